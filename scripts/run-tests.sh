@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every test: the native GoogleTest programs, then the Wine tests in private Wine sessions
+# (one on a 1024x768 screen, one on 800x600 for the tests that need that screen). Wine tests run
+# headless even when $DISPLAY is set, so that nothing of the user's screen is touched.
+set -u
+cd "$(dirname "$0")/.."
+what=${1:-all}
+status=0
+if [ "$what" = all ]; then
+  ctest --test-dir build/native --output-on-failure -j "$(nproc)" || status=1
+fi
+if [ -n "$(ctest --test-dir build/win64 -N -L wine 2>/dev/null | grep 'Test *#')" ]; then
+  WINE_SESSION_HEADLESS=1 scripts/wine-session.sh --screen 1024x768 \
+    ctest --test-dir build/win64 --output-on-failure -L wine -LE screen800 || status=1
+  if [ -n "$(ctest --test-dir build/win64 -N -L screen800 | grep 'Test *#')" ]; then
+    WINE_SESSION_HEADLESS=1 scripts/wine-session.sh --screen 800x600 \
+      ctest --test-dir build/win64 --output-on-failure -L screen800 || status=1
+  fi
+fi
+exit $status

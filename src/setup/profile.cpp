@@ -1,0 +1,20 @@
+#include "setup/profile.h"
+
+Colour TopColour = 0x00FF0000;
+Colour BottomColour = 0x00000000;
+Colour TitleColour = 0x0000FFFF;
+int32_t DiskCount = 3;
+std::string GroupName = "Marrowgate";
+std::string ProductName = "Marrowgate";
+std::string MainProgramFile = "Pelworth.Exe";
+std::string VolumeFile = "Pelworth.001";
+std::string StagingFileName = "Pelworth._HV";
+std::string DefaultDestination = "C:\\Program Files\\Marrowgate";
+std::string CopyrightLine = "(c) 1997 Halverdane Software Ltd.";
+std::string BackdropTitle = "Marrowgate Installation";
+std::string ExitQuestion = "Do you really want to terminate the Setup program?";
+std::string TerminatedMessage = "The Installation process has been terminated.";
+std::string WrongDiskMessage =
+    "This is not the appropriate disk.\r\nPlease insert the correct disk and Press Enter";
+std::string SuccessMessagePrefix =
+    "Marrowgate has been successfully installed.\r\n\r\nDo you wish to run ";

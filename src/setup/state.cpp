@@ -1,0 +1,18 @@
+#include "setup/state.h"
+
+std::string SourceDir;
+char WindowsDir[256];
+int32_t ScreenWidth = 0;
+int32_t ScreenHeight = 0;
+HWND BackdropWindow = nullptr;
+HBITMAP LogoBitmap = nullptr;
+uint8_t* InputBuffer = nullptr;
+uint8_t* OutputBuffer = nullptr;
+ReadBytesProc DecoderSource = nullptr;
+WriteBytesProc DecoderSink = nullptr;
+int32_t StageResult = 0;
+uint8_t InstallAborted = 0;
+std::string DestinationDir;
+bool StagingFileWritten = false;
+bool ContainerWritten = false;
+std::string StageFailure;

@@ -1,0 +1,32 @@
+// Process-wide state of the setup sequence. One thread; each variable says who writes it.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <string>
+#include "lzh/lzh_decode.h"
+
+constexpr int BufferBlockSize = 2048;                  // bytes moved per file call
+constexpr int DecoderBufferSize = BufferBlockSize + 16;  // bytes of InputBuffer / OutputBuffer
+
+extern std::string SourceDir;       // the installer's own directory, trailing backslash kept (sequence)
+extern char WindowsDir[256];        // the Windows directory (sequence)
+extern int32_t ScreenWidth;         // screen size in pixels, read once at start (sequence)
+extern int32_t ScreenHeight;
+extern HWND BackdropWindow;         // owner of every stage dialog (sequence)
+extern HBITMAP LogoBitmap;          // the "logo" bitmap (sequence)
+extern uint8_t* InputBuffer;        // decoder source's block, DecoderBufferSize bytes (sequence)
+extern uint8_t* OutputBuffer;       // decoder sink's block (sequence)
+extern ReadBytesProc DecoderSource; // handed to LzhDecode by the unpack stage (sequence)
+extern WriteBytesProc DecoderSink;
+extern int32_t StageResult;         // result of the last stage dialog (sequence)
+extern uint8_t InstallAborted;      // 1 once a stage was cancelled or failed (sequence)
+extern std::string DestinationDir;  // as the user typed it (Destination dialog, MakeDestinationDir)
+
+// What this run has written, so that the clean-up after an abort removes only that:
+extern bool StagingFileWritten;     // the copy stage created the staging file
+extern bool ContainerWritten;       // the unpack stage created or opened the container
+
+// A failure that a stage met and could not report itself (an exception from the decoder, a
+// file error): the stage stores plain words here, clears ContinueFlag and ends with 0; the
+// sequence shows it before its clean-up.
+extern std::string StageFailure;

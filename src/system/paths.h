@@ -1,0 +1,17 @@
+// Path strings: pure, no file system access. The backslash is the only separator; a drive is a
+// letter and a colon.
+#pragma once
+#include <string>
+
+// directory + name with exactly one backslash between; an empty directory gives name alone.
+std::string JoinPath(const std::string& directory, const std::string& name);
+// True when path contains '*' or '?'.
+bool HasWildcards(const std::string& path);
+// Everything up to and including the last '\' or ':'; empty when there is neither.
+std::string DirectoryPart(const std::string& path);
+// name with the part from its last '.' after the last '\' or ':' replaced by extension (which
+// starts with its dot); a name without an extension gets it appended.
+std::string ReplaceExtension(const std::string& name, const std::string& extension);
+// The extension of name (from its last '.', the dot included; empty without a dot), with ASCII
+// letters in upper case.
+std::string UpperExtension(const std::string& name);

@@ -1,0 +1,3 @@
+#include "ui/continue_flag.h"
+
+int32_t ContinueFlag = 0;
