@@ -1,0 +1,43 @@
+#include "system/paths.h"
+
+#include <cstddef>
+
+namespace {
+
+// Position of the last '\' or ':', or npos when there is neither.
+size_t LastSeparator(const std::string& path) { return path.find_last_of("\\:"); }
+
+}  // namespace
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (directory.back() == '\\') return directory + name;
+  return directory + '\\' + name;
+}
+
+bool HasWildcards(const std::string& path) {
+  return path.find_first_of("*?") != std::string::npos;
+}
+
+std::string DirectoryPart(const std::string& path) {
+  const size_t separator = LastSeparator(path);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+std::string ReplaceExtension(const std::string& name, const std::string& extension) {
+  const size_t separator = LastSeparator(name);
+  const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot < nameStart) return name + extension;
+  return name.substr(0, dot) + extension;
+}
+
+std::string UpperExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return std::string();
+  std::string extension = name.substr(dot);
+  for (char& c : extension) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return extension;
+}

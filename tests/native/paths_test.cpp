@@ -1,0 +1,115 @@
+#include "system/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+// One call of a two-argument path operation and the string it must give.
+struct Case2 {
+  const char* first;
+  const char* second;
+  const char* expected;
+};
+void PrintTo(const Case2& c, std::ostream* os) {
+  *os << '"' << c.first << "\", \"" << c.second << "\" -> \"" << c.expected << '"';
+}
+
+// One call of a one-argument path operation and the string it must give.
+struct Case1 {
+  const char* input;
+  const char* expected;
+};
+void PrintTo(const Case1& c, std::ostream* os) {
+  *os << '"' << c.input << "\" -> \"" << c.expected << '"';
+}
+
+const Case2 kJoinCases[] = {
+    {"", "Pelworth.Exe", "Pelworth.Exe"},
+    {"", "", ""},
+    {"C:\\", "x", "C:\\x"},
+    {"C:", "x", "C:\\x"},
+    {"D:\\Apps", "x", "D:\\Apps\\x"},
+    {"D:\\Apps\\", "x", "D:\\Apps\\x"},
+    {"D:\\Apps", "", "D:\\Apps\\"},
+    {"D:\\Apps", "\\x", "D:\\Apps\\\\x"},     // the name is never examined
+    {"D:\\Apps\\\\", "x", "D:\\Apps\\\\x"},   // nothing is normalised
+    {"d:/apps", "x", "d:/apps\\x"},           // '/' is no separator
+};
+
+TEST(JoinPath, PutsExactlyOneBackslashBetween) {
+  for (const Case2& c : kJoinCases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    EXPECT_EQ(JoinPath(c.first, c.second), c.expected);
+  }
+}
+
+TEST(HasWildcards, FindsStarOrQuestionMarkAnywhere) {
+  const struct {
+    const char* path;
+    bool expected;
+  } cases[] = {
+      {"", false},       {"C:\\Dir", false}, {"*", true},         {"C:\\Dir\\*.*", true},
+      {"a?c", true},     {"C:\\D*r\\x", true}, {"C:\\Dir\\x?", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(HasWildcards(c.path), c.expected);
+  }
+}
+
+const Case1 kDirectoryPartCases[] = {
+    {"C:\\Dir\\*.*", "C:\\Dir\\"},
+    {"C:\\*.*", "C:\\"},
+    {"C:*", "C:"},
+    {"*.txt", ""},
+    {"", ""},
+    {"C:\\A\\B:c", "C:\\A\\B:"},   // the last of either separator counts
+    {"C:\\A\\", "C:\\A\\"},
+    {"a/b", ""},
+};
+
+TEST(DirectoryPart, KeepsUpToLastBackslashOrColon) {
+  for (const Case1& c : kDirectoryPartCases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    EXPECT_EQ(DirectoryPart(c.input), c.expected);
+  }
+}
+
+const Case2 kReplaceCases[] = {
+    {"Pelworth.001", ".002", "Pelworth.002"},
+    {"Pelworth.002", ".003", "Pelworth.003"},
+    {"Pelworth", ".002", "Pelworth.002"},
+    {"Pelworth.Exe", ".Exe", "Pelworth.Exe"},
+    {"Pelworth.exe", ".Exe", "Pelworth.Exe"},
+    {"a.b.c", ".Exe", "a.b.Exe"},
+    {"name.", ".Exe", "name.Exe"},
+    {"", ".Exe", ".Exe"},
+    {"C:\\A.B\\name", ".Exe", "C:\\A.B\\name.Exe"},
+    {"C:\\A.B\\name.txt", ".Exe", "C:\\A.B\\name.Exe"},
+    {"A.B:name", ".Exe", "A.B:name.Exe"},
+};
+
+TEST(ReplaceExtension, ReplacesFromLastDotOfTheNameOrAppends) {
+  for (const Case2& c : kReplaceCases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    EXPECT_EQ(ReplaceExtension(c.first, c.second), c.expected);
+  }
+}
+
+const Case1 kUpperCases[] = {
+    {"x.lib", ".LIB"},  {"Z.LIB", ".LIB"}, {"y.Dtp", ".DTP"}, {"x.hlp", ".HLP"},
+    {"name", ""},       {"", ""},          {"a.b.c", ".C"},   {"trailing.", "."},
+    {"x.h1p", ".H1P"},  // digits and other bytes are kept
+};
+
+TEST(UpperExtension, GivesLastDotOnInUpperCase) {
+  for (const Case1& c : kUpperCases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    EXPECT_EQ(UpperExtension(c.input), c.expected);
+  }
+}
+
+}  // namespace
