@@ -1,0 +1,133 @@
+// The pieces of the LZH stream that the decoder and the encoder share: the constants of the
+// format, the adaptive Huffman tree (initial shape, update after every symbol, rebuild when the
+// root's weight reaches 0x8000) and the fixed code for the upper 6 bits of a match position.
+// Both sides run exactly this code, so their trees stay in step symbol by symbol.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+constexpr unsigned kLzhWindowBytes = 4096;      // ring buffer size, bytes
+constexpr unsigned kLzhWindowMask = kLzhWindowBytes - 1;
+constexpr unsigned kLzhLongestMatch = 60;       // bytes
+constexpr unsigned kLzhThreshold = 2;           // a match is at least 3 bytes
+constexpr unsigned kLzhShortestMatch = kLzhThreshold + 1;
+constexpr unsigned kLzhSymbolCount = 314;       // 256 literals + 58 match lengths
+constexpr unsigned kLzhFirstLengthSymbol = 256; // symbol of a 3-byte match
+constexpr unsigned kLzhNodeCount = 2 * kLzhSymbolCount - 1;  // 627 tree nodes
+constexpr unsigned kLzhRoot = kLzhNodeCount - 1;             // node 626
+constexpr unsigned kLzhLeafMark = kLzhNodeCount;  // Child[n] >= 627: n is the leaf of Child[n]-627
+constexpr unsigned kLzhRebuildWeight = 0x8000;
+constexpr uint8_t kLzhInitialFill = 0x20;       // ring content before the first write
+constexpr unsigned kLzhFirstWritePosition = kLzhWindowBytes - kLzhLongestMatch;  // 4036
+constexpr unsigned kLzhPositionLowBits = 6;     // sent verbatim after the upper part's code
+
+// The adaptive Huffman tree, nodes ordered by weight (Weight[0..626] non-decreasing). The two
+// children of an internal node n are Child[n] and Child[n] + 1; Child[n] is always even, so a
+// node's own index says whether it is a first (0 bit) or second (1 bit) child.
+struct LzhTree {
+  uint16_t Weight[kLzhNodeCount + 1];  // + entry 627: sentinel 0xFFFF, ends the update's search
+  uint16_t Child[kLzhNodeCount];       // first child, or 627 + symbol for a leaf
+  uint16_t Parent[kLzhNodeCount + kLzhSymbolCount];  // node's parent; [627 + s]: leaf of s
+};
+
+// The tree every stream starts with: the leaves of symbols 0-313 in order, each of weight 1,
+// paired up left to right.
+inline void LzhTreeInit(LzhTree& t) {
+  for (unsigned s = 0; s < kLzhSymbolCount; ++s) {
+    t.Weight[s] = 1;
+    t.Child[s] = static_cast<uint16_t>(s + kLzhLeafMark);
+    t.Parent[s + kLzhLeafMark] = static_cast<uint16_t>(s);
+  }
+  for (unsigned i = 0, j = kLzhSymbolCount; j < kLzhNodeCount; i += 2, ++j) {
+    t.Weight[j] = static_cast<uint16_t>(t.Weight[i] + t.Weight[i + 1]);
+    t.Child[j] = static_cast<uint16_t>(i);
+    t.Parent[i] = t.Parent[i + 1] = static_cast<uint16_t>(j);
+  }
+  t.Weight[kLzhNodeCount] = 0xFFFF;
+  t.Parent[kLzhRoot] = 0;
+}
+
+// Halves every leaf weight (rounding up) and builds the internal nodes again, each placed after
+// all nodes of equal weight.
+inline void LzhTreeRebuild(LzhTree& t) {
+  unsigned j = 0;
+  for (unsigned i = 0; i < kLzhNodeCount; ++i) {
+    if (t.Child[i] >= kLzhLeafMark) {
+      t.Weight[j] = static_cast<uint16_t>((t.Weight[i] + 1u) / 2u);
+      t.Child[j] = t.Child[i];
+      ++j;
+    }
+  }
+  for (unsigned i = 0, n = kLzhSymbolCount; n < kLzhNodeCount; i += 2, ++n) {
+    const unsigned f = static_cast<unsigned>(t.Weight[i]) + t.Weight[i + 1];
+    // f >= Weight[i + 1], so the search stops above i + 1 and never disturbs a pair made before.
+    unsigned k = n - 1;
+    while (f < t.Weight[k]) --k;
+    ++k;
+    std::memmove(&t.Weight[k + 1], &t.Weight[k], (n - k) * sizeof t.Weight[0]);
+    std::memmove(&t.Child[k + 1], &t.Child[k], (n - k) * sizeof t.Child[0]);
+    t.Weight[k] = static_cast<uint16_t>(f);
+    t.Child[k] = static_cast<uint16_t>(i);
+  }
+  for (unsigned i = 0; i < kLzhNodeCount; ++i) {
+    const unsigned k = t.Child[i];
+    t.Parent[k] = static_cast<uint16_t>(i);
+    if (k < kLzhLeafMark) t.Parent[k + 1] = static_cast<uint16_t>(i);
+  }
+}
+
+// Counts one more occurrence of symbol s: rebuilds first when the root has reached 0x8000, then
+// adds 1 to every node from s's leaf up to the root, moving a node past the nodes of lower
+// weight when it outgrows them, so that the weights stay in order.
+inline void LzhTreeUpdate(LzhTree& t, unsigned s) {
+  if (t.Weight[kLzhRoot] == kLzhRebuildWeight) LzhTreeRebuild(t);
+  uint16_t* const weight = t.Weight;
+  uint16_t* const child = t.Child;
+  uint16_t* const parent = t.Parent;
+  unsigned c = parent[kLzhLeafMark + s];
+  do {
+    const unsigned k = ++weight[c];
+    if (k > weight[c + 1]) {
+      unsigned l = c + 1;
+      while (k > weight[l + 1]) ++l;
+      weight[c] = weight[l];
+      weight[l] = static_cast<uint16_t>(k);
+      const unsigned i = child[c];
+      parent[i] = static_cast<uint16_t>(l);
+      if (i < kLzhLeafMark) parent[i + 1] = static_cast<uint16_t>(l);
+      const unsigned j = child[l];
+      child[l] = static_cast<uint16_t>(i);
+      parent[j] = static_cast<uint16_t>(c);
+      if (j < kLzhLeafMark) parent[j + 1] = static_cast<uint16_t>(c);
+      child[c] = static_cast<uint16_t>(j);
+      c = l;
+    }
+    c = parent[c];
+  } while (c != 0);
+}
+
+// The fixed code of a position's upper 6 bits, indexed by the first 8 bits of the position code:
+// how many of those bits the code takes (3 to 8) and which upper value it stands for.
+struct LzhPositionTables {
+  uint8_t CodeLength[256];
+  uint8_t Upper[256];
+};
+
+constexpr LzhPositionTables MakeLzhPositionTables() {
+  // Codes of each length, shortest first: 1 of 3 bits, 3 of 4, 8 of 5, 12 of 6, 24 of 7, 16 of 8.
+  constexpr unsigned kCodesOfLength[9] = {0, 0, 0, 1, 3, 8, 12, 24, 16};
+  LzhPositionTables t{};
+  unsigned b = 0;
+  unsigned upper = 0;
+  for (unsigned len = 3; len <= 8; ++len) {
+    for (unsigned n = 0; n < kCodesOfLength[len]; ++n, ++upper) {
+      for (unsigned k = 0; k < (256u >> len); ++k, ++b) {
+        t.CodeLength[b] = static_cast<uint8_t>(len);
+        t.Upper[b] = static_cast<uint8_t>(upper);
+      }
+    }
+  }
+  return t;
+}
+
+constexpr LzhPositionTables kLzhPositionTables = MakeLzhPositionTables();
