@@ -1,0 +1,97 @@
+#include "media/setup_trailer.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "media/trailer.h"
+
+namespace {
+
+// The running program's full path; empty when it cannot be had.
+std::string OwnFileName() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    if (buffer.size() >= 32768) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// what + path + the last Win32 error; called right after the failing call.
+std::string ErrorText(const char* what, const std::string& path) {
+  const DWORD error = GetLastError();
+  return std::string(what) + " " + path + " (Windows error " + std::to_string(error) + ")";
+}
+
+// Reads the last bytes of the open file into *tail and its length into *fileSize.
+bool ReadTail(HANDLE file, const std::string& path, std::vector<uint8_t>* tail,
+              uint64_t* fileSize, std::string* reason) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) {
+    *reason = ErrorText("cannot tell the length of", path);
+    return false;
+  }
+  *fileSize = static_cast<uint64_t>(size.QuadPart);
+  const uint64_t want = std::min<uint64_t>(*fileSize, TrailerMaxBytes);
+  LARGE_INTEGER start;
+  start.QuadPart = static_cast<LONGLONG>(*fileSize - want);
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
+    *reason = ErrorText("cannot move in", path);
+    return false;
+  }
+  tail->assign(static_cast<size_t>(want), 0);
+  size_t done = 0;
+  while (done < tail->size()) {
+    DWORD got = 0;
+    if (!ReadFile(file, tail->data() + done, static_cast<DWORD>(tail->size() - done), &got,
+                  nullptr)) {
+      *reason = ErrorText("cannot read", path);
+      return false;
+    }
+    if (got == 0) {
+      *reason = "the end of " + path + " could not be read whole (the file got shorter)";
+      return false;
+    }
+    done += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadSetupTrailer(std::string* reason) {
+  FreeFileTable();
+  UnpackedSize = 0;
+
+  const std::string path = OwnFileName();
+  if (path.empty()) {
+    *reason = "the setup program cannot find its own file (Windows error " +
+              std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *reason = ErrorText("cannot open", path);
+    return false;
+  }
+  std::vector<uint8_t> tail;
+  uint64_t fileSize = 0;
+  const bool read = ReadTail(file, path, &tail, &fileSize, reason);
+  CloseHandle(file);
+  if (!read) return false;
+
+  SetupTrailer trailer;
+  std::string why;
+  if (ParseSetupTrailer(tail.data(), tail.size(), fileSize, &trailer, &why) != TrailerResult::Ok) {
+    *reason = "the list of files at the end of " + path + " is not valid: " + why;
+    return false;
+  }
+  BuildFileTable(trailer);
+  return true;
+}

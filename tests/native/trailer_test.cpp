@@ -1,0 +1,247 @@
+#include "media/trailer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+// One record as it lies in the file, so that a test can store what a writer never would.
+struct RawRecord {
+  int Length;         // the length byte
+  std::string Field;  // up to 19 bytes of the name field; the rest stays 0
+  int32_t Offset;
+  int32_t Size;
+};
+
+void PutInt32(std::vector<uint8_t>* bytes, int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes->push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+}
+
+// imageBytes of executable image (not interpreted), then the records, count and unpacked size.
+std::vector<uint8_t> FileWithTrailer(size_t imageBytes, const std::vector<RawRecord>& records,
+                                     int count, int32_t unpacked) {
+  std::vector<uint8_t> file(imageBytes);
+  for (size_t i = 0; i < imageBytes; ++i) file[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (const RawRecord& r : records) {
+    uint8_t field[TrailerNameFieldBytes] = {};
+    field[0] = static_cast<uint8_t>(r.Length);
+    std::memcpy(field + 1, r.Field.data(), r.Field.size());
+    file.insert(file.end(), field, field + TrailerNameFieldBytes);
+    PutInt32(&file, r.Offset);
+    PutInt32(&file, r.Size);
+  }
+  file.push_back(static_cast<uint8_t>(count));
+  PutInt32(&file, unpacked);
+  return file;
+}
+
+// Parses the end of file as the installer does: at most TrailerMaxBytes of it.
+TrailerResult Parse(const std::vector<uint8_t>& file, SetupTrailer* trailer, std::string* reason) {
+  size_t tail = std::min<size_t>(file.size(), TrailerMaxBytes);
+  return ParseSetupTrailer(file.data() + file.size() - tail, tail, file.size(), trailer, reason);
+}
+
+// The 15 entries of a real product: extension, name length, offset, size.
+struct ExampleRow {
+  const char* Extension;
+  int Length;
+  int32_t Offset;
+  int32_t Size;
+};
+constexpr ExampleRow kExample[] = {
+    {".hlp", 12, 846848, 562731},  {".diz", 11, 1409579, 426},    {".exe", 10, 1410005, 69120},
+    {".exe", 8, 1479125, 688640},  {".dll", 12, 2167765, 221184}, {".dll", 11, 2388949, 303104},
+    {".dll", 12, 2692053, 159744}, {".EXE", 14, 2851797, 619520}, {".hlp", 12, 3471317, 322511},
+    {".txt", 10, 3793828, 14276},  {".exe", 10, 3808104, 230400}, {".dll", 12, 4038504, 299008},
+    {".EXE", 9, 4337512, 82944},   {".exe", 12, 4420456, 179200}, {".dll", 12, 4599656, 405504},
+};
+
+std::string ExampleName(size_t i) {
+  const ExampleRow& row = kExample[i];
+  return std::string(row.Length - 4, static_cast<char>('A' + i)) + row.Extension;
+}
+
+std::vector<RawRecord> ExampleRecords() {
+  std::vector<RawRecord> records;
+  for (size_t i = 0; i < std::size(kExample); ++i) {
+    records.push_back({kExample[i].Length, ExampleName(i), kExample[i].Offset, kExample[i].Size});
+  }
+  return records;
+}
+
+TEST(SetupTrailer, ReadsTheFifteenEntryExample) {
+  std::vector<uint8_t> file = FileWithTrailer(94208, ExampleRecords(), 15, 5005160);
+  ASSERT_EQ(file.size(), 94633u);
+  ASSERT_EQ(file[94208], 12);  // the first record's length byte: the trailer starts here
+
+  SetupTrailer trailer;
+  std::string reason;
+  ASSERT_EQ(Parse(file, &trailer, &reason), TrailerResult::Ok) << reason;
+  EXPECT_EQ(trailer.UnpackedSize, 5005160);
+  ASSERT_EQ(trailer.Entries.size(), 15u);
+  for (size_t i = 0; i < 15; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(trailer.Entries[i].Name, ExampleName(i));
+    EXPECT_EQ(trailer.Entries[i].Offset, kExample[i].Offset);
+    EXPECT_EQ(trailer.Entries[i].Size, kExample[i].Size);
+  }
+}
+
+TEST(SetupTrailer, WriterGivesTheExampleBytes) {
+  std::vector<uint8_t> file = FileWithTrailer(94208, ExampleRecords(), 15, 5005160);
+  SetupTrailer trailer;
+  trailer.UnpackedSize = 5005160;
+  for (size_t i = 0; i < 15; ++i) {
+    trailer.Entries.push_back({ExampleName(i), kExample[i].Offset, kExample[i].Size});
+  }
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  ASSERT_EQ(WriteSetupTrailer(trailer, &bytes, &reason), TrailerResult::Ok) << reason;
+  EXPECT_EQ(bytes, std::vector<uint8_t>(file.begin() + 94208, file.end()));
+}
+
+TEST(SetupTrailer, FileTableKeepsStoredOrderAndIsFreedWhole) {
+  SetupTrailer trailer;
+  std::vector<uint8_t> file = FileWithTrailer(94208, ExampleRecords(), 15, 5005160);
+  std::string reason;
+  ASSERT_EQ(Parse(file, &trailer, &reason), TrailerResult::Ok) << reason;
+  std::swap(trailer.Entries[0], trailer.Entries[14]);  // not by offset: stored order rules
+
+  BuildFileTable(trailer);
+  EXPECT_EQ(UnpackedSize, 5005160);
+  size_t i = 0;
+  for (TrailerEntry* node = FileTable; node != nullptr; node = node->Next, ++i) {
+    ASSERT_LT(i, 15u);
+    EXPECT_EQ(node->Name, trailer.Entries[i].Name);
+    EXPECT_EQ(node->Offset, trailer.Entries[i].Offset);
+    EXPECT_EQ(node->Size, trailer.Entries[i].Size);
+    if (node->Next == nullptr) {
+      EXPECT_EQ(node, FileTableTail);
+    }
+  }
+  EXPECT_EQ(i, 15u);
+
+  BuildFileTable(SetupTrailer{{{"ONE.DLL", 0, 1}}, 1});  // replaces, does not append
+  ASSERT_NE(FileTable, nullptr);
+  EXPECT_EQ(FileTable->Name, "ONE.DLL");
+  EXPECT_EQ(FileTable, FileTableTail);
+  EXPECT_EQ(FileTable->Next, nullptr);
+
+  FreeFileTable();
+  EXPECT_EQ(FileTable, nullptr);
+  EXPECT_EQ(FileTableTail, nullptr);
+}
+
+// A small valid trailer with one changed record (entry 2) or footer, and what a parse gives.
+struct TrailerCase {
+  const char* Label;
+  RawRecord Second;           // entry 2; entry 1 is {"MAIN.DLL", 10, 20}
+  int Count;                  // the stored count byte
+  int32_t Unpacked;
+  size_t ImageBytes;          // bytes in front of the trailer
+  size_t KeepLast;            // when not 0, the file is cut to its last KeepLast bytes
+  TrailerResult Expected;
+  const char* ReasonPart;     // must appear in the reason (nullptr for Ok)
+};
+
+void PrintTo(const TrailerCase& c, std::ostream* os) { *os << c.Label; }
+
+const RawRecord kGood{5, "B.HLP", 30, 70};
+
+const TrailerCase kCases[] = {
+    {"valid", kGood, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
+    {"name of 19 characters", {19, "ABCDEFGHIJKLMNO.EXE", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
+    {"stray bytes behind the name", {5, "B.HLP\x01junk\xFF", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
+    {"ANSI letters and a leading dot", {6, ".\xC4rger", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
+    {"device-like but longer stem", {11, "CONSOLE.EXE", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
+    {"empty file at the very end", {5, "B.HLP", 100, 0}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
+    {"file of 4 bytes", kGood, 2, 100, 0, 4, TrailerResult::FileTooShort, "only 4 bytes"},
+    {"count larger than the file", kGood, 3, 100, 0, 0, TrailerResult::FileTooShort, "too short for a list of 3"},
+    {"count 0", kGood, 0, 100, 64, 0, TrailerResult::NoEntries, "no entries"},
+    {"unpacked size 0", kGood, 2, 0, 64, 0, TrailerResult::BadUnpackedSize, "is 0"},
+    {"unpacked size negative", kGood, 2, -5, 64, 0, TrailerResult::BadUnpackedSize, "is -5"},
+    {"name length 0", {0, "B.HLP", 30, 70}, 2, 100, 64, 0, TrailerResult::BadNameLength, "entry 2 (\"\"): the name is empty"},
+    {"name length 20", {20, "B.HLP", 30, 70}, 2, 100, 64, 0, TrailerResult::BadNameLength, "entry 2: its name length is 20"},
+    {"name length 255", {255, "B.HLP", 30, 70}, 2, 100, 64, 0, TrailerResult::BadNameLength, "length is 255"},
+    {"backslash", {5, "A\\B.X", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "'\\'"},
+    {"slash", {5, "A/B.X", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "'/'"},
+    {"drive colon", {5, "C:B.X", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "':'"},
+    {"star", {3, "*.*", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "'*'"},
+    {"question mark", {3, "A?B", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "'?'"},
+    {"double quote", {3, "A\"B", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "'\"'"},
+    {"less than", {3, "A<B", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "'<'"},
+    {"greater than", {3, "A>B", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "'>'"},
+    {"bar", {3, "A|B", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "'|'"},
+    {"control character", {3, "A\tB", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "(\"A\\x09B\"): the name holds a control character"},
+    {"dot", {1, ".", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "directory"},
+    {"dot dot", {2, "..", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "directory"},
+    {"trailing dot", {4, "ABC.", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "ends with a dot or a space"},
+    {"trailing space", {4, "ABC ", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "ends with a dot or a space"},
+    {"device CON", {3, "CON", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device nul with extension", {7, "nul.txt", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device COM1", {8, "COM1.DLL", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"negative offset", {5, "B.HLP", -1, 70}, 2, 100, 64, 0, TrailerResult::NegativeField, "offset -1"},
+    {"negative size", {5, "B.HLP", 30, -70}, 2, 100, 64, 0, TrailerResult::NegativeField, "size -70"},
+    {"range one past the end", {5, "B.HLP", 30, 71}, 2, 100, 64, 0, TrailerResult::RangePastEnd,
+     "entry 2 (\"B.HLP\"): its bytes end at 101 but the archive holds only 100 bytes"},
+    {"range past 32 bits", {5, "B.HLP", 0x7FFFFFFF, 0x7FFFFFFF}, 2, 0x7FFFFFFF, 64, 0, TrailerResult::RangePastEnd,
+     "end at 4294967294"},
+};
+
+class TrailerCases : public testing::TestWithParam<TrailerCase> {};
+
+TEST_P(TrailerCases, ParseGivesResultAndReason) {
+  const TrailerCase& c = GetParam();
+  std::vector<RawRecord> records = {{8, "MAIN.DLL", 10, 20}, c.Second};
+  std::vector<uint8_t> file = FileWithTrailer(c.ImageBytes, records, c.Count, c.Unpacked);
+  if (c.KeepLast != 0) file.erase(file.begin(), file.end() - c.KeepLast);
+
+  SetupTrailer trailer{{{"UNTOUCHED", 1, 1}}, 7};
+  std::string reason;
+  ASSERT_EQ(Parse(file, &trailer, &reason), c.Expected) << reason;
+  if (c.Expected == TrailerResult::Ok) {
+    ASSERT_EQ(trailer.Entries.size(), 2u);
+    EXPECT_EQ(trailer.Entries[1].Name, c.Second.Field.substr(0, c.Second.Length));
+    EXPECT_EQ(trailer.Entries[1].Offset, c.Second.Offset);
+    EXPECT_EQ(trailer.Entries[1].Size, c.Second.Size);
+    EXPECT_EQ(trailer.UnpackedSize, c.Unpacked);
+  } else {
+    EXPECT_NE(reason.find(c.ReasonPart), std::string::npos) << reason;
+    EXPECT_EQ(trailer.Entries[0].Name, "UNTOUCHED");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrailerCases, testing::ValuesIn(kCases));
+
+TEST(SetupTrailer, LargestCountStartsItsEntries7145BytesBeforeTheEnd) {
+  std::vector<RawRecord> records;
+  for (int i = 0; i < 255; ++i) records.push_back({8, "F" + std::to_string(1000 + i) + ".DA", i, 1});
+  std::vector<uint8_t> file = FileWithTrailer(10, records, 255, 255);
+  ASSERT_EQ(file.size(), 10u + 7145u);
+  SetupTrailer trailer;
+  std::string reason;
+  ASSERT_EQ(Parse(file, &trailer, &reason), TrailerResult::Ok) << reason;
+  EXPECT_EQ(trailer.Entries.front().Name, "F1000.DA");
+  EXPECT_EQ(trailer.Entries.back().Name, "F1254.DA");
+
+  // A caller that read fewer bytes than the list needs is told so, not given half a list.
+  EXPECT_EQ(ParseSetupTrailer(file.data() + 100, file.size() - 100, file.size(), &trailer, &reason),
+            TrailerResult::FileTooShort);
+}
+
+TEST(SetupTrailer, WriterRefusesWhatTheInstallerCannotUse) {
+  std::vector<uint8_t> bytes = {1, 2, 3};
+  std::string reason;
+  SetupTrailer none{{}, 10};
+  EXPECT_EQ(WriteSetupTrailer(none, &bytes, &reason), TrailerResult::NoEntries);
+  SetupTrailer many{std::vector<TrailerRecord>(256, {"A.DLL", 0, 0}), 10};
+  EXPECT_EQ(WriteSetupTrailer(many, &bytes, &reason), TrailerResult::TooManyEntries);
+  SetupTrailer longName{{{"ABCDEFGHIJKLMNOP.EXE", 0, 1}}, 10};
+  EXPECT_EQ(WriteSetupTrailer(longName, &bytes, &reason), TrailerResult::BadNameLength);
+  EXPECT_NE(reason.find("20 characters"), std::string::npos) << reason;
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+}  // namespace
