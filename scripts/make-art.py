@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Writes the installer's artwork: src/resources/logo.bmp and src/resources/mainicon.ico.
+
+Standard library only: the BMP and ICO bytes are written directly. The output is committed,
+so the build never runs this script; run it again only to change the artwork.
+
+logo.bmp    204 x 66, 4 bits per pixel, 16-colour palette: the word-mark MARROWGATE embossed
+            in grey on a light grey (192, 192, 192) ground, inside a raised bevel that leaves
+            the ground showing at the corners.
+mainicon.ico  one 32 x 32 image, 16 colours: a raised grey tile with a blue M.
+"""
+import os
+import struct
+import sys
+
+# The standard 16-colour palette (RGB).
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+BLACK, NAVY, SILVER, GREY, BLUE, WHITE = 0, 4, 7, 8, 12, 15
+
+# A 5 x 7 pixel face for the letters of the word-mark.
+GLYPHS = {
+    "M": ["X...X", "XX.XX", "X.X.X", "X.X.X", "X...X", "X...X", "X...X"],
+    "A": [".XXX.", "X...X", "X...X", "XXXXX", "X...X", "X...X", "X...X"],
+    "R": ["XXXX.", "X...X", "X...X", "XXXX.", "X.X..", "X..X.", "X...X"],
+    "O": [".XXX.", "X...X", "X...X", "X...X", "X...X", "X...X", ".XXX."],
+    "W": ["X...X", "X...X", "X...X", "X.X.X", "X.X.X", "XX.XX", "X...X"],
+    "G": [".XXX.", "X...X", "X....", "X.XXX", "X...X", "X...X", ".XXX."],
+    "T": ["XXXXX", "..X..", "..X..", "..X..", "..X..", "..X..", "..X.."],
+    "E": ["XXXXX", "X....", "X....", "XXXX.", "X....", "X....", "XXXXX"],
+}
+
+
+def blank(width, height, colour):
+    return [[colour] * width for _ in range(height)]
+
+
+def bevel(img, left, top, right, bottom, light, dark):
+    """A one-pixel frame, light on the top and left edges, dark on the bottom and right."""
+    for x in range(left, right + 1):
+        img[top][x] = light
+        img[bottom][x] = dark
+    for y in range(top, bottom + 1):
+        img[y][left] = light
+        img[y][right] = dark
+
+
+def emboss_text(img, text, left, top, scale):
+    """Raised letters: lit from the upper left (white), shadowed to the lower right (grey)."""
+    mask = set()
+    x0 = left
+    for ch in text:
+        for gy, row in enumerate(GLYPHS[ch]):
+            for gx, cell in enumerate(row):
+                if cell == "X":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            mask.add((x0 + gx * scale + dx, top + gy * scale + dy))
+        x0 += 6 * scale
+    for (x, y) in mask:
+        img[y - 1][x - 1] = WHITE
+    for (x, y) in mask:
+        img[y + 1][x + 1] = GREY
+    for (x, y) in mask:
+        img[y][x] = SILVER
+
+
+def logo():
+    width, height = 204, 66
+    img = blank(width, height, SILVER)
+    # Raised outer bevel and sunken inner one, 3 pixels in, so the corners stay ground.
+    bevel(img, 3, 3, width - 4, height - 4, WHITE, GREY)
+    bevel(img, 4, 4, width - 5, height - 5, WHITE, BLACK)
+    bevel(img, 8, 8, width - 9, height - 9, GREY, WHITE)
+    text = "MARROWGATE"
+    scale = 3
+    text_width = len(text) * 6 * scale - scale
+    emboss_text(img, text, (width - text_width) // 2, (height - 7 * scale) // 2, scale)
+    return img
+
+
+def icon():
+    size = 32
+    img = blank(size, size, SILVER)
+    bevel(img, 0, 0, size - 1, size - 1, WHITE, BLACK)
+    bevel(img, 1, 1, size - 2, size - 2, WHITE, GREY)
+    glyph = GLYPHS["M"]
+    scale = 4
+    left, top = (size - 5 * scale) // 2, (size - 7 * scale) // 2
+    for gy, row in enumerate(glyph):
+        for gx, cell in enumerate(row):
+            if cell == "X":
+                for dy in range(scale):
+                    for dx in range(scale):
+                        x, y = left + gx * scale + dx, top + gy * scale + dy
+                        img[y + 1][x + 1] = NAVY if img[y + 1][x + 1] != BLUE else BLUE
+                        img[y][x] = BLUE
+    return img
+
+
+def dib_bits(img):
+    """4-bit DIB pixel rows, bottom row first, each padded to 4 bytes."""
+    width = len(img[0])
+    stride = (width * 4 + 31) // 32 * 4
+    out = bytearray()
+    for row in reversed(img):
+        packed = bytearray()
+        for x in range(0, width, 2):
+            hi = row[x]
+            lo = row[x + 1] if x + 1 < width else 0
+            packed.append(hi << 4 | lo)
+        out += packed + bytes(stride - len(packed))
+    return bytes(out)
+
+
+def palette_bytes():
+    return b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in PALETTE)
+
+
+def info_header(width, height, image_size):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, image_size, 0, 0, 16, 0)
+
+
+def bmp_file(img):
+    bits = dib_bits(img)
+    header = info_header(len(img[0]), len(img), len(bits)) + palette_bytes()
+    offset = 14 + len(header)
+    return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + header + bits
+
+
+def ico_file(img):
+    size = len(img)
+    xor = dib_bits(img)
+    and_mask = bytes(size * 4)  # every pixel opaque
+    image = info_header(size, size * 2, len(xor) + len(and_mask)) + palette_bytes() + xor + and_mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", size, size, 16, 0, 1, 4, len(image), 6 + 16)
+    return directory + entry + image
+
+
+def main():
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    out = os.path.join(top, "src", "resources") if len(sys.argv) < 2 else sys.argv[1]
+    with open(os.path.join(out, "logo.bmp"), "wb") as f:
+        f.write(bmp_file(logo()))
+    with open(os.path.join(out, "mainicon.ico"), "wb") as f:
+        f.write(ico_file(icon()))
+
+
+if __name__ == "__main__":
+    main()
