@@ -1,4 +1,5 @@
 #include "system/paths.h"
+#include "system/destination_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,22 @@ TEST(UpperExtension, GivesLastDotOnInUpperCase) {
   for (const Case1& c : kUpperCases) {
     SCOPED_TRACE(::testing::PrintToString(c));
     EXPECT_EQ(UpperExtension(c.input), c.expected);
+  }
+}
+
+TEST(DestinationEntryPasses, WantsUpperCaseDriveLetterAndColon) {
+  const struct {
+    const char* entry;
+    bool expected;
+  } cases[] = {
+      {"C:", true},          {"C:\\", true},        {"Z:\\Apps\\x", true}, {"C:x", true},
+      {"", false},           {"C", false},           {"c:\\x", false},       {"\\\\server\\x", false},
+      {"1:\\x", false},      {"CC:\\x", false},      {" C:\\x", false},      {"@:", false},
+      {"[:", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(DestinationEntryPasses(c.entry), c.expected);
   }
 }
 

@@ -1,0 +1,86 @@
+#include "system/registry.h"
+
+#include <vector>
+
+namespace {
+
+HKEY BaseKey(const RegIniFile& reg) { return reg.key != nullptr ? reg.key : reg.root; }
+
+bool OpenSubkey(HKEY base, const std::string& path, bool create, HKEY* opened) {
+  LONG status;
+  if (create) {
+    status = RegCreateKeyExA(base, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_ALL_ACCESS, nullptr, opened, nullptr);
+  } else {
+    status = RegOpenKeyExA(base, path.c_str(), 0, KEY_ALL_ACCESS, opened);
+  }
+  return status == ERROR_SUCCESS;
+}
+
+// The text of a string value; false when it is missing or not REG_SZ/REG_EXPAND_SZ.
+bool QueryText(HKEY key, const std::string& name, std::string* text) {
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+  // One byte more than asked for, so that a value stored without its zero still ends in one.
+  std::vector<char> data(size + 1, '\0');
+  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                       &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return false;  // changed between the two calls
+  text->assign(data.data());
+  return true;
+}
+
+}  // namespace
+
+RegIniFile RegOpenObject(const std::string& keyPath) {
+  RegIniFile reg;
+  (void)RegOpenKeyPath(reg, keyPath, true);
+  return reg;
+}
+
+void RegSwitchRoot(RegIniFile& reg, HKEY root) {
+  RegClose(reg);
+  reg.root = root;
+}
+
+bool RegOpenKeyPath(RegIniFile& reg, const std::string& keyPath, bool create) {
+  HKEY opened = nullptr;
+  if (!OpenSubkey(BaseKey(reg), keyPath, create, &opened)) return false;
+  RegClose(reg);
+  reg.key = opened;
+  return true;
+}
+
+std::string RegReadString(const RegIniFile& reg, const std::string& section,
+                          const std::string& name, const std::string& defaultValue) {
+  HKEY sectionKey = nullptr;
+  if (!OpenSubkey(BaseKey(reg), section, false, &sectionKey)) return defaultValue;
+  std::string text;
+  const bool found = QueryText(sectionKey, name, &text);
+  RegCloseKey(sectionKey);
+  return found ? text : defaultValue;
+}
+
+RegWriteResult RegWriteString(const RegIniFile& reg, const std::string& section,
+                              const std::string& name, const std::string& text) {
+  HKEY sectionKey = nullptr;
+  if (!OpenSubkey(BaseKey(reg), section, true, &sectionKey)) {
+    return RegWriteResult::SectionNotCreated;
+  }
+  const LONG status = RegSetValueExA(sectionKey, name.c_str(), 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(text.c_str()),
+                                     static_cast<DWORD>(text.size() + 1));
+  RegCloseKey(sectionKey);
+  return status == ERROR_SUCCESS ? RegWriteResult::Written : RegWriteResult::ValueNotSet;
+}
+
+void RegClose(RegIniFile& reg) {
+  if (reg.key != nullptr) RegCloseKey(reg.key);
+  reg.key = nullptr;
+}

@@ -1,0 +1,38 @@
+#include "system/uninstall.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "setup/profile.h"
+#include "setup/state.h"
+#include "system/paths.h"
+#include "system/registry.h"
+
+namespace {
+
+constexpr const char kUninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
+
+}  // namespace
+
+bool RegisterUninstall() {
+  // Every registry object starts under HKEY_CURRENT_USER, which leaves this key there too.
+  RegIniFile reg = RegOpenObject(kUninstallKey);
+  RegSwitchRoot(reg, HKEY_LOCAL_MACHINE);
+  // Without the uninstall key the entry would land directly below HKEY_LOCAL_MACHINE: refuse.
+  bool written = RegOpenKeyPath(reg, kUninstallKey, true);
+  written = written &&
+            RegWriteString(reg, ProductName, "DisplayName", ProductName) ==
+                RegWriteResult::Written &&
+            RegWriteString(reg, ProductName, "UnInstallString",
+                           JoinPath(DestinationDir, UninstallerFile)) == RegWriteResult::Written;
+  RegClose(reg);
+  return written;
+}
+
+void LaunchProduct() {
+  MainProgramFile = ReplaceExtension(MainProgramFile, ".Exe");
+  ShellExecuteA(BackdropWindow, nullptr, JoinPath(DestinationDir, MainProgramFile).c_str(), nullptr,
+                DestinationDir.c_str(), SW_SHOW);
+}
