@@ -1,0 +1,157 @@
+#include "setup/sequence.h"
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "media/copy_stage.h"
+#include "setup/profile.h"
+#include "setup/state.h"
+#include "system/destination.h"
+#include "system/directories.h"
+#include "system/group.h"
+#include "system/paths.h"
+#include "system/uninstall.h"
+#include "ui/backdrop.h"
+#include "ui/licence.h"
+#include "unpack/source_sink.h"
+#include "unpack/unpack_stage.h"
+
+namespace {
+
+// What the sequence does when a stage's template is not in the resources.
+enum class WhenMissing { EndAtOnce, Skip, Abort };
+
+struct Stage {
+  const char* templateName;
+  DLGPROC proc;
+  WhenMissing whenMissing;
+};
+
+// The fixed chain. The Group dialog is not in it: its result only decides the shortcut.
+const Stage kStages[] = {
+    {"Main", DestinationDialogProc, WhenMissing::EndAtOnce},
+    {"License", LicenseDialogProc, WhenMissing::Skip},
+    {"IProgress", CopyStageProc, WhenMissing::Abort},
+    {"Progress", UnpackStageProc, WhenMissing::Abort},
+};
+
+void ShowMessage(HWND owner, const std::string& text, UINT buttons) {
+  MessageBoxA(owner, text.c_str(), ProductName.c_str(), buttons);
+}
+
+// Steps 2 to 11: the state the stages share, and the backdrop over the whole screen.
+void StartUp(HINSTANCE instance) {
+  WNDCLASSA backdropClass = {};
+  backdropClass.style = CS_PARENTDC;
+  backdropClass.lpfnWndProc = BackdropWindowProc;
+  backdropClass.lpszClassName = "HVSetUp";
+
+  char ownPath[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
+  SourceDir = DirectoryPart(std::string(ownPath, n));
+
+  InputBuffer = new uint8_t[DecoderBufferSize];
+  OutputBuffer = new uint8_t[DecoderBufferSize];
+  DecoderSource = StagingSource;
+  DecoderSink = ContainerSink;
+
+  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+
+  backdropClass.hInstance = instance;
+  RegisterClassA(&backdropClass);
+  BackdropWindow = CreateWindowExA(0, "HVSetUp", "Installation", WS_POPUP | WS_VISIBLE, 0, 0,
+                                   ScreenWidth, ScreenHeight, nullptr, nullptr, instance, nullptr);
+  LogoBitmap = LoadBitmapA(instance, "logo");
+  GetWindowsDirectoryA(WindowsDir, sizeof WindowsDir);
+  InstallAborted = 0;
+}
+
+// Deletes name in the destination, but only when this run wrote it: a file of that name that
+// was there before (an earlier installation, or anything in the directory the Destination
+// dialog left in DestinationDir) stays.
+void DeleteIfWritten(bool written, const std::string& name) {
+  if (!written) return;
+  std::string path = JoinPath(DestinationDir, name);
+  if (FileExists(path)) DeleteFileA(path.c_str());
+}
+
+// Step 19: after a cancelled or failed stage.
+void CleanUpAfterAbort() {
+  if (!StageFailure.empty()) ShowMessage(BackdropWindow, StageFailure, MB_OK);
+  DeleteIfWritten(StagingFileWritten, StagingFileName);
+  DeleteIfWritten(ContainerWritten, MainProgramFile);
+  ShowMessage(BackdropWindow, TerminatedMessage, MB_OK);
+}
+
+// Steps 16 to 18, once the product's files are in place.
+void Finish() {
+  bool groupFound = RunStage("Group", GroupDialogProc);
+  if (!groupFound) {
+    InstallAborted = 1;
+    return;
+  }
+  if (StageResult == 1) CreateProgramShortcut();
+  if (!RegisterUninstall())
+    ShowMessage(BackdropWindow,
+                "The files of " + ProductName + " are installed, but " + ProductName +
+                    " could not be registered for removal: the uninstall entry could not be "
+                    "written to the registry (administrator rights may be needed). To remove " +
+                    ProductName + " later, run " + JoinPath(DestinationDir, UninstallerFile) +
+                    ".",
+                MB_OK);
+  std::string question = SuccessMessagePrefix + ProductName + "?";
+  if (MessageBoxA(nullptr, question.c_str(), ProductName.c_str(), MB_YESNO) == IDYES)
+    LaunchProduct();
+}
+
+// Steps 12 to 19. Without the first template the sequence ends at once, without a message.
+void RunChain() {
+  for (const Stage& stage : kStages) {
+    if (!RunStage(stage.templateName, stage.proc)) {
+      if (stage.whenMissing == WhenMissing::EndAtOnce) return;
+      if (stage.whenMissing == WhenMissing::Skip) continue;
+      InstallAborted = 1;
+      break;
+    }
+    if (StageResult != 1) {
+      InstallAborted = 1;
+      break;
+    }
+  }
+  if (!InstallAborted) Finish();
+  if (InstallAborted) CleanUpAfterAbort();
+}
+
+}  // namespace
+
+bool RunStage(const char* templateName, DLGPROC proc) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  HRSRC found = FindResourceA(instance, templateName, MAKEINTRESOURCEA(5) /* RT_DIALOG */);
+  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+  if (!loaded) return false;
+  StageResult = static_cast<int32_t>(DialogBoxParamA(instance, templateName, BackdropWindow,
+                                                     proc, 0));
+  FreeResource(loaded);
+  return true;
+}
+
+void RunSetupSequence() {
+  try {
+    StartUp(GetModuleHandleA(nullptr));
+    RunChain();
+  } catch (const std::bad_alloc&) {
+    // Raised outside any stage (the stages report their own failures through StageFailure).
+    StageFailure = "There is not enough memory to run the installation.";
+    InstallAborted = 1;
+    CleanUpAfterAbort();
+  } catch (const std::exception& error) {
+    StageFailure = std::string("The installation failed: ") + error.what();
+    InstallAborted = 1;
+    CleanUpAfterAbort();
+  }
+  delete[] InputBuffer;
+  delete[] OutputBuffer;
+  InputBuffer = OutputBuffer = nullptr;
+}

@@ -1,0 +1,11 @@
+// The setup sequence: start-up, the fixed chain of stage dialogs, the closing steps, and the
+// clean-up after an abort.
+#pragma once
+#include <windows.h>
+
+// Runs the dialog templateName with proc, owned by the backdrop; its result goes to
+// StageResult. False when the template is not in the program's resources (nothing is run).
+[[nodiscard]] bool RunStage(const char* templateName, DLGPROC proc);
+
+// The whole installation, from the backdrop to the final question or the clean-up.
+void RunSetupSequence();
