@@ -2,68 +2,9 @@
 
 #include <algorithm>
 
-#include "lzh/lzh_tree.h"
+#include "lzh/lzh_stream_writer.h"
 
 namespace {
-
-// Bits go out most significant first; Bits holds Count pending bits at its bottom.
-struct BitWriter {
-  std::vector<uint8_t>* Out;
-  uint64_t Bits;
-  unsigned Count;
-};
-
-inline void PutBits(BitWriter& w, uint32_t value, unsigned n) {
-  w.Bits = (w.Bits << n) | value;
-  w.Count += n;
-  while (w.Count >= 8) {
-    w.Count -= 8;
-    w.Out->push_back(static_cast<uint8_t>(w.Bits >> w.Count));
-  }
-}
-
-inline void FlushBits(BitWriter& w) {
-  if (w.Count > 0) w.Out->push_back(static_cast<uint8_t>(w.Bits << (8 - w.Count)));
-  w.Count = 0;
-}
-
-// Sends symbol s with the tree's current code (the path from the root to its leaf), then counts
-// it, as the decoder does after reading it.
-inline void PutSymbol(LzhTree& tree, BitWriter& w, unsigned s) {
-  uint32_t code = 0;
-  unsigned length = 0;
-  for (unsigned n = tree.Parent[kLzhLeafMark + s]; n != kLzhRoot; n = tree.Parent[n]) {
-    code |= (n & 1u) << length;
-    ++length;
-  }
-  PutBits(w, code, length);
-  LzhTreeUpdate(tree, s);
-}
-
-// The fixed code of each upper value, inverted from the decoder's tables.
-struct PositionCode {
-  uint8_t Code[64];
-  uint8_t Length[64];
-};
-
-constexpr PositionCode MakePositionCode() {
-  PositionCode pc{};
-  for (unsigned b = 0; b < 256; ++b) {
-    const unsigned u = kLzhPositionTables.Upper[b];
-    const unsigned len = kLzhPositionTables.CodeLength[b];
-    pc.Code[u] = static_cast<uint8_t>(b >> (8 - len));
-    pc.Length[u] = static_cast<uint8_t>(len);
-  }
-  return pc;
-}
-
-constexpr PositionCode kPositionCode = MakePositionCode();
-
-inline void PutPosition(BitWriter& w, unsigned p) {
-  const unsigned u = p >> kLzhPositionLowBits;
-  PutBits(w, kPositionCode.Code[u], kPositionCode.Length[u]);
-  PutBits(w, p & ((1u << kLzhPositionLowBits) - 1), kLzhPositionLowBits);
-}
 
 constexpr unsigned kHashBits = 15;
 constexpr unsigned kChainDepth = 64;
@@ -82,7 +23,7 @@ std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size, EncodeProgressP
   out.reserve(size / 2 + 16);
   LzhTree tree;
   LzhTreeInit(tree);
-  BitWriter w{&out, 0, 0};
+  LzhBitWriter w{&out, 0, 0};
   std::vector<int32_t> head(size_t{1} << kHashBits, -1);
   std::vector<int32_t> prev(kLzhWindowBytes, -1);
   auto insert = [&](size_t i) {
@@ -122,17 +63,17 @@ std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size, EncodeProgressP
       }
     }
     if (best_len >= kLzhShortestMatch) {
-      PutSymbol(tree, w, kLzhFirstLengthSymbol + best_len - kLzhShortestMatch);
-      PutPosition(w, static_cast<unsigned>(i - best_from - 1));
+      LzhPutSymbol(tree, w, kLzhFirstLengthSymbol + best_len - kLzhShortestMatch);
+      LzhPutPosition(w, static_cast<unsigned>(i - best_from - 1));
       for (unsigned k = 0; k < best_len; ++k) insert(i + k);
       i += best_len;
     } else {
-      PutSymbol(tree, w, data[i]);
+      LzhPutSymbol(tree, w, data[i]);
       insert(i);
       ++i;
     }
   }
-  FlushBits(w);
+  LzhFlushBits(w);
   if (progress != nullptr) progress(size, size, context);
   return out;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lzh/lzh_decode.h"
+#include "lzh/lzh_stream_writer.h"
 #include "ui/continue_flag.h"
 
 struct LzhTestIo {
@@ -87,4 +88,27 @@ inline std::vector<uint8_t> LzhTestRandom(size_t size, uint32_t seed) {
     b = static_cast<uint8_t>(x >> 24);
   }
   return v;
+}
+
+// One symbol of a hand-made stream: a literal, or a match of Length bytes from Position.
+struct LzhTestSymbol {
+  unsigned Length;  // 0 for a literal
+  unsigned Value;   // the literal byte, or the match position (0-4095)
+};
+
+inline std::vector<uint8_t> MakeLzhStream(const std::vector<LzhTestSymbol>& symbols) {
+  std::vector<uint8_t> out;
+  LzhTree tree;
+  LzhTreeInit(tree);
+  LzhBitWriter w{&out, 0, 0};
+  for (const LzhTestSymbol& s : symbols) {
+    if (s.Length == 0) {
+      LzhPutSymbol(tree, w, s.Value);
+    } else {
+      LzhPutSymbol(tree, w, kLzhFirstLengthSymbol + s.Length - kLzhShortestMatch);
+      LzhPutPosition(w, s.Value);
+    }
+  }
+  LzhFlushBits(w);
+  return out;
 }
