@@ -1,0 +1,280 @@
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "mksetup.h"
+#include "setup/profile.h"
+#include "system/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool StderrIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+int shownPercent = -1;  // last percentage drawn; -1 when no progress line is on screen
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+bool SameFileName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+void PrintLine(const std::string& text) {
+  EndProgress();
+  std::fputs(text.c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void PrintError(const std::string& text) {
+  EndProgress();
+  std::fprintf(stderr, "mksetup: error: %s\n", text.c_str());
+}
+
+void PrintWarning(const std::string& text) {
+  EndProgress();
+  std::fprintf(stderr, "mksetup: warning: %s\n", text.c_str());
+}
+
+void ShowProgress(const char* what, uint64_t done, uint64_t total) {
+  static const bool terminal = StderrIsTerminal();
+  if (!terminal || total == 0) return;
+  int percent = static_cast<int>(done * 100 / total);
+  if (percent == shownPercent) return;
+  shownPercent = percent;
+  std::fprintf(stderr, "\r%s %3d%%", what, percent);
+  std::fflush(stderr);
+}
+
+void EndProgress() {
+  if (shownPercent < 0) return;
+  shownPercent = -1;
+  std::fprintf(stderr, "\r%40s\r", "");
+  std::fflush(stderr);
+}
+
+bool ParseCommandLine(int argc, char** argv, const std::vector<std::string>& valued,
+                      CommandLine* line, std::string* reason) {
+  bool operandsOnly = false;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (operandsOnly || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      line->Operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      operandsOnly = true;
+      continue;
+    }
+    if (arg == "--help") {
+      line->Help = true;
+      continue;
+    }
+    std::string name = arg.substr(0, arg.find('='));
+    bool known = false;
+    for (const std::string& v : valued) known = known || v == name;
+    if (!known) {
+      *reason = "unknown option " + name;
+      return false;
+    }
+    if (name.size() < arg.size()) {
+      line->Options.emplace_back(name, arg.substr(name.size() + 1));
+    } else if (i + 1 < argc) {
+      line->Options.emplace_back(name, argv[++i]);
+    } else {
+      *reason = "option " + name + " needs a value";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string OptionValue(const CommandLine& line, const std::string& name,
+                        const std::string& fallback) {
+  std::string value = fallback;
+  for (const auto& option : line.Options) {
+    if (option.first == name) value = option.second;
+  }
+  return value;
+}
+
+bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t* value) {
+  if (text.empty() || text.size() > 18) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string JoinDir(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  char last = directory.back();
+  return (last == '/' || last == '\\') ? directory + name : directory + "/" + name;
+}
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(fs::path(path), error);
+}
+
+bool FileLength(const std::string& path, uint64_t* length, std::string* reason) {
+  std::error_code error;
+  fs::path p = fs::path(path);
+  if (!fs::exists(p, error)) {
+    *reason = path + ": no such file";
+    return false;
+  }
+  if (!fs::is_regular_file(p, error)) {
+    *reason = path + ": not a file";
+    return false;
+  }
+  uintmax_t size = fs::file_size(p, error);
+  if (error) {
+    *reason = path + ": cannot tell its length (" + error.message() + ")";
+    return false;
+  }
+  *length = size;
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
+  uint64_t length = 0;
+  if (!FileLength(path, &length, reason)) return false;
+  std::ifstream in(fs::path(path), std::ios::binary);
+  if (!in) {
+    *reason = path + ": cannot be opened for reading";
+    return false;
+  }
+  bytes->resize(static_cast<size_t>(length));
+  in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(length));
+  if (static_cast<uint64_t>(in.gcount()) != length) {
+    *reason = path + ": could not be read whole";
+    return false;
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<const std::vector<uint8_t>*>& parts,
+                    std::string* reason) {
+  std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
+  for (const std::vector<uint8_t>* part : parts) {
+    if (!out) break;
+    out.write(reinterpret_cast<const char*>(part->data()), static_cast<std::streamsize>(part->size()));
+  }
+  out.close();
+  if (!out) {
+    *reason = path + ": cannot be written (a full disk, or no permission?)";
+    return false;
+  }
+  return true;
+}
+
+TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer, std::string* reason,
+                            bool* readable) {
+  *readable = false;
+  uint64_t length = 0;
+  if (!FileLength(path, &length, reason)) return TrailerResult::FileTooShort;
+  std::ifstream in(fs::path(path), std::ios::binary);
+  const uint64_t want = std::min<uint64_t>(length, TrailerMaxBytes);
+  std::vector<uint8_t> tail(static_cast<size_t>(want));
+  in.seekg(static_cast<std::streamoff>(length - want));
+  in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(want));
+  if (!in || static_cast<uint64_t>(in.gcount()) != want) {
+    *reason = path + ": cannot be read";
+    return TrailerResult::FileTooShort;
+  }
+  *readable = true;
+  return ParseSetupTrailer(tail.data(), tail.size(), length, trailer, reason);
+}
+
+std::string VolumeName(const std::string& first, int k) {
+  if (k == 1) return first;
+  char extension[8];
+  std::snprintf(extension, sizeof extension, ".%03d", k);
+  return ReplaceExtension(first, extension);
+}
+
+bool CheckVolumeName(const std::string& name, std::string* reason) {
+  std::string why;
+  if (CheckEntryName(name, &why) == TrailerResult::BadName || name.empty()) {
+    *reason = "volume name \"" + name + "\": " + (name.empty() ? "the name is empty" : why);
+    return false;
+  }
+  return true;
+}
+
+std::vector<size_t> SplitSizes(size_t total, int count) {
+  std::vector<size_t> sizes(static_cast<size_t>(count), total / count);
+  for (size_t i = 0; i < total % count; ++i) ++sizes[i];
+  return sizes;
+}
+
+bool CheckProductNames(const std::vector<std::string>& names, std::string* reason) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (SameFileName(names[i], MainProgramFile)) {
+      *reason = "\"" + names[i] + "\" has the main program's name (" + MainProgramFile +
+                "): the installer decodes the archive into that file and could not extract it";
+      return false;
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (SameFileName(names[i], names[j])) {
+        *reason = "\"" + names[j] + "\" and \"" + names[i] +
+                  "\" name the same file on Windows; one would overwrite the other";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSize) {
+  bool uninstaller = false;
+  for (const std::string& name : names) uninstaller = uninstaller || SameFileName(name, UninstallerFile);
+  if (!uninstaller) {
+    PrintWarning(std::string("none of the files is ") + UninstallerFile +
+                 ": the uninstall entry the installer writes will point to a missing program");
+  }
+  if (archiveSize != static_cast<uint64_t>(ExpectedArchiveSize)) {
+    PrintWarning("the archive is " + std::to_string(archiveSize) + " bytes but the installer expects " +
+                 std::to_string(ExpectedArchiveSize) +
+                 ": the installer's meter will not end at 100% while copying (rebuild the installer "
+                 "with -DHV_EXPECTED_ARCHIVE_SIZE=" + std::to_string(archiveSize) + ")");
+  }
+}
+
+void WarnAboutDiskCount(int volumes) {
+  if (volumes < DiskCount) {
+    PrintWarning("the installer is built for " + std::to_string(DiskCount) + " disks: it will ask for disk " +
+                 std::to_string(volumes + 1) + ", which this set does not have");
+  } else if (volumes > DiskCount) {
+    PrintWarning("the installer is built for " + std::to_string(DiskCount) + " disks: it will not read volumes " +
+                 std::to_string(DiskCount + 1) + " to " + std::to_string(volumes));
+  }
+}

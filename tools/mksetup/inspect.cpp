@@ -1,0 +1,200 @@
+// list and verify: what a setup program's file list says, and whether a disk set installs.
+#include <cstdio>
+#include <filesystem>
+
+#include "mksetup.h"
+#include "setup/profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kListHelp[] =
+    "usage: mksetup list SETUP.EXE\n"
+    "Shows the file list appended to SETUP.EXE: each file's name, offset and size in the\n"
+    "unpacked archive, and the unpacked size.\n";
+
+const char kVerifyHelp[] =
+    "usage: mksetup verify DIR [--volume NAME]\n"
+    "Checks the disk set in DIR as the installer will use it: the setup program in DIR/disk1 and\n"
+    "its file list, the volumes DIR/disk1/NAME, DIR/disk2/NAME with .002, ... (default the\n"
+    "installer's volume name), and that the joined archive decodes to exactly the unpacked size.\n";
+
+std::string Padded(const std::string& text, size_t width, bool right) {
+  if (text.size() >= width) return text;
+  std::string pad(width - text.size(), ' ');
+  return right ? pad + text : text + pad;
+}
+
+// Finds the one .exe in disk with a valid file list. false with *reason otherwise.
+bool FindSetupProgram(const std::string& disk, std::string* setup, SetupTrailer* trailer,
+                      std::string* reason) {
+  std::error_code error;
+  if (!fs::is_directory(fs::path(disk), error)) {
+    *reason = disk + ": no such folder";
+    return false;
+  }
+  std::vector<std::string> found, refused;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(disk), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 4 || !SameFileName(name.substr(name.size() - 4), ".exe") ||
+        !entry.is_regular_file(error)) {
+      continue;
+    }
+    const std::string path = JoinDir(disk, name);
+    std::string why;
+    bool readable = false;
+    SetupTrailer parsed;
+    if (ReadTrailerOf(path, &parsed, &why, &readable) == TrailerResult::Ok) {
+      found.push_back(path);
+      *trailer = parsed;
+    } else {
+      refused.push_back(name + ": " + why);
+    }
+  }
+  if (found.size() == 1) {
+    *setup = found[0];
+    return true;
+  }
+  if (found.empty()) {
+    *reason = disk + " holds no setup program with a valid file list";
+    for (const std::string& r : refused) *reason += "\n  " + r;
+  } else {
+    *reason = disk + " holds more than one program with a file list:";
+    for (const std::string& f : found) *reason += "\n  " + f;
+  }
+  return false;
+}
+
+// Warnings about a list that readers accept but a builder would not make: gaps or overlaps
+// between the entries, a last entry that ends before the unpacked size, an empty main program.
+void WarnAboutLayout(const SetupTrailer& trailer) {
+  int64_t expected = trailer.Entries.front().Offset;
+  if (expected == 0) PrintWarning("the main program is empty (the first file starts at offset 0)");
+  for (size_t i = 0; i < trailer.Entries.size(); ++i) {
+    const TrailerRecord& entry = trailer.Entries[i];
+    if (entry.Offset != expected) {
+      PrintWarning("entry " + std::to_string(i + 1) + " (\"" + entry.Name + "\") starts at " +
+                   std::to_string(entry.Offset) + ", not where the previous one ends (" +
+                   std::to_string(expected) + ")");
+    }
+    expected = static_cast<int64_t>(entry.Offset) + entry.Size;
+  }
+  if (expected != trailer.UnpackedSize) {
+    PrintWarning("the last entry ends at " + std::to_string(expected) + ", not at the unpacked size " +
+                 std::to_string(trailer.UnpackedSize));
+  }
+}
+
+}  // namespace
+
+int ListCommand(int argc, char** argv) {
+  CommandLine line;
+  std::string reason;
+  if (!ParseCommandLine(argc, argv, {}, &line, &reason)) {
+    PrintError(reason + "\n" + kListHelp);
+    return ExitUsage;
+  }
+  if (line.Help) {
+    std::fputs(kListHelp, stdout);
+    return ExitOk;
+  }
+  if (line.Operands.size() != 1) {
+    PrintError(std::string("list takes one SETUP.EXE\n") + kListHelp);
+    return ExitUsage;
+  }
+  const std::string& setup = line.Operands[0];
+  SetupTrailer trailer;
+  bool readable = false;
+  if (ReadTrailerOf(setup, &trailer, &reason, &readable) != TrailerResult::Ok) {
+    PrintError(readable ? setup + " carries no valid file list: " + reason : reason);
+    return ExitFailed;
+  }
+  PrintLine("  #  " + Padded("name", 19, false) + Padded("offset", 12, true) + Padded("size", 12, true));
+  for (size_t i = 0; i < trailer.Entries.size(); ++i) {
+    const TrailerRecord& entry = trailer.Entries[i];
+    PrintLine(Padded(std::to_string(i + 1), 3, true) + "  " + Padded(entry.Name, 19, false) +
+              Padded(std::to_string(entry.Offset), 12, true) +
+              Padded(std::to_string(entry.Size), 12, true));
+  }
+  PrintLine("unpacked size " + std::to_string(trailer.UnpackedSize) + " bytes, main program " +
+            std::to_string(trailer.Entries.front().Offset) + " bytes");
+  return ExitOk;
+}
+
+int VerifyCommand(int argc, char** argv) {
+  CommandLine line;
+  std::string reason;
+  if (!ParseCommandLine(argc, argv, {"--volume"}, &line, &reason)) {
+    PrintError(reason + "\n" + kVerifyHelp);
+    return ExitUsage;
+  }
+  if (line.Help) {
+    std::fputs(kVerifyHelp, stdout);
+    return ExitOk;
+  }
+  if (line.Operands.size() != 1) {
+    PrintError(std::string("verify takes one DIR\n") + kVerifyHelp);
+    return ExitUsage;
+  }
+  const std::string& dir = line.Operands[0];
+  const std::string volume = OptionValue(line, "--volume", VolumeFile);
+  std::string setup;
+  SetupTrailer trailer;
+  std::vector<std::string> names;
+  if (!CheckVolumeName(volume, &reason) ||
+      !FindSetupProgram(JoinDir(dir, "disk1"), &setup, &trailer, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  for (const TrailerRecord& entry : trailer.Entries) names.push_back(entry.Name);
+  if (!CheckProductNames(names, &reason)) {
+    PrintError(setup + ": " + reason);
+    return ExitFailed;
+  }
+
+  // The volumes as the installer joins them, up to the 4 it can read.
+  std::vector<uint8_t> stream;
+  std::vector<std::string> summary;
+  int volumes = 0;
+  for (int k = 1; k <= 4; ++k) {
+    const std::string path = JoinDir(JoinDir(dir, "disk" + std::to_string(k)), VolumeName(volume, k));
+    if (!IsRegularFile(path)) break;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes, &reason)) {
+      PrintError(reason);
+      return ExitFailed;
+    }
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+    summary.push_back("  " + path + "  " + std::to_string(bytes.size()) + " bytes");
+    volumes = k;
+  }
+  if (volumes < DiskCount) {
+    PrintError("the installer reads " + std::to_string(DiskCount) + " volumes, but " +
+               JoinDir(JoinDir(dir, "disk" + std::to_string(volumes + 1)), VolumeName(volume, volumes + 1)) +
+               " is missing");
+    return ExitFailed;
+  }
+  WarnAboutDiskCount(volumes);
+
+  DecodeReport report;
+  if (!DecodeBytes(stream, trailer.UnpackedSize, &report, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  std::string problem = StreamEndProblem(report, stream.size(), trailer.UnpackedSize);
+  if (!problem.empty()) {
+    PrintError(problem);
+    return ExitFailed;
+  }
+  WarnAboutLayout(trailer);
+  WarnAboutProduct(names, stream.size());
+
+  PrintLine("OK: " + setup + ": " + std::to_string(trailer.Entries.size()) +
+            " files after a main program of " + std::to_string(trailer.Entries.front().Offset) +
+            " bytes, unpacked size " + std::to_string(trailer.UnpackedSize));
+  PrintLine("archive size " + std::to_string(stream.size()) + " bytes in " + std::to_string(volumes) +
+            " volumes:");
+  for (const std::string& text : summary) PrintLine(text);
+  return ExitOk;
+}

@@ -1,0 +1,52 @@
+// mksetup: makes and checks the installer's disk sets.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "mksetup.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: mksetup COMMAND [ARGS...]   (mksetup COMMAND --help for more)\n"
+    "  compress IN OUT          compress IN into a bare archive stream\n"
+    "  expand IN OUT SIZE       decode a bare archive stream to exactly SIZE bytes\n"
+    "  pack --setup SETUP.EXE --main MAINFILE --out DIR [--volume NAME] [--disks N] FILE...\n"
+    "                           make a disk set: setup program with its file list, volumes\n"
+    "  list SETUP.EXE           show the file list appended to a setup program\n"
+    "  verify DIR [--volume NAME]\n"
+    "                           check that the disk set in DIR decodes as the installer needs\n";
+
+struct Command {
+  const char* Name;
+  int (*Run)(int argc, char** argv);
+};
+
+const Command kCommands[] = {
+    {"compress", CompressCommand}, {"expand", ExpandCommand}, {"pack", PackCommand},
+    {"list", ListCommand},         {"verify", VerifyCommand},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(kHelp, stderr);
+    return ExitUsage;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
+    std::fputs(kHelp, stdout);
+    return ExitOk;
+  }
+  for (const Command& command : kCommands) {
+    if (std::strcmp(argv[1], command.Name) != 0) continue;
+    try {
+      return command.Run(argc - 2, argv + 2);
+    } catch (const std::exception& e) {
+      PrintError(std::string("stopped: ") + e.what());
+      return ExitFailed;
+    }
+  }
+  PrintError(std::string("unknown command \"") + argv[1] + "\"\n" + kHelp);
+  return ExitUsage;
+}

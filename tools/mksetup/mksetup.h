@@ -1,0 +1,103 @@
+// mksetup's pieces shared between its commands. Portable C++17: the same code runs natively and
+// as a Windows program (also under Wine).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "media/trailer.h"
+
+// Exit codes.
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;  // bad input, a refusal, a failed check, a read or write error
+constexpr int ExitUsage = 2;   // the command line itself is wrong
+
+// ---- messages ----
+void PrintLine(const std::string& text);     // text and a newline on stdout
+void PrintError(const std::string& text);    // "mksetup: error: text"
+void PrintWarning(const std::string& text);  // "mksetup: warning: text"
+
+// Progress on stderr, shown only when stderr is a terminal; a line redrawn when the whole
+// percentage changes, cleared by EndProgress.
+void ShowProgress(const char* what, uint64_t done, uint64_t total);
+void EndProgress();
+
+// ---- command line ----
+// The options and operands of one subcommand. valued lists the options that take a value
+// ("--out DIR" or "--out=DIR"); "--help" is always known.
+struct CommandLine {
+  std::vector<std::pair<std::string, std::string>> Options;  // name (with "--"), value
+  std::vector<std::string> Operands;
+  bool Help = false;
+};
+[[nodiscard]] bool ParseCommandLine(int argc, char** argv, const std::vector<std::string>& valued,
+                                    CommandLine* line, std::string* reason);
+// The value of option name, or fallback when it was not given.
+std::string OptionValue(const CommandLine& line, const std::string& name,
+                        const std::string& fallback);
+// A whole decimal number in [low, high].
+[[nodiscard]] bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t* value);
+
+// ---- files ----
+// The base name of a path as given (after its last '/' or '\'), bytes unchanged.
+std::string BaseName(const std::string& path);
+// Equal as Windows file names: ASCII letters compared without regard to case.
+bool SameFileName(const std::string& a, const std::string& b);
+std::string JoinDir(const std::string& directory, const std::string& name);  // with '/'
+bool IsRegularFile(const std::string& path);
+// The length of a regular file; false with *reason when it is missing or not a file.
+[[nodiscard]] bool FileLength(const std::string& path, uint64_t* length, std::string* reason);
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes,
+                                 std::string* reason);
+// Writes parts one after the other into a new or emptied file; false with *reason on any error.
+[[nodiscard]] bool WriteWholeFile(const std::string& path,
+                                  const std::vector<const std::vector<uint8_t>*>& parts,
+                                  std::string* reason);
+// Reads the end of path and parses its trailer. Ok: *trailer is set. A file that cannot be read
+// gives FileTooShort with *reason saying so; *readable tells the two apart.
+[[nodiscard]] TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer,
+                                          std::string* reason, bool* readable);
+
+// ---- the archive ----
+// Volume k (1-based) of a set whose first volume is named first: the first name itself, then
+// its extension replaced by ".002", ".003", ... as the installer's copy stage does.
+std::string VolumeName(const std::string& first, int k);
+// A volume name must be a bare file name (the installer joins it to its own directory).
+[[nodiscard]] bool CheckVolumeName(const std::string& name, std::string* reason);
+// Sizes of count near-equal parts of total bytes (the first total % count parts one larger).
+std::vector<size_t> SplitSizes(size_t total, int count);
+
+// What decoding a stream to a given size gave.
+struct DecodeReport {
+  std::vector<uint8_t> Output;  // all the decoder produced (may pass the size by up to 59)
+  uint64_t Requests = 0;        // source calls; a complete stream takes its length + 1
+};
+// Compresses data (with progress). false with *reason if the encoder gave nothing.
+[[nodiscard]] bool CompressBytes(const std::vector<uint8_t>& data, std::vector<uint8_t>* stream,
+                                 std::string* reason);
+// Decodes stream to size bytes with LzhDecode (with progress). false with *reason when the
+// decoder threw.
+[[nodiscard]] bool DecodeBytes(const std::vector<uint8_t>& stream, int32_t size,
+                               DecodeReport* report, std::string* reason);
+// Plain words about where the stream ended against what the decoder read: "" when the decoder
+// asked for exactly one byte past the end and produced exactly size bytes.
+std::string StreamEndProblem(const DecodeReport& report, size_t streamSize, int32_t size);
+
+// Faults of a product's names that the trailer format allows but an installation would not
+// survive: two names equal but for case (one file would overwrite the other), a name equal to
+// the main program's (extraction could not write it while the container is open).
+[[nodiscard]] bool CheckProductNames(const std::vector<std::string>& names, std::string* reason);
+// Warnings about a disk set that installs but not as intended: no uninstaller among the files,
+// an archive size other than the one the installer's meter counts to.
+void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSize);
+// Warns when a set of this many volumes does not match the installer's DiskCount.
+void WarnAboutDiskCount(int volumes);
+
+// ---- commands ----
+int CompressCommand(int argc, char** argv);
+int ExpandCommand(int argc, char** argv);
+int PackCommand(int argc, char** argv);
+int ListCommand(int argc, char** argv);
+int VerifyCommand(int argc, char** argv);

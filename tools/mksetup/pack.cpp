@@ -1,0 +1,262 @@
+// pack: a disk set from a setup program, a main program and the product's files.
+#include <cstdio>
+#include <filesystem>
+
+#include "mksetup.h"
+#include "setup/profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kPackHelp[] =
+    "usage: mksetup pack --setup SETUP.EXE --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
+    "                    FILE...\n"
+    "Makes a disk set in DIR. The archive is MAINFILE followed by every FILE in the order given,\n"
+    "compressed and split into N near-equal volumes. DIR/disk1 gets a copy of SETUP.EXE with the\n"
+    "list of FILEs appended (each named by its base name) and volume 1; DIR/diskK gets volume K.\n"
+    "  --volume NAME  name of volume 1 (default the installer's); volume K ends in .00K\n"
+    "  --disks N      volumes, 1 to 4 (default the installer's disk count)\n"
+    "Refuses, writing nothing: no FILE, more than 255, a name over 19 characters or not a plain\n"
+    "file name, two names that differ only in case, a FILE named like the main program, an\n"
+    "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
+    "list, an unreadable input, and a DIR that already holds the files it would write.\n";
+
+// The inputs of one pack, read and checked.
+struct PackInput {
+  std::string Setup, Main, Out, Volume;
+  int Disks = 0;
+  std::vector<std::string> Files;
+  SetupTrailer Trailer;             // entries named by the FILEs' base names
+  std::vector<uint8_t> SetupBytes;  // SETUP.EXE as it is
+  std::vector<uint8_t> Container;   // MAINFILE, then every FILE
+};
+
+// Everything that can be refused before reading a byte of content: names, counts, lengths, the
+// setup program's own end, and what DIR already holds.
+bool CheckPackInput(PackInput* in, std::string* reason) {
+  if (in->Files.empty()) {
+    *reason = "no FILE given: the installer needs at least one file besides the main program";
+    return false;
+  }
+  if (in->Files.size() > static_cast<size_t>(TrailerMaxEntries)) {
+    *reason = std::to_string(in->Files.size()) + " files given; the file list holds at most " +
+              std::to_string(TrailerMaxEntries);
+    return false;
+  }
+  if (!CheckVolumeName(in->Volume, reason)) return false;
+  std::vector<std::string> names;
+  for (const std::string& file : in->Files) {
+    std::string why;
+    if (CheckEntryName(BaseName(file), &why) != TrailerResult::Ok) {
+      *reason = file + ": " + why;
+      return false;
+    }
+    names.push_back(BaseName(file));
+  }
+  if (!CheckProductNames(names, reason)) return false;
+
+  uint64_t total = 0, length = 0;
+  if (!FileLength(in->Main, &length, reason)) return false;
+  if (length == 0) {
+    *reason = in->Main + ": the main program is empty";
+    return false;
+  }
+  in->Trailer.Entries.clear();
+  for (size_t i = 0; i <= in->Files.size(); ++i) {
+    if (i > 0 && !FileLength(in->Files[i - 1], &length, reason)) return false;
+    if (total + length > static_cast<uint64_t>(INT32_MAX)) {
+      *reason = "the files add up to more than 2147483647 bytes, more than the installer can unpack";
+      return false;
+    }
+    if (i > 0) {
+      in->Trailer.Entries.push_back(
+          {names[i - 1], static_cast<int32_t>(total), static_cast<int32_t>(length)});
+    }
+    total += length;
+  }
+  in->Trailer.UnpackedSize = static_cast<int32_t>(total);
+
+  SetupTrailer existing;
+  bool readable = false;
+  std::string why;
+  if (ReadTrailerOf(in->Setup, &existing, &why, &readable) == TrailerResult::Ok) {
+    *reason = in->Setup + " already carries a file list (" +
+              std::to_string(existing.Entries.size()) +
+              " entries); give the setup program as it was built, without one";
+    return false;
+  }
+  if (!readable) {
+    *reason = why;
+    return false;
+  }
+
+  const std::string setupName = BaseName(in->Setup);
+  for (int k = 1; k <= 4; ++k) {
+    const std::string disk = JoinDir(in->Out, "disk" + std::to_string(k));
+    std::vector<std::string> targets = {JoinDir(disk, VolumeName(in->Volume, k))};
+    if (k == 1) targets.push_back(JoinDir(disk, setupName));
+    for (const std::string& target : targets) {
+      std::error_code error;
+      if (fs::exists(fs::path(target), error)) {
+        *reason = target + " already exists; pack writes a new disk set only (remove the old one)";
+        return false;
+      }
+    }
+    if (k <= in->Disks && SameFileName(setupName, VolumeName(in->Volume, k))) {
+      *reason = "the setup program and volume " + std::to_string(k) + " would have the same name";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads the setup program and the container. The lengths were checked; a file that changed
+// since is caught by the trailer's check below.
+bool ReadPackInput(PackInput* in, std::string* reason) {
+  if (!ReadWholeFile(in->Setup, &in->SetupBytes, reason)) return false;
+  if (!ReadWholeFile(in->Main, &in->Container, reason)) return false;
+  for (const std::string& file : in->Files) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(file, &bytes, reason)) return false;
+    in->Container.insert(in->Container.end(), bytes.begin(), bytes.end());
+  }
+  if (in->Container.size() != static_cast<size_t>(in->Trailer.UnpackedSize)) {
+    *reason = "an input file changed its length while it was read";
+    return false;
+  }
+  return true;
+}
+
+// Writes the disk set. On any failure removes what it wrote (files, then the folders it
+// created), so that no half-written set is left.
+bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
+                  const std::vector<std::vector<uint8_t>>& volumes, std::string* reason) {
+  std::vector<fs::path> created;  // folders, outermost first
+  std::vector<fs::path> written;
+  auto makeDir = [&](const std::string& dir) {
+    std::error_code error;
+    fs::path p(dir);
+    if (fs::is_directory(p, error)) return true;
+    for (fs::path step : {p.parent_path(), p}) {
+      if (step.empty() || fs::exists(step, error)) continue;
+      if (!fs::create_directories(step, error)) {
+        *reason = step.string() + ": cannot create the folder (" + error.message() + ")";
+        return false;
+      }
+      created.push_back(step);
+    }
+    return true;
+  };
+  auto writeFile = [&](const std::string& path, const std::vector<const std::vector<uint8_t>*>& parts) {
+    written.push_back(fs::path(path));
+    return WriteWholeFile(path, parts, reason);
+  };
+
+  bool ok = makeDir(in.Out);
+  for (int k = 1; ok && k <= in.Disks; ++k) {
+    const std::string disk = JoinDir(in.Out, "disk" + std::to_string(k));
+    ok = makeDir(disk);
+    if (ok && k == 1) ok = writeFile(JoinDir(disk, BaseName(in.Setup)), {&in.SetupBytes, &trailerBytes});
+    if (ok) ok = writeFile(JoinDir(disk, VolumeName(in.Volume, k)), {&volumes[k - 1]});
+  }
+  if (ok) return true;
+  std::error_code error;
+  for (const fs::path& file : written) fs::remove(file, error);
+  for (auto dir = created.rbegin(); dir != created.rend(); ++dir) fs::remove(*dir, error);
+  *reason += "; nothing of the disk set was kept";
+  return false;
+}
+
+}  // namespace
+
+int PackCommand(int argc, char** argv) {
+  CommandLine line;
+  std::string reason;
+  if (!ParseCommandLine(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"}, &line,
+                        &reason)) {
+    PrintError(reason + "\n" + kPackHelp);
+    return ExitUsage;
+  }
+  if (line.Help) {
+    std::fputs(kPackHelp, stdout);
+    return ExitOk;
+  }
+  PackInput in;
+  in.Setup = OptionValue(line, "--setup", "");
+  in.Main = OptionValue(line, "--main", "");
+  in.Out = OptionValue(line, "--out", "");
+  in.Volume = OptionValue(line, "--volume", VolumeFile);
+  in.Files = line.Operands;
+  if (in.Setup.empty() || in.Main.empty() || in.Out.empty()) {
+    PrintError(std::string("pack needs --setup, --main and --out\n") + kPackHelp);
+    return ExitUsage;
+  }
+  int64_t disks = DiskCount;
+  if (!ParseNumber(OptionValue(line, "--disks", std::to_string(DiskCount)), 1, 4, &disks)) {
+    PrintError("--disks takes a number from 1 to 4 (the installer reads at most 4 volumes)");
+    return ExitUsage;
+  }
+  in.Disks = static_cast<int>(disks);
+
+  std::vector<uint8_t> trailerBytes, stream;
+  DecodeReport check;
+  if (!CheckPackInput(&in, &reason) || !ReadPackInput(&in, &reason) ||
+      WriteSetupTrailer(in.Trailer, &trailerBytes, &reason) != TrailerResult::Ok ||
+      !CompressBytes(in.Container, &stream, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  if (stream.size() > static_cast<size_t>(INT32_MAX)) {
+    PrintError("the archive would be " + std::to_string(stream.size()) +
+               " bytes, more than the installer can copy (2147483647)");
+    return ExitFailed;
+  }
+  // The set is decoded once before it is written, as the installer will decode it.
+  if (!DecodeBytes(stream, in.Trailer.UnpackedSize, &check, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  std::string problem = StreamEndProblem(check, stream.size(), in.Trailer.UnpackedSize);
+  check.Output.resize(check.Output.size() < in.Container.size() ? check.Output.size() : in.Container.size());
+  if (!problem.empty() || check.Output != in.Container) {
+    PrintError("the compressed archive does not decode back to the files (" +
+               (problem.empty() ? std::string("other bytes") : problem) +
+               "); this is a fault of the encoder, nothing was written");
+    return ExitFailed;
+  }
+
+  std::vector<std::vector<uint8_t>> volumes;
+  size_t at = 0;
+  for (size_t size : SplitSizes(stream.size(), in.Disks)) {
+    volumes.emplace_back(stream.begin() + at, stream.begin() + at + size);
+    at += size;
+  }
+  if (!WriteDiskSet(in, trailerBytes, volumes, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+
+  PrintLine(JoinDir(JoinDir(in.Out, "disk1"), BaseName(in.Setup)) + ": " +
+            std::to_string(in.Trailer.Entries.size()) + " files after a main program of " +
+            std::to_string(in.Trailer.Entries.front().Offset) + " bytes, unpacked size " +
+            std::to_string(in.Trailer.UnpackedSize));
+  PrintLine("archive size " + std::to_string(stream.size()) + " bytes in " +
+            std::to_string(in.Disks) + " volumes:");
+  for (int k = 1; k <= in.Disks; ++k) {
+    PrintLine("  disk" + std::to_string(k) + "/" + VolumeName(in.Volume, k) + "  " +
+              std::to_string(volumes[k - 1].size()) + " bytes");
+  }
+  std::vector<std::string> names;
+  for (const TrailerRecord& entry : in.Trailer.Entries) names.push_back(entry.Name);
+  WarnAboutProduct(names, stream.size());
+  WarnAboutDiskCount(in.Disks);
+  if (!SameFileName(in.Volume, VolumeFile)) {
+    PrintWarning("the installer looks for its first volume under the name " + VolumeFile);
+  }
+  if (!SameFileName(BaseName(in.Main), MainProgramFile)) {
+    PrintWarning("the main program will be installed as " + MainProgramFile + ", not as " +
+                 BaseName(in.Main));
+  }
+  return ExitOk;
+}
