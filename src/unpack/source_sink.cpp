@@ -1,0 +1,52 @@
+#include "unpack/source_sink.h"
+
+#include "media/trailer.h"
+#include "setup/state.h"
+#include "ui/conventions.h"
+#include "ui/meter.h"
+#include "unpack/source_sink_core.h"
+
+HANDLE StagingHandle = INVALID_HANDLE_VALUE;
+HANDLE ContainerHandle = INVALID_HANDLE_VALUE;
+DWORD StagingError = 0;
+DWORD ContainerError = 0;
+
+namespace {
+
+bool ReadStaging(uint8_t* buffer, uint32_t count, uint32_t* got) {
+  DWORD read = 0;
+  if (!ReadFile(StagingHandle, buffer, count, &read, nullptr)) {
+    StagingError = GetLastError();
+    *got = 0;
+    return false;
+  }
+  *got = read;
+  return true;
+}
+
+bool WriteContainer(const uint8_t* buffer, uint32_t count) {
+  DWORD written = 0;
+  if (!WriteFile(ContainerHandle, buffer, count, &written, nullptr)) {
+    ContainerError = GetLastError();
+    return false;
+  }
+  if (written != count) {
+    ContainerError = ERROR_DISK_FULL;
+    return false;
+  }
+  return true;
+}
+
+void ShowDecodeProgress(int32_t bytesWritten) {
+  MeterUpdate(bytesWritten, UnpackedSize, MeterRule::WhenChanged);
+}
+
+}  // namespace
+
+void StagingSource(uint8_t* buffer, uint16_t count, uint16_t* actual) {
+  SourceRequest(InputBuffer, ReadStaging, PumpMessages, buffer, count, actual);
+}
+
+void ContainerSink(const uint8_t* buffer, uint16_t count, uint16_t* actual) {
+  SinkRequest(OutputBuffer, WriteContainer, ShowDecodeProgress, buffer, count, actual);
+}

@@ -1,0 +1,21 @@
+// The decoder's source and sink over the staging file and the container (Win32): the block
+// logic of unpack/source_sink_core.h with ReadFile, WriteFile, PumpMessages and the meter plugged in.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+
+// The two files of a decode, opened and closed by the unpack stage; INVALID_HANDLE_VALUE when
+// not open.
+extern HANDLE StagingHandle;    // the staging file, open for reading
+extern HANDLE ContainerHandle;  // the container, open for writing
+// GetLastError of the last failed block read or write (ERROR_DISK_FULL for a short write).
+extern DWORD StagingError;
+extern DWORD ContainerError;
+
+// The ReadBytesProc that the sequence puts into DecoderSource: serves the decoder from
+// InputBuffer, refilled from StagingHandle, and drains the message queue once per block.
+void StagingSource(uint8_t* buffer, uint16_t count, uint16_t* actual);
+// The WriteBytesProc that the sequence puts into DecoderSink: gathers bytes in OutputBuffer and
+// writes them to ContainerHandle in blocks, updating the meter (BytesWritten of UnpackedSize,
+// rule WhenChanged) after each. Count 0 is the final flush.
+void ContainerSink(const uint8_t* buffer, uint16_t count, uint16_t* actual);

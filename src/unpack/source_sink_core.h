@@ -1,0 +1,78 @@
+// The decoder's byte source and sink over blocks: the source serves the decoder's one-byte
+// requests from 2048-byte blocks of the staging file, the sink gathers decoded bytes into
+// 2048-byte blocks for the container. This is the block logic only; the block reads and writes,
+// the queue draining and the meter are given as functions, so that the logic runs against an
+// in-memory file in the tests and against ReadFile/WriteFile in the installer
+// (unpack/source_sink.h).
+//
+// Buffer positions are 1-based: the source's unread bytes are block[InputPosition - 1] up to
+// block[InputCount - 1]; the sink holds OutputPosition - 1 bytes.
+#pragma once
+#include <cstdint>
+
+constexpr uint16_t SourceSinkBlockBytes = 2048;  // bytes per block read or written
+
+// The source's and sink's positions, process-wide (one decode per process). The unpack stage
+// sets them with StartSourceSink before decoding.
+extern uint16_t InputPosition;   // next byte to deliver
+extern int32_t InputCount;       // valid bytes in the source's block
+extern uint16_t OutputPosition;  // where the sink puts its next byte
+extern int32_t BytesWritten;     // bytes the sink's block writes have put into the container
+                                 // (not the final flush); 0 at process start
+
+// What went wrong during a decode, kept for the unpack stage to report. Reset by StartSourceSink.
+extern int32_t SourceRequestsPastEnd;  // requests that found the staging file used up
+extern bool StagingReadFailed;         // a block read failed
+extern bool ContainerWriteFailed;      // a block write failed or was short (flush included)
+
+// Reads up to count bytes into buffer; *got is how many came (0 at the end of the file).
+// false when the read failed.
+typedef bool (*BlockReadProc)(uint8_t* buffer, uint32_t count, uint32_t* got);
+// Writes count bytes; true only when all of them were written.
+typedef bool (*BlockWriteProc)(const uint8_t* buffer, uint32_t count);
+// Drains the message queue (the installer's PumpMessages).
+typedef void (*DrainProc)();
+// Told the new BytesWritten after each block write of the sink (the installer's meter update).
+typedef void (*WrittenProc)(int32_t bytesWritten);
+
+// Prepares a decode: InputPosition 1, InputCount 0, OutputPosition 1, the three fault records
+// cleared. BytesWritten is left as it is.
+void StartSourceSink();
+
+// The source, for a request of count (1 to 2048) bytes into buffer, with block as its
+// 2048-byte buffer.
+//   ContinueFlag 0: *actual = 0; nothing is read, nothing drained.
+//   Otherwise the bytes come from the block, refilled through read when it holds too few. A
+//   refill that finds nothing (end of file, or a failed read) reports 0 without draining; the
+//   first such request is the one that every complete stream causes, a second one means the
+//   staging file ended before the decoder was done: SourceRequestsPastEnd says so, and
+//   ContinueFlag is cleared to stop the decode (a failed read is recorded and stops it at once).
+//   After a request that refilled the block and delivered bytes, drain runs once: once per
+//   block, not per byte.
+//   *actual = the valid bytes delivered (fewer than count only at the end of the file).
+void SourceRequest(uint8_t* block, BlockReadProc read, DrainProc drain, uint8_t* buffer,
+                   uint16_t count, uint16_t* actual);
+
+// The sink, for count (0 to 2048) bytes from buffer, with block as its 2048-byte buffer.
+//   ContinueFlag 0: *actual = 0; nothing is kept or written (the final flush too).
+//   count 0 is the final flush: the held bytes are written; positions, BytesWritten and *actual
+//   stay as they are.
+//   Otherwise, when the held and the new bytes exceed 2048, the held block is written first,
+//   BytesWritten grows by it and written(BytesWritten) is told; then the bytes are kept and
+//   *actual = count.
+//   A failed or short write is recorded in ContainerWriteFailed, clears ContinueFlag and
+//   reports 0 accepted.
+void SinkRequest(uint8_t* block, BlockWriteProc write, WrittenProc written,
+                 const uint8_t* buffer, uint16_t count, uint16_t* actual);
+
+enum class DecodeOutcome {
+  Complete,            // the decoder ran to its total on a stream that was all there
+  Stopped,             // ContinueFlag was cleared by the user
+  StagingReadFailed,   // reading the staging file failed
+  StagingTooShort,     // the staging file ended before the decoder was done
+  ContainerWriteFailed // writing the container failed or was short
+};
+
+// How the decode that StartSourceSink began has gone so far, faults first: a fault clears
+// ContinueFlag too, so Stopped means the user's cancel only.
+[[nodiscard]] DecodeOutcome CurrentDecodeOutcome();

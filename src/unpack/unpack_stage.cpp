@@ -1,0 +1,179 @@
+#include "unpack/unpack_stage.h"
+
+#include <string>
+
+#include "lzh/lzh_decode.h"
+#include "media/copy_stage.h"
+#include "media/trailer.h"
+#include "setup/profile.h"
+#include "setup/state.h"
+#include "system/directories.h"
+#include "system/paths.h"
+#include "ui/conventions.h"
+#include "ui/meter.h"
+#include "unpack/source_sink_core.h"
+#include "unpack/source_sink.h"
+
+namespace {
+
+HANDLE ExtractFrom = INVALID_HANDLE_VALUE;  // the container, open for extraction
+HANDLE ExtractTo = INVALID_HANDLE_VALUE;    // the file being extracted
+
+void CloseStageFiles() {
+  CloseIfOpen(&StagingHandle);
+  CloseIfOpen(&ContainerHandle);
+  CloseIfOpen(&ExtractFrom);
+  CloseIfOpen(&ExtractTo);
+}
+
+std::string ContainerPath() { return JoinPath(DestinationDir, MainProgramFile); }
+
+HANDLE CreateTarget(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool KeptWhenPresent(const std::string& upperExtension) {
+  return upperExtension == ".LIB" || upperExtension == ".DTP";
+}
+
+// Extracts one entry from ExtractFrom; false after reporting a failure.
+bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
+  std::string inDestination = JoinPath(DestinationDir, entry.Name);
+  std::string extension = UpperExtension(entry.Name);
+  if (KeptWhenPresent(extension) && FileExists(inDestination)) return true;
+  std::string target = extension == ".HLP"
+                           ? JoinPath(JoinPath(WindowsDir, "Help"), entry.Name)
+                           : inDestination;
+  ExtractTo = CreateTarget(target);
+  if (ExtractTo == INVALID_HANDLE_VALUE && target != inDestination) {
+    target = inDestination;
+    ExtractTo = CreateTarget(target);
+  }
+  if (ExtractTo == INVALID_HANDLE_VALUE) {
+    StopStage(dialog, FileMessage("create", target, GetLastError()));
+    return false;
+  }
+  LARGE_INTEGER offset;
+  offset.QuadPart = entry.Offset;
+  DWORD error = 0;
+  CopyResult result = CopyResult::ReadFailed;
+  if (SetFilePointerEx(ExtractFrom, offset, nullptr, FILE_BEGIN))
+    result = CopyBlocks(ExtractFrom, ExtractTo, entry.Size, nullptr, &error);
+  else
+    error = GetLastError();
+  CloseIfOpen(&ExtractTo);
+  if (result == CopyResult::Done) return true;
+  DeleteFileA(target.c_str());
+  if (result == CopyResult::WriteFailed)
+    StopStage(dialog, FileMessage("write", target, error));
+  else
+    StopStage(dialog, FileMessage("read", ContainerPath(), error) + "\r\n" + target +
+                          " could not be written in full.");
+  return false;
+}
+
+// Cuts the container back to the main program: everything before the first entry.
+void CutContainer() {
+  if (FileTable == nullptr) return;
+  std::string path = ContainerPath();
+  HANDLE container = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (container == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER end;
+  end.QuadPart = FileTable->Offset;
+  if (SetFilePointerEx(container, end, nullptr, FILE_BEGIN)) SetEndOfFile(container);
+  CloseHandle(container);
+}
+
+// Opens the container for decoding: created (or emptied), else opened as it is for writing.
+bool OpenContainer() {
+  std::string path = ContainerPath();
+  ContainerHandle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (ContainerHandle == INVALID_HANDLE_VALUE)
+    ContainerHandle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (ContainerHandle == INVALID_HANDLE_VALUE) return false;
+  ContainerWritten = true;
+  return true;
+}
+
+// Decodes the open staging file into the open container; reports a failure of the files.
+void Decode(HWND dialog, const std::string& stagingPath) {
+  LzhDecode(UnpackedSize, DecoderSource, DecoderSink);
+  if (ContinueFlag != 0) {
+    uint16_t actual = 0;
+    DecoderSink(nullptr, 0, &actual);
+  }
+  switch (CurrentDecodeOutcome()) {
+    case DecodeOutcome::Complete:
+    case DecodeOutcome::Stopped:
+      return;
+    case DecodeOutcome::StagingReadFailed:
+      StopStage(dialog, FileMessage("read", stagingPath, StagingError));
+      return;
+    case DecodeOutcome::StagingTooShort:
+      StopStage(dialog, FileMessage("read", stagingPath, ERROR_HANDLE_EOF));
+      return;
+    case DecodeOutcome::ContainerWriteFailed:
+      StopStage(dialog, FileMessage("write", ContainerPath(), ContainerError));
+      return;
+  }
+}
+
+void RunUnpackWork(HWND dialog) {
+  if (!OpenContainer()) {
+    ContinueFlag = 0;
+    return;
+  }
+  StartSourceSink();
+  std::string stagingPath = JoinPath(DestinationDir, StagingFileName);
+  if (!FileExists(stagingPath)) {
+    std::string text = ProductName + " was unable to install its files.";
+    MessageBoxA(nullptr, text.c_str(), "Error", MB_OK);
+    ContinueFlag = 0;
+  } else {
+    StagingHandle = CreateFileA(stagingPath.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (StagingHandle == INVALID_HANDLE_VALUE) {
+      StopStage(dialog, FileMessage("open", stagingPath, GetLastError()));
+    } else {
+      Decode(dialog, stagingPath);
+      CloseIfOpen(&StagingHandle);
+      DeleteFileA(stagingPath.c_str());
+    }
+  }
+  CloseIfOpen(&ContainerHandle);
+  if (ContinueFlag == 0) return;
+  if (ExtractFiles(dialog) != ExtractResult::Done) return;
+  CutContainer();
+  FreeFileTable();
+}
+
+}  // namespace
+
+ExtractResult ExtractFiles(HWND dialog) {
+  std::string path = ContainerPath();
+  ExtractFrom = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (ExtractFrom == INVALID_HANDLE_VALUE) {
+    StopStage(dialog, FileMessage("open", path, GetLastError()));
+    return ExtractResult::Failed;
+  }
+  ExtractResult result = ExtractResult::Done;
+  for (const TrailerEntry* entry = FileTable; entry != nullptr; entry = entry->Next) {
+    if (!ExtractEntry(dialog, *entry)) {
+      result = ExtractResult::Failed;
+      break;
+    }
+  }
+  CloseIfOpen(&ExtractFrom);
+  return result;
+}
+
+INT_PTR CALLBACK UnpackStageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return WorkDialogMessage(dialog, message, wParam, RunUnpackWork, CloseStageFiles,
+                           "unpacking the files");
+}
