@@ -105,9 +105,9 @@ std::string StreamEndProblem(const DecodeReport& report, size_t streamSize, int3
 int CompressCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
-  if (!ParseCommandLine(argc, argv, {}, &line, &reason)) {
-    PrintError(reason + "\n" + kCompressHelp);
-    return ExitUsage;
+  int exitCode = ExitOk;
+  if (!StartCommand(argc, argv, {}, kCompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
+    return exitCode;
   }
   if (line.Help) {
     std::fputs(kCompressHelp, stdout);
@@ -131,19 +131,11 @@ int CompressCommand(int argc, char** argv) {
 int ExpandCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
-  if (!ParseCommandLine(argc, argv, {}, &line, &reason)) {
-    PrintError(reason + "\n" + kExpandHelp);
-    return ExitUsage;
-  }
-  if (line.Help) {
-    std::fputs(kExpandHelp, stdout);
-    return ExitOk;
+  int exitCode = ExitOk;
+  if (!StartCommand(argc, argv, {}, kExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
+    return exitCode;
   }
   int64_t size = 0;
-  if (line.Operands.size() != 3) {
-    PrintError(std::string("expand takes IN, OUT and SIZE\n") + kExpandHelp);
-    return ExitUsage;
-  }
   if (!ParseNumber(line.Operands[2], 0, INT32_MAX, &size)) {
     PrintError("SIZE \"" + line.Operands[2] + "\" is not a number from 0 to 2147483647");
     return ExitUsage;

@@ -71,7 +71,7 @@ void EndProgress() {
   std::fflush(stderr);
 }
 
-bool ParseCommandLine(int argc, char** argv, const std::vector<std::string>& valued,
+static bool ParseCommandLine(int argc, char** argv, const std::vector<std::string>& valued,
                       CommandLine* line, std::string* reason) {
   bool operandsOnly = false;
   for (int i = 0; i < argc; ++i) {
@@ -103,6 +103,27 @@ bool ParseCommandLine(int argc, char** argv, const std::vector<std::string>& val
       *reason = "option " + name + " needs a value";
       return false;
     }
+  }
+  return true;
+}
+
+bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued, const char* help,
+                  size_t minOperands, size_t maxOperands, const char* operands, CommandLine* line,
+                  int* exitCode) {
+  std::string reason;
+  *exitCode = ExitUsage;
+  if (!ParseCommandLine(argc, argv, valued, line, &reason)) {
+    PrintError(reason + "\n" + help);
+    return false;
+  }
+  if (line->Help) {
+    std::fputs(help, stdout);
+    *exitCode = ExitOk;
+    return false;
+  }
+  if (line->Operands.size() < minOperands || line->Operands.size() > maxOperands) {
+    PrintError(std::string("expected ") + operands + "\n" + help);
+    return false;
   }
   return true;
 }

@@ -18,7 +18,9 @@ const char kVerifyHelp[] =
     "usage: mksetup verify DIR [--volume NAME]\n"
     "Checks the disk set in DIR as the installer will use it: the setup program in DIR/disk1 and\n"
     "its file list, the volumes DIR/disk1/NAME, DIR/disk2/NAME with .002, ... (default the\n"
-    "installer's volume name), and that the joined archive decodes to exactly the unpacked size.\n";
+    "installer's volume name), and that the joined archive decodes to exactly the unpacked size.\n"
+    "The archive has no checksum: a changed byte that leaves the stream's length as it was (a\n"
+    "match position, say) decodes to other bytes unnoticed.\n";
 
 std::string Padded(const std::string& text, size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -91,17 +93,9 @@ void WarnAboutLayout(const SetupTrailer& trailer) {
 int ListCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
-  if (!ParseCommandLine(argc, argv, {}, &line, &reason)) {
-    PrintError(reason + "\n" + kListHelp);
-    return ExitUsage;
-  }
-  if (line.Help) {
-    std::fputs(kListHelp, stdout);
-    return ExitOk;
-  }
-  if (line.Operands.size() != 1) {
-    PrintError(std::string("list takes one SETUP.EXE\n") + kListHelp);
-    return ExitUsage;
+  int exitCode = ExitOk;
+  if (!StartCommand(argc, argv, {}, kListHelp, 1, 1, "one SETUP.EXE", &line, &exitCode)) {
+    return exitCode;
   }
   const std::string& setup = line.Operands[0];
   SetupTrailer trailer;
@@ -125,17 +119,9 @@ int ListCommand(int argc, char** argv) {
 int VerifyCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
-  if (!ParseCommandLine(argc, argv, {"--volume"}, &line, &reason)) {
-    PrintError(reason + "\n" + kVerifyHelp);
-    return ExitUsage;
-  }
-  if (line.Help) {
-    std::fputs(kVerifyHelp, stdout);
-    return ExitOk;
-  }
-  if (line.Operands.size() != 1) {
-    PrintError(std::string("verify takes one DIR\n") + kVerifyHelp);
-    return ExitUsage;
+  int exitCode = ExitOk;
+  if (!StartCommand(argc, argv, {"--volume"}, kVerifyHelp, 1, 1, "one DIR", &line, &exitCode)) {
+    return exitCode;
   }
   const std::string& dir = line.Operands[0];
   const std::string volume = OptionValue(line, "--volume", VolumeFile);

@@ -25,15 +25,19 @@ void ShowProgress(const char* what, uint64_t done, uint64_t total);
 void EndProgress();
 
 // ---- command line ----
-// The options and operands of one subcommand. valued lists the options that take a value
-// ("--out DIR" or "--out=DIR"); "--help" is always known.
+// The options and operands of one subcommand: "--out DIR" or "--out=DIR"; "--" ends the options.
 struct CommandLine {
   std::vector<std::pair<std::string, std::string>> Options;  // name (with "--"), value
   std::vector<std::string> Operands;
   bool Help = false;
 };
-[[nodiscard]] bool ParseCommandLine(int argc, char** argv, const std::vector<std::string>& valued,
-                                    CommandLine* line, std::string* reason);
+// The start every command shares: parses its arguments (valued lists the options that take a
+// value; "--help" is always known), prints help for --help, and checks
+// that there are minOperands to maxOperands operands (operands says what they are, for the
+// message). false when the command is over, with *exitCode (ExitOk after help, else ExitUsage).
+[[nodiscard]] bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued,
+                                const char* help, size_t minOperands, size_t maxOperands,
+                                const char* operands, CommandLine* line, int* exitCode);
 // The value of option name, or fallback when it was not given.
 std::string OptionValue(const CommandLine& line, const std::string& name,
                         const std::string& fallback);

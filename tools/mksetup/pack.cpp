@@ -1,4 +1,5 @@
 // pack: a disk set from a setup program, a main program and the product's files.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -173,14 +174,10 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
 int PackCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
-  if (!ParseCommandLine(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"}, &line,
-                        &reason)) {
-    PrintError(reason + "\n" + kPackHelp);
-    return ExitUsage;
-  }
-  if (line.Help) {
-    std::fputs(kPackHelp, stdout);
-    return ExitOk;
+  int exitCode = ExitOk;
+  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"}, kPackHelp, 0,
+                    SIZE_MAX, "FILEs", &line, &exitCode)) {
+    return exitCode;
   }
   PackInput in;
   in.Setup = OptionValue(line, "--setup", "");

@@ -1,0 +1,308 @@
+// Runs the built mksetup on a small product in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "media/trailer.h"
+#include "setup/profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMksetup = HV_BINARY_DIR "/tools/mksetup/mksetup";
+
+struct RunResult {
+  int Code;
+  std::string Output;  // stdout and stderr together
+};
+
+RunResult RunMksetup(const fs::path& work, const std::string& args) {
+  const fs::path log = work / "mksetup.log";
+  const std::string command = "cd '" + work.string() + "' && '" + kMksetup + "' " + args + " >'" +
+                              log.string() + "' 2>&1";
+  int status = std::system(command.c_str());
+  std::ifstream in(log);
+  std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::vector<uint8_t> Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Put(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Bytes that compress somewhat, different for each seed.
+std::vector<uint8_t> Content(size_t size, unsigned seed) {
+  std::vector<uint8_t> bytes(size);
+  uint32_t x = seed * 2654435761u + 1;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes[i] = (x >> 24) % 3 == 0 ? static_cast<uint8_t>(x >> 16) : static_cast<uint8_t>('a' + i % 7);
+  }
+  return bytes;
+}
+
+// A fresh folder with a setup program, a main program and three product files.
+class Mksetup : public testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = fs::temp_directory_path() /
+            ("mksetup_test_" + std::to_string(::getpid()) + "_" +
+             testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(work_);
+    fs::create_directories(work_ / "in");
+    Put(work_ / "in/setup.exe", Content(3000, 1));
+    Put(work_ / "in/Pelworth.Exe", Content(40000, 2));
+    Put(work_ / "in/HELP.HLP", Content(25000, 3));
+    Put(work_ / "in/empty.txt", {});
+    Put(work_ / "in/UnInstal.Exe", Content(9000, 4));
+  }
+  void TearDown() override { fs::remove_all(work_); }
+
+  std::vector<uint8_t> Container() const {
+    std::vector<uint8_t> all;
+    for (const char* name : {"Pelworth.Exe", "HELP.HLP", "empty.txt", "UnInstal.Exe"}) {
+      std::vector<uint8_t> part = Bytes(work_ / "in" / name);
+      all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+  }
+
+  static constexpr const char* kPack =
+      "pack --setup in/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP in/empty.txt "
+      "in/UnInstal.Exe";
+
+  fs::path work_;
+};
+
+TEST_F(Mksetup, PackListVerify) {
+  RunResult pack = RunMksetup(work_, kPack);
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  EXPECT_EQ(pack.Output.find("warning: none of the files"), std::string::npos) << pack.Output;
+
+  // disk1: the setup program with the list appended, and volume 1.
+  std::vector<uint8_t> setup = Bytes(work_ / "out/disk1/setup.exe");
+  std::vector<uint8_t> original = Bytes(work_ / "in/setup.exe");
+  ASSERT_EQ(setup.size(), original.size() + 5 + 3 * 28);
+  EXPECT_TRUE(std::equal(original.begin(), original.end(), setup.begin()));
+  SetupTrailer trailer;
+  std::string reason;
+  ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
+            TrailerResult::Ok)
+      << reason;
+  ASSERT_EQ(trailer.Entries.size(), 3u);
+  EXPECT_EQ(trailer.Entries[0].Name, "HELP.HLP");
+  EXPECT_EQ(trailer.Entries[0].Offset, 40000);
+  EXPECT_EQ(trailer.Entries[1].Name, "empty.txt");
+  EXPECT_EQ(trailer.Entries[1].Size, 0);
+  EXPECT_EQ(trailer.Entries[2].Offset, 65000);
+  EXPECT_EQ(trailer.UnpackedSize, 74000);
+
+  // The volumes: as many as the installer's disks, near-equal, and together the archive that
+  // expands to the main program followed by the files.
+  std::vector<uint8_t> stream;
+  std::vector<size_t> sizes;
+  for (int k = 1; k <= DiskCount; ++k) {
+    std::string name = VolumeFile.substr(0, VolumeFile.rfind('.')) + ".00" + std::to_string(k);
+    std::vector<uint8_t> volume = Bytes(work_ / ("out/disk" + std::to_string(k)) / name);
+    sizes.push_back(volume.size());
+    stream.insert(stream.end(), volume.begin(), volume.end());
+  }
+  EXPECT_FALSE(fs::exists(work_ / "out/disk4"));
+  EXPECT_GT(sizes.back(), 0u);
+  EXPECT_LE(sizes.front() - sizes.back(), 1u);
+  Put(work_ / "joined", stream);
+  RunResult expand = RunMksetup(work_, "expand joined container 74000");
+  ASSERT_EQ(expand.Code, 0) << expand.Output;
+  EXPECT_EQ(Bytes(work_ / "container"), Container());
+
+  RunResult list = RunMksetup(work_, "list out/disk1/setup.exe");
+  ASSERT_EQ(list.Code, 0) << list.Output;
+  for (const char* part : {"HELP.HLP", "40000", "25000", "empty.txt", "UnInstal.Exe", "65000", "74000"}) {
+    EXPECT_NE(list.Output.find(part), std::string::npos) << part << "\n" << list.Output;
+  }
+
+  RunResult verify = RunMksetup(work_, "verify out");
+  EXPECT_EQ(verify.Code, 0) << verify.Output;
+  EXPECT_NE(verify.Output.find("OK"), std::string::npos) << verify.Output;
+}
+
+TEST_F(Mksetup, CompressAndExpandRoundTripAndTruncationFails) {
+  Put(work_ / "data", Content(50000, 9));
+  ASSERT_EQ(RunMksetup(work_, "compress data data.lz").Code, 0);
+  RunResult expand = RunMksetup(work_, "expand data.lz data.out 50000");
+  ASSERT_EQ(expand.Code, 0) << expand.Output;
+  EXPECT_EQ(Bytes(work_ / "data.out"), Bytes(work_ / "data"));
+
+  // A prefix is fine; a stream cut short is not.
+  ASSERT_EQ(RunMksetup(work_, "expand data.lz prefix 100").Code, 0);
+  EXPECT_EQ(Bytes(work_ / "prefix").size(), 100u);
+  std::vector<uint8_t> cut = Bytes(work_ / "data.lz");
+  cut.resize(cut.size() / 2);
+  Put(work_ / "cut.lz", cut);
+  RunResult truncated = RunMksetup(work_, "expand cut.lz cut.out 50000");
+  EXPECT_EQ(truncated.Code, 1);
+  EXPECT_NE(truncated.Output.find("ends too early"), std::string::npos) << truncated.Output;
+  EXPECT_FALSE(fs::exists(work_ / "cut.out"));
+}
+
+// A damage done to a packed disk set, and what verify must say.
+struct DamageCase {
+  const char* Label;
+  std::function<void(const fs::path& out)> Damage;
+  const char* Says;
+};
+
+void Resize(const fs::path& path, long delta) {
+  std::vector<uint8_t> bytes = Bytes(path);
+  bytes.resize(bytes.size() + delta, 0x5A);
+  Put(path, bytes);
+}
+
+TEST_F(Mksetup, VerifyFindsEachDamage) {
+  const DamageCase cases[] = {
+      {"last volume missing", [](const fs::path& out) { fs::remove(out / "disk3/Pelworth.003"); },
+       "disk3/Pelworth.003 is missing"},
+      {"middle volume missing", [](const fs::path& out) { fs::remove_all(out / "disk2"); },
+       "disk2/Pelworth.002 is missing"},
+      {"last volume cut short", [](const fs::path& out) { Resize(out / "disk3/Pelworth.003", -8); },
+       "ends too early"},
+      {"bytes behind the archive", [](const fs::path& out) { Resize(out / "disk3/Pelworth.003", 4); },
+       "never read"},
+      // Other bytes decode to other symbols, so the stream no longer ends where it should. (A
+      // changed match position keeps the length: the archive has no checksum to catch that.)
+      {"volume 2 replaced by volume 3",
+       [](const fs::path& out) { fs::copy_file(out / "disk3/Pelworth.003", out / "disk2/Pelworth.002",
+                                               fs::copy_options::overwrite_existing); },
+       "error"},
+      {"file list removed", [](const fs::path& out) { Resize(out / "disk1/setup.exe", -(5 + 3 * 28)); },
+       "no setup program with a valid file list"},
+      {"count byte 0",
+       [](const fs::path& out) {
+         std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
+         bytes[bytes.size() - 5] = 0;
+         Put(out / "disk1/setup.exe", bytes);
+       },
+       "no entries"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(work_ / "out");
+    ASSERT_EQ(RunMksetup(work_, kPack).Code, 0);
+    c.Damage(work_ / "out");
+    RunResult verify = RunMksetup(work_, "verify out");
+    EXPECT_EQ(verify.Code, 1) << verify.Output;
+    EXPECT_NE(verify.Output.find(c.Says), std::string::npos) << verify.Output;
+    EXPECT_EQ(verify.Output.find("OK"), std::string::npos) << verify.Output;
+  }
+}
+
+// An input that pack must refuse, writing nothing.
+struct RefusalCase {
+  const char* Label;
+  std::function<void(const fs::path& work)> Prepare;  // may be empty
+  std::string Args;
+  const char* Says;
+};
+
+const std::string kBase = "pack --setup in/setup.exe --main in/Pelworth.Exe --out out ";
+
+TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
+  auto file = [](const char* name, size_t size) {
+    return [=](const fs::path& work) { Put(work / "x" / name, Content(size, 5)); };
+  };
+  const RefusalCase cases[] = {
+      {"no file", nullptr, kBase, "no FILE"},
+      {"name of 20 characters", file("ABCDEFGHIJKLMNOP.EXE", 10), kBase + "x/ABCDEFGHIJKLMNOP.EXE",
+       "20 characters"},
+      {"name with a trailing dot", file("README.", 10), kBase + "x/README.", "ends with a dot"},
+      {"name with a star", file("A*B", 10), kBase + "'x/A*B'", "'*'"},
+      {"device name", file("AUX.DLL", 10), kBase + "x/AUX.DLL", "device"},
+      {"same name but for case", file("help.hlp", 10), kBase + "in/HELP.HLP x/help.hlp",
+       "name the same file"},
+      {"named like the main program", file("PELWORTH.EXE", 10), kBase + "in/HELP.HLP x/PELWORTH.EXE",
+       "main program"},
+      {"256 files",
+       [](const fs::path& work) {
+         for (int i = 0; i < 256; ++i) Put(work / "many" / ("F" + std::to_string(i)), {1});
+       },
+       kBase + "many/*", "at most 255"},
+      {"missing file", nullptr, kBase + "in/HELP.HLP in/NOSUCH.DLL", "NOSUCH.DLL: no such file"},
+      {"missing setup program", nullptr,
+       "pack --setup in/nosetup.exe --main in/Pelworth.Exe --out out in/HELP.HLP", "no such file"},
+      {"empty main program", file("EMPTY.EXE", 0),
+       "pack --setup in/setup.exe --main x/EMPTY.EXE --out out in/HELP.HLP", "main program is empty"},
+      {"setup program with a file list already",
+       [](const fs::path& work) {
+         std::vector<uint8_t> bytes = Bytes(work / "in/setup.exe");
+         std::vector<uint8_t> trailer;
+         std::string reason;
+         ASSERT_EQ(WriteSetupTrailer(SetupTrailer{{{"A.DLL", 5, 5}}, 10}, &trailer, &reason),
+                   TrailerResult::Ok);
+         bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+         Put(work / "x/setup.exe", bytes);
+       },
+       "pack --setup x/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP",
+       "already carries a file list"},
+      {"archive over 2 GiB",
+       [](const fs::path& work) {
+         Put(work / "x/BIG.DAT", {});
+         fs::resize_file(work / "x/BIG.DAT", 0x7FFFFFF0u);  // sparse: nothing is read
+       },
+       kBase + "in/HELP.HLP x/BIG.DAT", "more than 2147483647 bytes"},
+      {"five disks", nullptr, kBase + "--disks 5 in/HELP.HLP", "1 to 4"},
+      {"volume name with a folder", nullptr, kBase + "--volume sub/V.001 in/HELP.HLP", "'/'"},
+      {"unknown option", nullptr, kBase + "--fast in/HELP.HLP", "unknown option --fast"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(work_ / "x");
+    fs::remove_all(work_ / "many");
+    if (c.Prepare) c.Prepare(work_);
+    RunResult pack = RunMksetup(work_, c.Args);
+    EXPECT_NE(pack.Code, 0) << pack.Output;
+    EXPECT_NE(pack.Output.find(c.Says), std::string::npos) << pack.Output;
+    EXPECT_FALSE(fs::exists(work_ / "out")) << pack.Output;
+  }
+}
+
+TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {
+  ASSERT_EQ(RunMksetup(work_, kPack).Code, 0);
+  std::vector<uint8_t> before = Bytes(work_ / "out/disk1/Pelworth.001");
+  RunResult again = RunMksetup(work_, kBase + "in/HELP.HLP");
+  EXPECT_EQ(again.Code, 1);
+  EXPECT_NE(again.Output.find("already exists"), std::string::npos) << again.Output;
+  EXPECT_EQ(Bytes(work_ / "out/disk1/Pelworth.001"), before);
+}
+
+TEST_F(Mksetup, PackWarnsWithoutUninstallerAndForOtherDiskCounts) {
+  RunResult pack = RunMksetup(work_, kBase + "--disks 1 in/HELP.HLP");
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  EXPECT_NE(pack.Output.find("warning: none of the files is UnInstal.Exe"), std::string::npos)
+      << pack.Output;
+  EXPECT_NE(pack.Output.find("warning: the installer is built for"), std::string::npos)
+      << pack.Output;
+  EXPECT_NE(pack.Output.find("meter will not end at 100%"), std::string::npos) << pack.Output;
+  EXPECT_FALSE(fs::exists(work_ / "out/disk2"));
+}
+
+TEST_F(Mksetup, ListSaysWhenThereIsNoFileList) {
+  RunResult list = RunMksetup(work_, "list in/setup.exe");
+  EXPECT_EQ(list.Code, 1);
+  EXPECT_NE(list.Output.find("carries no valid file list"), std::string::npos) << list.Output;
+}
+
+}  // namespace
