@@ -59,4 +59,7 @@ if [ ! -f "$WINEPREFIX/.hv-ready" ]; then
 fi
 
 "$WINESERVER" -p >/dev/null 2>&1
+# Start Wine's own background processes (services, the desktop) now, detached from the
+# command's output: started later, they would inherit a test runner's pipes and keep it waiting.
+"$WINE" cmd /c exit </dev/null >/dev/null 2>&1
 "$@"
