@@ -7,15 +7,142 @@
 namespace {
 
 constexpr unsigned kHashBits = 15;
-constexpr unsigned kChainDepth = 64;
+constexpr unsigned kChainDepth = 48;        // candidates examined per position
+constexpr size_t kBlockBytes = 16384;       // input parsed at a time with one price table
+constexpr unsigned kFarthestMatch = kLzhWindowBytes - 1;  // keeps positions to 0-4094
+constexpr size_t kProgressStep = size_t{1} << 16;         // bytes between progress calls
 
 inline unsigned Hash3(const uint8_t* p) {
   const uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 
+// One candidate of the match finder: the nearest earlier copy that is Length bytes long.
+struct Match {
+  uint16_t Length;
+  uint16_t Distance;  // bytes back, 1 to 4095; the position sent is Distance - 1
+};
+
+// Hash chains over the last 4095 bytes: Head[hash of 3 bytes] is the latest position with that
+// hash, Prev[position mod 4096] the one before it.
+struct MatchFinder {
+  std::vector<int32_t> Head;
+  std::vector<int32_t> Prev;
+};
+
+inline void InsertPosition(MatchFinder& mf, const uint8_t* data, size_t size, size_t i) {
+  if (i + kLzhShortestMatch > size) return;
+  const unsigned h = Hash3(data + i);
+  mf.Prev[i & kLzhWindowMask] = mf.Head[h];
+  mf.Head[h] = static_cast<int32_t>(i);
+}
+
+// Lists the matches at i of at most limit bytes, each longer and farther than the one before.
+// Returns how many.
+inline unsigned FindMatches(const MatchFinder& mf, const uint8_t* data, size_t i, unsigned limit,
+                            Match* out) {
+  if (limit < kLzhShortestMatch) return 0;
+  const uint8_t* const cur = data + i;
+  unsigned count = 0;
+  unsigned best = kLzhShortestMatch - 1;
+  int32_t cand = mf.Head[Hash3(cur)];
+  for (unsigned depth = 0; cand >= 0 && depth < kChainDepth; ++depth) {
+    const size_t distance = i - static_cast<size_t>(cand);
+    if (distance > kFarthestMatch) break;
+    const uint8_t* const from = data + cand;
+    if (from[best] == cur[best]) {
+      unsigned len = 0;
+      while (len < limit && from[len] == cur[len]) ++len;
+      if (len > best) {
+        best = len;
+        out[count++] = {static_cast<uint16_t>(len), static_cast<uint16_t>(distance)};
+        if (len == limit) break;
+      }
+    }
+    const int32_t next = mf.Prev[static_cast<size_t>(cand) & kLzhWindowMask];
+    if (next >= cand) break;  // the slot was reused by a newer position
+    cand = next;
+  }
+  return count;
+}
+
+// What each symbol costs now, in bits: its depth in the adaptive tree. Parents have higher
+// indices than their children, so one pass from the root down gives every depth.
+void SymbolPrices(const LzhTree& tree, uint32_t* price) {
+  uint8_t depth[kLzhNodeCount];
+  depth[kLzhRoot] = 0;
+  for (unsigned n = kLzhRoot + 1; n-- > 0;) {
+    const unsigned c = tree.Child[n];
+    if (c >= kLzhLeafMark) {
+      price[c - kLzhLeafMark] = depth[n];
+    } else {
+      depth[c] = depth[c + 1] = static_cast<uint8_t>(depth[n] + 1);
+    }
+  }
+}
+
+constexpr uint32_t PositionPrice(unsigned position) {
+  return kLzhPositionCode.Length[position >> kLzhPositionLowBits] + kLzhPositionLowBits;
+}
+
+// The parse of one block: for every position, the cheapest way found to reach it.
+struct ParseStep {
+  uint32_t Cost;      // bits from the block's start
+  uint16_t Length;    // of the last symbol: 1 for a literal, else a match
+  uint16_t Distance;  // of that match
+};
+
+// Chooses the symbols of data[start, end) by least total price (prices from the tree as it is at
+// the block's start), then sends them.
+void EncodeBlock(LzhTree& tree, LzhBitWriter& w, MatchFinder& mf, const uint8_t* data,
+                 size_t size, size_t start, size_t end, std::vector<ParseStep>& steps,
+                 std::vector<Match>* choices) {
+  uint32_t price[kLzhSymbolCount];
+  SymbolPrices(tree, price);
+  const size_t n = end - start;
+  steps.assign(n + 1, ParseStep{UINT32_MAX, 0, 0});
+  steps[0].Cost = 0;
+  Match matches[kLzhLongestMatch];
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = start + k;
+    const uint32_t here = steps[k].Cost;
+    const uint32_t lit = here + price[data[i]];
+    if (lit < steps[k + 1].Cost) steps[k + 1] = {lit, 1, 0};
+    const unsigned limit = static_cast<unsigned>(std::min<size_t>(kLzhLongestMatch, end - i));
+    const unsigned found = FindMatches(mf, data, i, limit, matches);
+    InsertPosition(mf, data, size, i);
+    unsigned len = kLzhShortestMatch;
+    for (unsigned m = 0; m < found; ++m) {
+      const uint32_t base = here + PositionPrice(matches[m].Distance - 1u);
+      for (; len <= matches[m].Length; ++len) {
+        const uint32_t cost = base + price[kLzhFirstLengthSymbol + len - kLzhShortestMatch];
+        if (cost < steps[k + len].Cost) {
+          steps[k + len] = {cost, static_cast<uint16_t>(len), matches[m].Distance};
+        }
+      }
+    }
+  }
+  // Walk back from the end to find the chosen steps, then send them in order.
+  std::vector<Match>& chosen = *choices;
+  chosen.clear();
+  for (size_t k = n; k > 0; k -= steps[k].Length) chosen.push_back({steps[k].Length, steps[k].Distance});
+  size_t i = start;
+  for (size_t c = chosen.size(); c-- > 0;) {
+    const unsigned len = chosen[c].Length;
+    if (len == 1) {
+      LzhPutSymbol(tree, w, data[i]);
+    } else {
+      LzhPutSymbol(tree, w, kLzhFirstLengthSymbol + len - kLzhShortestMatch);
+      LzhPutPosition(w, chosen[c].Distance - 1u);
+    }
+    i += len;
+  }
+}
+
 }  // namespace
 
+// Parses block by block with prices from the adaptive code as it stands at each block's start:
+// literals and lengths by their current code length, positions by the fixed code plus 6 bits.
 std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size, EncodeProgressProc progress,
                                void* context, bool* stopped) {
   if (stopped != nullptr) *stopped = false;
@@ -24,54 +151,21 @@ std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size, EncodeProgressP
   LzhTree tree;
   LzhTreeInit(tree);
   LzhBitWriter w{&out, 0, 0};
-  std::vector<int32_t> head(size_t{1} << kHashBits, -1);
-  std::vector<int32_t> prev(kLzhWindowBytes, -1);
-  auto insert = [&](size_t i) {
-    if (i + kLzhShortestMatch > size) return;
-    const unsigned h = Hash3(data + i);
-    prev[i & kLzhWindowMask] = head[h];
-    head[h] = static_cast<int32_t>(i);
-  };
+  MatchFinder mf{std::vector<int32_t>(size_t{1} << kHashBits, -1),
+                 std::vector<int32_t>(kLzhWindowBytes, -1)};
+  std::vector<ParseStep> steps;
+  std::vector<Match> choices;
   size_t next_report = 0;
-  size_t i = 0;
-  while (i < size) {
-    if (progress != nullptr && i >= next_report) {
-      if (!progress(i, size, context)) {
+  for (size_t start = 0; start < size; start += kBlockBytes) {
+    if (progress != nullptr && start >= next_report) {
+      if (!progress(start, size, context)) {
         if (stopped != nullptr) *stopped = true;
         return {};
       }
-      next_report = i + (size_t{1} << 16);
+      next_report = start + kProgressStep;
     }
-    unsigned best_len = 0;
-    size_t best_from = 0;
-    const size_t limit = std::min<size_t>(kLzhLongestMatch, size - i);
-    if (limit >= kLzhShortestMatch) {
-      int32_t cand = head[Hash3(data + i)];
-      for (unsigned depth = 0; cand >= 0 && depth < kChainDepth; ++depth) {
-        const size_t from = static_cast<size_t>(cand);
-        if (i - from >= kLzhWindowBytes) break;
-        unsigned len = 0;
-        while (len < limit && data[from + len] == data[i + len]) ++len;
-        if (len > best_len) {
-          best_len = len;
-          best_from = from;
-          if (len == limit) break;
-        }
-        const int32_t next = prev[from & kLzhWindowMask];
-        if (next >= cand) break;
-        cand = next;
-      }
-    }
-    if (best_len >= kLzhShortestMatch) {
-      LzhPutSymbol(tree, w, kLzhFirstLengthSymbol + best_len - kLzhShortestMatch);
-      LzhPutPosition(w, static_cast<unsigned>(i - best_from - 1));
-      for (unsigned k = 0; k < best_len; ++k) insert(i + k);
-      i += best_len;
-    } else {
-      LzhPutSymbol(tree, w, data[i]);
-      insert(i);
-      ++i;
-    }
+    EncodeBlock(tree, w, mf, data, size, start, std::min(size, start + kBlockBytes), steps,
+                &choices);
   }
   LzhFlushBits(w);
   if (progress != nullptr) progress(size, size, context);

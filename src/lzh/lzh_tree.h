@@ -76,11 +76,23 @@ inline void LzhTreeRebuild(LzhTree& t) {
   }
 }
 
+#if defined(__GNUC__)
+#define LZH_ALWAYS_INLINE inline __attribute__((always_inline))
+#define LZH_COLD __attribute__((noinline, cold))
+#else
+#define LZH_ALWAYS_INLINE inline
+#define LZH_COLD
+#endif
+
+// The rebuild is rare (once per ~32000 symbols): kept out of the hot loops.
+LZH_COLD inline void LzhTreeRebuildCold(LzhTree& t) { LzhTreeRebuild(t); }
+
 // Counts one more occurrence of symbol s: rebuilds first when the root has reached 0x8000, then
 // adds 1 to every node from s's leaf up to the root, moving a node past the nodes of lower
-// weight when it outgrows them, so that the weights stay in order.
-inline void LzhTreeUpdate(LzhTree& t, unsigned s) {
-  if (t.Weight[kLzhRoot] == kLzhRebuildWeight) LzhTreeRebuild(t);
+// weight when it outgrows them (exchanging it with the last of them), so that the weights stay
+// in order.
+LZH_ALWAYS_INLINE void LzhTreeUpdate(LzhTree& t, unsigned s) {
+  if (t.Weight[kLzhRoot] == kLzhRebuildWeight) LzhTreeRebuildCold(t);
   uint16_t* const weight = t.Weight;
   uint16_t* const child = t.Child;
   uint16_t* const parent = t.Parent;
@@ -103,7 +115,7 @@ inline void LzhTreeUpdate(LzhTree& t, unsigned s) {
       c = l;
     }
     c = parent[c];
-  } while (c != 0);
+  } while (c != 0);  // the root's parent entry is 0
 }
 
 // The fixed code of a position's upper 6 bits, indexed by the first 8 bits of the position code:

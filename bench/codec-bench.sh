@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The LZH codec's figures in one run: our encoder's speed and size, our decoder's speed, beside
+# jlha's -lh1- size and lhasa's speed decoding jlha's archive of the same corpus.
+# The corpus (a few MB) is made afresh each run, the same way every time on one machine: licence
+# texts, man pages, Wine's Windows DLLs and programs from /usr/bin, in sorted order.
+# Usage: bench/codec-bench.sh [build dir, default build/native]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/native}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+jar=/usr/share/java/jlha-0.0.20050504.jar
+
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" -j2 --target codec_bench >/dev/null
+
+# Appends the named files in order until the corpus part holds at least $2 bytes.
+take() {
+  local out=$1 limit=$2
+  : > "$out"
+  while IFS= read -r f; do
+    [ "$(stat -c %s "$out")" -ge "$limit" ] && break
+    case $f in
+      *.gz) zcat "$f" >> "$out" 2>/dev/null || true ;;
+      *) cat "$f" >> "$out" ;;
+    esac
+  done
+}
+find /usr/share/common-licenses -type f | LC_ALL=C sort | take "$work/licences" 300000
+find /usr/share/man/man1 -name '*.gz' -type f | LC_ALL=C sort | take "$work/man" 1200000
+find /usr/lib/x86_64-linux-gnu/wine/x86_64-windows -name '*.dll' -type f -size -400k |
+  LC_ALL=C sort | take "$work/dlls" 1500000
+find /usr/bin -maxdepth 1 -type f -size +20k -size -300k | LC_ALL=C sort | take "$work/bin" 1000000
+cat "$work/licences" "$work/man" "$work/dlls" "$work/bin" > "$work/corpus"
+size=$(stat -c %s "$work/corpus")
+
+# jlha: raw stream for sizes and our decoder, archive for lhasa.
+java -cp "$jar" "$root/tests/fixtures/lzh/JlhaLh1.java" "$work/corpus" "$work/jlha.lh1" \
+  "$work/jlha.lzh"
+
+# lhasa: best of 5 runs of extracting jlha's archive to a pipe (its CRC check included).
+best=
+for i in 1 2 3 4 5; do
+  t0=$(date +%s%N)
+  lhasa -pq "$work/jlha.lzh" > /dev/null
+  t1=$(date +%s%N)
+  t=$(( t1 - t0 ))
+  if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+done
+lhasa -pq "$work/jlha.lzh" | cmp -s - "$work/corpus" || { echo "lhasa output differs" >&2; exit 1; }
+
+"$build/bench/codec_bench" "$work/corpus" "$work/jlha.lh1" --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true --benchmark_format=json > "$work/ours.json"
+
+python3 - "$work/ours.json" "$size" "$(stat -c %s "$work/jlha.lh1")" "$best" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+size, jlha_size, lhasa_ns = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+rate = {}
+ours = None
+for b in data["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    name = b["run_name"]
+    rate[name] = b["bytes_per_second"] / 1e6
+    if name == "BM_Encode":
+        ours = int(b["compressed_bytes"])
+lhasa = size / (lhasa_ns / 1e9) / 1e6
+print(f"corpus                         {size} bytes")
+print(f"our stream                     {ours} bytes ({100.0 * ours / size:.1f}% of the input)")
+print(f"jlha -lh1- stream              {jlha_size} bytes ({100.0 * jlha_size / size:.1f}%)")
+print(f"our size / jlha size           {ours / jlha_size:.3f}   (target <= 0.97)")
+print(f"our encode                     {rate['BM_Encode']:.1f} MB/s (target >= 10)")
+print(f"our decode, our stream         {rate['BM_DecodeOurs']:.1f} MB/s")
+print(f"our decode, jlha stream        {rate['BM_DecodeOther']:.1f} MB/s")
+print(f"lhasa -p, jlha archive         {lhasa:.1f} MB/s (whole program, best of 5)")
+print(f"our decode / lhasa, same data  {rate['BM_DecodeOther'] / lhasa:.2f}x  (target >= 2)")
+PY
