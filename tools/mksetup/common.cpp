@@ -157,7 +157,15 @@ std::string BaseName(const std::string& path) {
 std::string JoinDir(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   char last = directory.back();
-  return (last == '/' || last == '\\') ? directory + name : directory + "/" + name;
+#ifdef _WIN32
+  // Keep to the separator the folder was given with.
+  if (last == '/' || last == '\\') return directory + name;
+  const bool backslashes =
+      directory.find('\\') != std::string::npos && directory.find('/') == std::string::npos;
+  return directory + (backslashes ? "\\" : "/") + name;
+#else
+  return last == '/' ? directory + name : directory + "/" + name;
+#endif
 }
 
 bool IsRegularFile(const std::string& path) {

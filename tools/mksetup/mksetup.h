@@ -49,7 +49,8 @@ std::string OptionValue(const CommandLine& line, const std::string& name,
 std::string BaseName(const std::string& path);
 // Equal as Windows file names: ASCII letters compared without regard to case.
 bool SameFileName(const std::string& a, const std::string& b);
-std::string JoinDir(const std::string& directory, const std::string& name);  // with '/'
+// directory + separator + name: on Windows '\\' when directory uses only backslashes, else '/'.
+std::string JoinDir(const std::string& directory, const std::string& name);
 bool IsRegularFile(const std::string& path);
 // The length of a regular file; false with *reason when it is missing or not a file.
 [[nodiscard]] bool FileLength(const std::string& path, uint64_t* length, std::string* reason);
