@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "lzh_test_io.h"
 
@@ -112,6 +116,79 @@ TEST(LzhEncode, StopsWhenProgressSaysSo) {
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(stream.empty());
   EXPECT_LT(log.Done.back(), input.size());
+}
+
+// An LHA archive (header level 0) holding one file stored with method -lh1-.
+std::vector<uint8_t> Lh1Archive(const std::vector<uint8_t>& original,
+                                const std::vector<uint8_t>& stream) {
+  uint16_t crc = 0;  // CRC-16 as LHA computes it: polynomial 0xA001, bits low first
+  for (uint8_t b : original) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  auto le32 = [](std::vector<uint8_t>& v, uint32_t x) {
+    for (int k = 0; k < 4; ++k) v.push_back(static_cast<uint8_t>(x >> (8 * k)));
+  };
+  const std::string name = "data.bin";
+  std::vector<uint8_t> h = {0, 0, '-', 'l', 'h', '1', '-'};
+  le32(h, static_cast<uint32_t>(stream.size()));
+  le32(h, static_cast<uint32_t>(original.size()));
+  le32(h, 0x2C210000);  // 2002-01-01 00:00, DOS date and time
+  h.push_back(0x20);    // attribute: archive
+  h.push_back(0);       // header level
+  h.push_back(static_cast<uint8_t>(name.size()));
+  h.insert(h.end(), name.begin(), name.end());
+  h.push_back(static_cast<uint8_t>(crc));
+  h.push_back(static_cast<uint8_t>(crc >> 8));
+  h[0] = static_cast<uint8_t>(h.size() - 2);
+  uint8_t sum = 0;
+  for (size_t i = 2; i < h.size(); ++i) sum = static_cast<uint8_t>(sum + h[i]);
+  h[1] = sum;
+  h.insert(h.end(), stream.begin(), stream.end());
+  h.push_back(0);  // end of archive
+  return h;
+}
+
+std::string RunCommand(const std::string& command, int* status) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) {
+    *status = -1;
+    return out;
+  }
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  *status = pclose(p);
+  return out;
+}
+
+// lhasa, an independent LHA implementation, checks our stream's CRC and gives back the input.
+TEST(LzhEncode, LhasaAcceptsOurStreams) {
+  if (access("/usr/bin/lhasa", X_OK) != 0) GTEST_SKIP() << "lhasa is not installed";
+  const RoundTripCase cases[] = {{"Text", Text}, {"Spaces", Spaces}, {"Period4096", Period4096},
+                                 {"Large1MB", Large}};
+  const std::string path = std::string(HV_BINARY_DIR) + "/lzh_lhasa_" +
+                           std::to_string(getpid()) + ".lzh";
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const std::vector<uint8_t> input = c.Make();
+    const std::vector<uint8_t> archive = Lh1Archive(input, LzhEncode(input.data(), input.size()));
+    {
+      std::ofstream f(path, std::ios::binary);
+      f.write(reinterpret_cast<const char*>(archive.data()),
+              static_cast<std::streamsize>(archive.size()));
+    }
+    int status = 0;
+    const std::string report = RunCommand("/usr/bin/lhasa -t '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_NE(report.find("Tested"), std::string::npos) << report;
+    EXPECT_EQ(report.find("CRC"), std::string::npos) << report;
+    const std::string printed = RunCommand("/usr/bin/lhasa -pq '" + path + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(printed == std::string(input.begin(), input.end()));
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
