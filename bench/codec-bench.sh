@@ -38,13 +38,12 @@ size=$(stat -c %s "$work/corpus")
 java -cp "$jar" "$root/tests/fixtures/lzh/JlhaLh1.java" "$work/corpus" "$work/jlha.lh1" \
   "$work/jlha.lzh"
 
-# lhasa: best of 5 runs of extracting jlha's archive to a pipe (its CRC check included).
+# lhasa: best of 5 runs of extracting jlha's archive to /dev/null (its CRC check included), in
+# CPU time (user + system) like our figures, so that other load on the machine counts less.
 best=
 for i in 1 2 3 4 5; do
-  t0=$(date +%s%N)
-  lhasa -pq "$work/jlha.lzh" > /dev/null
-  t1=$(date +%s%N)
-  t=$(( t1 - t0 ))
+  t=$( { TIMEFORMAT='%3U %3S'; time lhasa -pq "$work/jlha.lzh" > /dev/null; } 2>&1 |
+       awk '{ printf "%d", ($1 + $2) * 1e9 }')
   if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
 done
 lhasa -pq "$work/jlha.lzh" | cmp -s - "$work/corpus" || { echo "lhasa output differs" >&2; exit 1; }
@@ -73,6 +72,6 @@ print(f"our size / jlha size           {ours / jlha_size:.3f}   (target <= 0.97)
 print(f"our encode                     {rate['BM_Encode']:.1f} MB/s (target >= 10)")
 print(f"our decode, our stream         {rate['BM_DecodeOurs']:.1f} MB/s")
 print(f"our decode, jlha stream        {rate['BM_DecodeOther']:.1f} MB/s")
-print(f"lhasa -p, jlha archive         {lhasa:.1f} MB/s (whole program, best of 5)")
+print(f"lhasa -p, jlha archive         {lhasa:.1f} MB/s (whole program, CPU time, best of 5)")
 print(f"our decode / lhasa, same data  {rate['BM_DecodeOther'] / lhasa:.2f}x  (target >= 2)")
 PY
