@@ -1,0 +1,85 @@
+// The started copy's side of the work-stage tests: sets the process-wide state as the setup
+// sequence would and runs the stages as real dialogs, then writes what it saw to a result file.
+// Inline, so that the test program's own object brings the stages in from hv_win.
+//
+//   --run-stage MODE DISKCOUNT DESTDIR WINDIR RESULTFILE
+// MODE: copy (copy stage), unpack (the trailer is read, then the unpack stage over the staging
+// file already in DESTDIR), both (copy, then unpack when it passed).
+#pragma once
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "media/copy_stage.h"
+#include "media/setup_trailer.h"
+#include "media/trailer.h"
+#include "setup/profile.h"
+#include "setup/state.h"
+#include "system/paths.h"
+#include "ui/continue_flag.h"
+#include "unpack/source_sink.h"
+#include "unpack/unpack_stage.h"
+
+inline INT_PTR RunStageTemplate(const char* name, DLGPROC proc) {
+  return DialogBoxParamA(GetModuleHandleA(nullptr), name, nullptr, proc, 0);
+}
+
+// Gives true with the exit code in *code when started with --run-stage; false otherwise.
+inline bool RunStageChildIfAsked(int argc, char** argv, int* code) {
+  if (argc < 7 || std::strcmp(argv[1], "--run-stage") != 0) return false;
+  std::string mode = argv[2];
+  DiskCount = std::atoi(argv[3]);
+  DestinationDir = argv[4];
+  std::snprintf(WindowsDir, sizeof WindowsDir, "%s", argv[5]);
+  std::string resultFile = argv[6];
+
+  // What the setup sequence sets up before its stages.
+  char ownPath[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
+  SourceDir = DirectoryPart(std::string(ownPath, n));
+  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  InputBuffer = new uint8_t[DecoderBufferSize];
+  OutputBuffer = new uint8_t[DecoderBufferSize];
+  DecoderSource = StagingSource;
+  DecoderSink = ContainerSink;
+
+  std::ofstream out(resultFile, std::ios::trunc);
+  INT_PTR copy = -2;
+  INT_PTR unpack = -2;
+  LARGE_INTEGER frequency, t0, t1, t2;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&t0);
+  if (mode == "copy" || mode == "both") copy = RunStageTemplate("IProgress", CopyStageProc);
+  QueryPerformanceCounter(&t1);
+  if (mode == "unpack") {
+    std::string reason;
+    if (!ReadSetupTrailer(&reason)) out << "trailer=" << reason << "\n";
+  }
+  if (mode == "unpack" || (mode == "both" && copy == 1))
+    unpack = RunStageTemplate("Progress", UnpackStageProc);
+  QueryPerformanceCounter(&t2);
+  auto seconds = [&](LARGE_INTEGER a, LARGE_INTEGER b) {
+    return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart);
+  };
+  out << "copy=" << copy << "\n"
+      << "unpack=" << unpack << "\n"
+      << "staging_written=" << StagingFileWritten << "\n"
+      << "container_written=" << ContainerWritten << "\n"
+      << "volume=" << VolumeFile << "\n"
+      << "failure=" << StageFailure << "\n"
+      << "file_table=" << (FileTable == nullptr ? "freed" : "kept") << "\n"
+      << "continue=" << ContinueFlag << "\n"
+      << "copy_seconds=" << seconds(t0, t1) << "\n"
+      << "unpack_seconds=" << seconds(t1, t2) << "\n";
+  out.close();
+  delete[] InputBuffer;
+  delete[] OutputBuffer;
+  *code = 0;
+  return true;
+}
+

@@ -1,0 +1,163 @@
+#include "driver/stage_helpers.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "system/paths.h"
+
+namespace {
+
+std::string OwnPath() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, n);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string ProductBytes(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed * 2654435761u + 12345u;
+  for (size_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    // Runs of text with random bytes between them: the encoder finds matches, but not many.
+    bytes[i] = (state >> 28) < 6 ? static_cast<char>(state >> 16) : "Marrowgate files "[i % 17];
+  }
+  return bytes;
+}
+
+bool MakeStageDisks(const std::string& dir, const std::vector<ProductFile>& files, int disks,
+                    DiskSet* set, std::string* log) {
+  std::string product = dir + "\\product";
+  CreateDirectoryA(product.c_str(), nullptr);
+  std::vector<std::string> paths;
+  for (const ProductFile& f : files) {
+    paths.push_back(product + "\\" + f.name);
+    if (!WriteBytes(paths.back(), f.bytes)) return false;
+  }
+  std::string main = paths.front();
+  paths.erase(paths.begin());
+  std::string out = dir + "\\disks";
+  if (!MakeDisks(out, OwnPath(), main, paths, disks, log)) return false;
+  set->disk1 = out + "\\disk1";
+  set->program = set->disk1 + "\\" + BaseNameOf(OwnPath());
+  set->volumes.clear();
+  std::string volume = "Pelworth.001";
+  for (int k = 1; k <= disks; ++k) {
+    if (k > 1) volume = ReplaceExtension(volume, k == 2 ? ".002" : k == 3 ? ".003" : ".004");
+    set->volumes.push_back(out + "\\disk" + std::to_string(k) + "\\" + volume);
+  }
+  return true;
+}
+
+Process StartStages(const DiskSet& set, const std::string& mode, int diskCount,
+                    const std::string& destDir, const std::string& windowsDir,
+                    const std::string& resultFile) {
+  DeleteFileA(resultFile.c_str());
+  return Launch(set.program, "--run-stage " + mode + " " + std::to_string(diskCount) + " \"" +
+                                 destDir + "\" \"" + windowsDir + "\" \"" + resultFile + "\"");
+}
+
+std::map<std::string, std::string> ReadStageResults(const std::string& resultFile) {
+  std::map<std::string, std::string> results;
+  std::ifstream in(resultFile);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) results[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return results;
+}
+
+namespace {
+struct NowContext {
+  const std::string* caption;
+  DWORD pid;
+  HWND found;
+};
+BOOL CALLBACK MatchNow(HWND window, LPARAM param) {
+  NowContext* ctx = reinterpret_cast<NowContext*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != ctx->pid || !IsWindowVisible(window)) return TRUE;
+  char text[256];
+  // The owning process may be busy: a timeout rather than a hang.
+  DWORD_PTR n = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                           SMTO_ABORTIFHUNG, 200, &n))
+    return TRUE;
+  if (*ctx->caption == std::string(text, n)) {
+    ctx->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+HWND WaitWindowNow(const std::string& caption, DWORD pid, int timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    NowContext ctx = {&caption, pid, nullptr};
+    EnumWindows(MatchNow, reinterpret_cast<LPARAM>(&ctx));
+    if (ctx.found) return ctx.found;
+    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return nullptr;
+    Sleep(1);
+  }
+}
+
+void PostCancelClick(HWND dialog) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+std::string JoinedBytes(const std::vector<std::string>& paths) {
+  std::string all;
+  for (const std::string& p : paths) {
+    std::string bytes;
+    if (!ReadBytes(p, &bytes)) return "";
+    all += bytes;
+  }
+  return all;
+}
+
+namespace {
+
+// Runs a Unix command on the Unix path of windowsPath (appended as the last argument); Wine
+// starts Unix programs itself.
+bool RunOnUnixPath(const std::string& command, const std::string& windowsPath) {
+  typedef char*(CDECL * UnixNameProc)(LPCWSTR);
+  UnixNameProc unixName = reinterpret_cast<UnixNameProc>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return false;
+  std::wstring wide(windowsPath.begin(), windowsPath.end());
+  char* path = unixName(wide.c_str());
+  if (path == nullptr) return false;
+  std::string line = command + " \"" + path + "\"";
+  HeapFree(GetProcessHeap(), 0, path);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::vector<char> text(line.begin(), line.end());
+  text.push_back('\0');
+  if (!CreateProcessA(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return false;
+  DWORD code = 1;
+  if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code == 0;
+}
+
+}  // namespace
+
+bool UnixSymlink(const std::string& unixTarget, const std::string& windowsPath) {
+  return RunOnUnixPath("/bin/ln -sfn \"" + unixTarget + "\"", windowsPath);
+}
+
+void RemoveUnixLink(const std::string& windowsPath) { RunOnUnixPath("/bin/rm -f", windowsPath); }

@@ -1,0 +1,60 @@
+// What the work-stage tests need beyond the shared driver: the test program doubles as the
+// installer. A copy of the test program with a trailer (made by mksetup pack) is started with
+// --run-stage; it sets the process-wide state as the setup sequence would and runs the copy
+// stage, the unpack stage or both as real dialogs, then writes what it saw to a result file,
+// while the test drives its windows and checks the files.
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+
+// One product file for a disk set: its name and bytes.
+struct ProductFile {
+  std::string name;
+  std::string bytes;
+};
+
+// Bytes that compress a little (pattern with noise), seeded, of the given size.
+std::string ProductBytes(size_t size, unsigned seed);
+
+// A disk set of this test program below dir\disks (the main program first), made with the
+// Windows mksetup. The product's files are written to dir\product. Gives false with mksetup's
+// output in *log on failure.
+struct DiskSet {
+  std::string disk1;        // dir\disks\disk1: the program with its trailer and Pelworth.001
+  std::string program;      // disk1\<this program's name>
+  std::vector<std::string> volumes;  // full paths of Pelworth.001, .002, ... in order
+};
+bool MakeStageDisks(const std::string& dir, const std::vector<ProductFile>& files, int disks,
+                    DiskSet* set, std::string* log);
+
+// Starts the copy on the disk set with these stage arguments.
+Process StartStages(const DiskSet& set, const std::string& mode, int diskCount,
+                    const std::string& destDir, const std::string& windowsDir,
+                    const std::string& resultFile);
+
+// The result file as name=value lines (copy, unpack, staging_written, container_written,
+// volume, failure, file_table, continue).
+std::map<std::string, std::string> ReadStageResults(const std::string& resultFile);
+
+// The first top-level window of pid with this caption, polled every millisecond (for a Cancel
+// that must arrive while the work runs); nullptr after timeoutMs.
+HWND WaitWindowNow(const std::string& caption, DWORD pid, int timeoutMs);
+
+// The Cancel button's click as the dialog receives it (posted, so that the exit question that
+// it opens does not block the caller).
+void PostCancelClick(HWND dialog);
+
+// Concatenation of files' bytes (empty string if one is missing).
+std::string JoinedBytes(const std::vector<std::string>& paths);
+
+// Makes windowsPath a symbolic link to a Unix file (Wine only), such as /dev/full (every write
+// fails: a full disk) or /proc/self/mem (reading its start fails). true when the link is there.
+// An existing file there is replaced.
+bool UnixSymlink(const std::string& unixTarget, const std::string& windowsPath);
+// Removes such a link again (Windows deletion does not always manage it).
+void RemoveUnixLink(const std::string& windowsPath);
