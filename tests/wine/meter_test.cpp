@@ -1,0 +1,154 @@
+// The progress meter painted on a real "IProgress" dialog, read back from a screen capture.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "driver/screens_helpers.h"
+#include "driver/system_helpers.h"
+#include "setup/profile.h"
+#include "setup/state.h"
+#include "ui/conventions.h"
+#include "ui/meter.h"
+
+namespace {
+
+constexpr UINT PaintNow = StartWorkMessage;  // from the test thread: paint done of total
+constexpr UINT Finish = StartWorkMessage + 1;
+constexpr uint32_t Red = 0xFF0000, White = 0xFFFFFF, Black = 0x000000;
+
+// What the dialog thread records for the test thread.
+struct Probe {
+  int32_t done = 0, total = 1;
+  MeterRule rule = MeterRule::Always;
+  DWORD gdiBefore = 0, gdiSetUp = 0, gdiAfter = 0;
+  int32_t flagAfterSetUp = -1;
+} probe;
+
+// A work dialog reduced to the meter: set-up on opening, updates on request, tear-down at the
+// end, as the two work stages call them.
+INT_PTR CALLBACK MeterDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      probe.gdiBefore = GdiObjectCount();
+      ContinueFlag = 0;
+      MeterSetUp(dialog);
+      probe.flagAfterSetUp = ContinueFlag;
+      probe.gdiSetUp = GdiObjectCount();
+      return 0;
+    case PaintNow:
+      UpdateWindow(dialog);  // the frame first, as the work's draining would have done
+      MeterUpdate(probe.done, probe.total, probe.rule);
+      return 1;
+    case Finish:
+      MeterTearDown();
+      probe.gdiAfter = GdiObjectCount();
+      EndDialog(dialog, ContinueFlag);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+struct Bar {
+  MeterGeometry at;  // client coordinates
+  POINT origin;      // the client area's top left on the screen
+};
+
+Bar BarOf(HWND dialog) {
+  RECT frame = WindowRect(GetDlgItem(dialog, 101)), outer = WindowRect(dialog);
+  Bar bar;
+  bar.at = MeterLayout({frame.left, frame.top, frame.right, frame.bottom},
+                       {outer.left, outer.top, outer.right, outer.bottom},
+                       GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER),
+                       GetSystemMetrics(SM_CYCAPTION));
+  bar.origin = {0, 0};
+  ClientToScreen(dialog, &bar.origin);
+  return bar;
+}
+
+void Paint(HWND dialog, int32_t done, int32_t total, MeterRule rule) {
+  probe.done = done;
+  probe.total = total;
+  probe.rule = rule;
+  SendMessageA(dialog, PaintNow, 0, 0);
+}
+
+TEST(Meter, HalfWayIsRedLeftOfTheEdgeAndWhiteRightOfItWithTheNumber) {
+  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  LastDrawnPercent = 0;
+  Bar bar{};
+  Screenshot shot;
+  bool seen = false;
+  const INT_PTR result = RunDrivenDialog("IProgress", MeterDialogProc, "Progress", [&](HWND dialog) {
+    bar = BarOf(dialog);
+    Paint(dialog, 1701000, ExpectedArchiveSize, MeterRule::Always);
+    shot = CaptureScreen();
+    SendMessageA(dialog, Finish, 0, 0);
+  }, &seen);
+  ASSERT_TRUE(seen);
+  KeepScreenshot(shot, "meter_50");
+  EXPECT_EQ(result, 1) << "ContinueFlag set to 1 by the set-up";
+  EXPECT_EQ(probe.flagAfterSetUp, 1);
+  EXPECT_EQ(LastDrawnPercent, 50);
+
+  const MeterGeometry& g = bar.at;
+  const int edge = g.left + MeterFilledWidth(1701000, ExpectedArchiveSize, g.width);
+  auto at = [&](int x, int y) { return shot.At(bar.origin.x + x, bar.origin.y + y); };
+  const int textEnd = g.textX + 40;  // "50%" in 16-pixel Arial is narrower than this
+  int wrong = 0, ink = 0;
+  for (int y = g.top; y < g.bottom; ++y) {
+    for (int x = g.left; x < g.right; ++x) {
+      if (x >= g.textX && x < textEnd) {
+        ink += at(x, y) == Black;
+        continue;
+      }
+      const uint32_t want = x < edge ? Red : White;
+      if (at(x, y) != want && ++wrong <= 5) {
+        ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << at(x, y);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(ink, 20) << "the percentage text";
+  EXPECT_EQ(at(edge - 1, g.top), Red) << "the filled edge, top row";
+  EXPECT_EQ(at(edge, g.top), White);
+  EXPECT_NE(at(g.right, g.top + 2), White) << "the white part stops before Right";
+
+  if (probe.gdiBefore == 0) {
+    std::printf("note: GetGuiResources gives no GDI count here; object balance not checked\n");
+  } else {
+    EXPECT_GT(probe.gdiSetUp, probe.gdiBefore) << "the count sees the meter's objects";
+    EXPECT_EQ(probe.gdiAfter, probe.gdiBefore) << "every object released at tear-down";
+  }
+}
+
+TEST(Meter, UpTo100RuleLeavesTheLastPaintedNumber) {
+  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  LastDrawnPercent = 0;
+  Bar bar{};
+  Screenshot full, past;
+  RunDrivenDialog("IProgress", MeterDialogProc, "Progress", [&](HWND dialog) {
+    bar = BarOf(dialog);
+    Paint(dialog, ExpectedArchiveSize, ExpectedArchiveSize, MeterRule::WhenChangedUpTo100);
+    full = CaptureScreen();
+    Paint(dialog, ExpectedArchiveSize + 200000, ExpectedArchiveSize,
+          MeterRule::WhenChangedUpTo100);
+    past = CaptureScreen();
+    SendMessageA(dialog, Finish, 0, 0);
+  }, nullptr);
+  EXPECT_EQ(LastDrawnPercent, 100);
+  const MeterGeometry& g = bar.at;
+  for (int y = g.top; y < g.bottom; ++y) {
+    for (int x = g.left; x <= g.right; ++x) {
+      const int sx = bar.origin.x + x, sy = bar.origin.y + y;
+      ASSERT_EQ(past.At(sx, sy), full.At(sx, sy)) << "nothing painted past 100%";
+    }
+  }
+  // Red up to Right; the white rectangle, given from Right + 1 to Right, is normalised by GDI
+  // and covers the column at Right itself.
+  EXPECT_EQ(full.At(bar.origin.x + g.right - 1, bar.origin.y + g.top), Red) << "full bar";
+}
+
+}  // namespace
