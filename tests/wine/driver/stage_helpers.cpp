@@ -144,20 +144,35 @@ bool RunOnUnixPath(const std::string& command, const std::string& windowsPath) {
   PROCESS_INFORMATION pi = {};
   std::vector<char> text(line.begin(), line.end());
   text.push_back('\0');
-  if (!CreateProcessA(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
-    return false;
-  DWORD code = 1;
-  if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code == 0;
+  // Wine starts the Unix program but does not always report it as a process of its own: the
+  // caller checks the outcome on the file itself.
+  if (CreateProcessA(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                     &pi)) {
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  return true;
+}
+
+// Whether something that can be opened is at path (a link to a device included).
+bool Openable(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
 }
 
 }  // namespace
 
 bool UnixSymlink(const std::string& unixTarget, const std::string& windowsPath) {
-  return RunOnUnixPath("/bin/ln -sfn \"" + unixTarget + "\"", windowsPath);
+  if (!RunOnUnixPath("/bin/ln -sfn \"" + unixTarget + "\"", windowsPath)) return false;
+  for (int waited = 0; waited < 5000; waited += 20) {
+    if (Openable(windowsPath)) return true;
+    Sleep(20);
+  }
+  return false;
 }
 
 void RemoveUnixLink(const std::string& windowsPath) { RunOnUnixPath("/bin/rm -f", windowsPath); }

@@ -1,0 +1,257 @@
+// The unpack stage as a user meets it: the staging file that the copy stage leaves (the joined
+// volumes of a disk set made by mksetup) decoded and split by the stage, run as a real dialog
+// in a copy of this program; its questions and messages answered through their windows.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/stage_child.h"
+#include "driver/stage_helpers.h"
+
+namespace {
+
+constexpr int kExitMs = 60000;
+
+class UnpackStageTest : public ::testing::Test {
+ protected:
+  // A disk set of files (main program first) and its joined volumes as the staging file.
+  void MakeSet(const std::string& name, const std::vector<ProductFile>& files) {
+    dir_ = FreshDir(name);
+    dest_ = dir_ + "\\dest";
+    win_ = dir_ + "\\win";
+    CreateDirectoryA(dest_.c_str(), nullptr);
+    CreateDirectoryA(win_.c_str(), nullptr);
+    result_ = dir_ + "\\result.txt";
+    files_ = files;
+    std::string log;
+    ASSERT_TRUE(MakeStageDisks(dir_, files_, 2, &set_, &log)) << log;
+    ASSERT_TRUE(WriteBytes(Staging(), JoinedBytes(set_.volumes)));
+  }
+  void MakeSmallSet(const std::string& name) {
+    MakeSet(name, {{"Pelworth.Exe", ProductBytes(9000, 1)},
+                   {"Data.bin", ProductBytes(7000, 2)},
+                   {"Read.txt", ProductBytes(3000, 3)}});
+  }
+  Process Start() { return StartStages(set_, "unpack", 2, dest_, win_, result_); }
+  std::map<std::string, std::string> Finish(Process& p) {
+    bool ended = WaitExit(p, kExitMs);
+    EndProcess(p);
+    EXPECT_TRUE(ended) << "the stage did not end (a window left open?)";
+    return ReadStageResults(result_);
+  }
+  std::string AnswerBox(const Process& p, const std::string& caption, int button) {
+    std::string text;
+    EXPECT_TRUE(Answer(caption, button, &text, 20000, p.pid)) << "no box \"" << caption << '"';
+    return text;
+  }
+  std::string Staging() const { return dest_ + "\\Pelworth._HV"; }
+  std::string Container() const { return dest_ + "\\Pelworth.Exe"; }
+  // No product file but the main program's name came out of the container.
+  void ExpectNothingExtracted() {
+    for (size_t i = 1; i < files_.size(); ++i)
+      EXPECT_FALSE(PathIsFile(dest_ + "\\" + files_[i].name)) << files_[i].name;
+  }
+
+  std::string dir_, dest_, win_, result_;
+  std::vector<ProductFile> files_;
+  DiskSet set_;
+};
+
+// Where each file goes, with and without a Help folder below the Windows directory.
+struct PlacementCase {
+  const char* label;
+  bool helpFolder;
+};
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.label; }
+
+const PlacementCase kPlacementCases[] = {
+    {"Help folder present", true},
+    {"Help folder missing", false},
+};
+
+class PlacementTable : public UnpackStageTest,
+                       public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(PlacementTable, PutsEveryFileInPlaceAndCutsTheContainer) {
+  const PlacementCase& c = GetParam();
+  MakeSet("unpack_place", {{"Pelworth.Exe", ProductBytes(10000, 1)},
+                           {"Guide.hlp", ProductBytes(4000, 2)},
+                           {"Empty.dat", ""},
+                           {"Block.dat", ProductBytes(2048, 3)},
+                           {"Block1.dat", ProductBytes(2049, 4)},
+                           {"Z.LIB", ProductBytes(3000, 5)},
+                           {"y.dtp", ProductBytes(3000, 6)},
+                           {"new.lib", ProductBytes(3000, 7)},
+                           {"Keep.txt", ProductBytes(500, 8)}});
+  if (c.helpFolder) {
+    ASSERT_TRUE(CreateDirectoryA((win_ + "\\Help").c_str(), nullptr));
+  }
+  // The user's own .LIB and .DTP stay; any other file of a product name is overwritten.
+  ASSERT_TRUE(WriteBytes(dest_ + "\\Z.LIB", "mine"));
+  ASSERT_TRUE(WriteBytes(dest_ + "\\y.dtp", "mine too"));
+  ASSERT_TRUE(WriteBytes(dest_ + "\\Keep.txt", "old"));
+  Process p = Start();
+  auto r = Finish(p);
+  EXPECT_EQ(r["unpack"], "1");
+  EXPECT_EQ(r["container_written"], "1");
+  EXPECT_EQ(r["file_table"], "freed");
+  EXPECT_FALSE(PathIsFile(Staging()));
+  std::string bytes;
+  for (const ProductFile& f : files_) {
+    std::string where = f.name == "Guide.hlp" && c.helpFolder ? win_ + "\\Help" : dest_;
+    ASSERT_TRUE(ReadBytes(where + "\\" + f.name, &bytes)) << f.name;
+    // The container is among them: cut back to the main program.
+    if (f.name == "Z.LIB") {
+      EXPECT_EQ(bytes, "mine");
+    } else if (f.name == "y.dtp") {
+      EXPECT_EQ(bytes, "mine too");
+    } else {
+      EXPECT_TRUE(bytes == f.bytes) << f.name << " differs";
+    }
+  }
+  if (c.helpFolder) {
+    EXPECT_FALSE(PathIsFile(dest_ + "\\Guide.hlp"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Help, PlacementTable, ::testing::ValuesIn(kPlacementCases));
+
+TEST_F(UnpackStageTest, CancelConfirmedDuringTheDecodeStops) {
+  MakeSet("unpack_cancel", {{"Pelworth.Exe", ProductBytes(12000000, 1)},
+                            {"Data.bin", ProductBytes(1000, 2)}});
+  Process p = Start();
+  HWND dialog = WaitWindowNow("Please Stand By...", p.pid, 30000);
+  ASSERT_NE(dialog, nullptr);
+  PostCancelClick(dialog);
+  AnswerBox(p, "Exit Marrowgate", IDYES);
+  auto r = Finish(p);
+  EXPECT_EQ(r["unpack"], "0");
+  EXPECT_EQ(r["container_written"], "1");  // the sequence's clean-up removes it
+  EXPECT_EQ(r["file_table"], "kept");
+  EXPECT_FALSE(PathIsFile(Staging()));
+  std::string container;
+  ASSERT_TRUE(ReadBytes(Container(), &container));
+  EXPECT_LT(container.size(), files_[0].bytes.size());
+  EXPECT_EQ(container.size() % 2048, 0u);
+  EXPECT_TRUE(files_[0].bytes.compare(0, container.size(), container) == 0);
+  ExpectNothingExtracted();
+}
+
+// ---- failures: nothing is extracted from a container that does not hold the archive ----
+
+TEST_F(UnpackStageTest, MissingStagingFileSaysSo) {
+  MakeSmallSet("unpack_nostaging");
+  ASSERT_TRUE(DeleteFileA(Staging().c_str()));
+  Process p = Start();
+  EXPECT_EQ(AnswerBox(p, "Error", IDOK), "Marrowgate was unable to install its files.");
+  auto r = Finish(p);
+  EXPECT_EQ(r["unpack"], "0");
+  EXPECT_EQ(r["container_written"], "1");
+  std::string container;
+  ASSERT_TRUE(ReadBytes(Container(), &container));
+  EXPECT_TRUE(container.empty());
+  ExpectNothingExtracted();
+}
+
+TEST_F(UnpackStageTest, StagingFileThatCannotBeOpenedIsReported) {
+  MakeSmallSet("unpack_staginglocked");
+  HANDLE held = CreateFileA(Staging().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Process p = Start();
+  std::string text = AnswerBox(p, "Marrowgate", IDOK);
+  EXPECT_NE(text.find("cannot open " + Staging()), std::string::npos) << text;
+  auto r = Finish(p);
+  CloseHandle(held);
+  EXPECT_EQ(r["unpack"], "0");
+  EXPECT_TRUE(PathIsFile(Staging()));
+  ExpectNothingExtracted();
+}
+
+TEST_F(UnpackStageTest, TruncatedStagingFileIsReported) {
+  MakeSmallSet("unpack_truncated");
+  std::string staging;
+  ASSERT_TRUE(ReadBytes(Staging(), &staging));
+  ASSERT_TRUE(WriteBytes(Staging(), staging.substr(0, staging.size() / 2)));
+  Process p = Start();
+  std::string text = AnswerBox(p, "Marrowgate", IDOK);
+  EXPECT_NE(text.find("cannot read " + Staging()), std::string::npos) << text;
+  EXPECT_NE(text.find("ends too early"), std::string::npos) << text;
+  auto r = Finish(p);
+  EXPECT_EQ(r["unpack"], "0");
+  EXPECT_EQ(r["container_written"], "1");
+  EXPECT_FALSE(PathIsFile(Staging()));
+  ExpectNothingExtracted();
+}
+
+TEST_F(UnpackStageTest, FullDiskWhileWritingTheContainerIsReported) {
+  MakeSmallSet("unpack_full");
+  ASSERT_TRUE(UnixSymlink("/dev/full", Container()));
+  Process p = Start();
+  std::string text = AnswerBox(p, "Marrowgate", IDOK);
+  EXPECT_NE(text.find("cannot write " + Container()), std::string::npos) << text;
+  EXPECT_NE(text.find("the disk is full"), std::string::npos) << text;
+  auto r = Finish(p);
+  RemoveUnixLink(Container());
+  EXPECT_EQ(r["unpack"], "0");
+  ExpectNothingExtracted();
+}
+
+TEST_F(UnpackStageTest, ContainerThatCannotBeReopenedIsReported) {
+  MakeSmallSet("unpack_reopen");
+  // Another program writes the container: the stage can open it to decode into (sharing
+  // writers) but not for reading alone.
+  ASSERT_TRUE(WriteBytes(Container(), ""));
+  HANDLE held = CreateFileA(Container().c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Process p = Start();
+  std::string text = AnswerBox(p, "Marrowgate", IDOK);
+  EXPECT_NE(text.find("cannot open " + Container()), std::string::npos) << text;
+  auto r = Finish(p);
+  CloseHandle(held);
+  EXPECT_EQ(r["unpack"], "0");
+  EXPECT_EQ(r["container_written"], "1");
+  ExpectNothingExtracted();
+}
+
+TEST_F(UnpackStageTest, FileThatCannotBeCreatedAnywhereIsReported) {
+  MakeSet("unpack_nocreate", {{"Pelworth.Exe", ProductBytes(9000, 1)},
+                              {"First.dat", ProductBytes(3000, 2)},
+                              {"Guide.hlp", ProductBytes(3000, 3)},
+                              {"Last.dat", ProductBytes(3000, 4)}});
+  // Folders in the way in both places the help file may go.
+  ASSERT_TRUE(CreateDirectoryA((win_ + "\\Help").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((win_ + "\\Help\\Guide.hlp").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((dest_ + "\\Guide.hlp").c_str(), nullptr));
+  Process p = Start();
+  std::string text = AnswerBox(p, "Marrowgate", IDOK);
+  EXPECT_NE(text.find("cannot create " + dest_ + "\\Guide.hlp"), std::string::npos) << text;
+  auto r = Finish(p);
+  EXPECT_EQ(r["unpack"], "0");
+  EXPECT_TRUE(PathIsFile(dest_ + "\\First.dat"));  // written before; the design keeps it
+  EXPECT_FALSE(PathIsFile(dest_ + "\\Last.dat"));
+}
+
+TEST_F(UnpackStageTest, FileThatCannotBeWrittenInFullIsRemovedAndReported) {
+  MakeSmallSet("unpack_nowrite");
+  ASSERT_TRUE(UnixSymlink("/dev/full", dest_ + "\\Data.bin"));
+  Process p = Start();
+  std::string text = AnswerBox(p, "Marrowgate", IDOK);
+  EXPECT_NE(text.find("cannot write " + dest_ + "\\Data.bin"), std::string::npos) << text;
+  auto r = Finish(p);
+  EXPECT_EQ(r["unpack"], "0");
+  EXPECT_FALSE(PathIsFile(dest_ + "\\Read.txt"));
+  RemoveUnixLink(dest_ + "\\Data.bin");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int code = 0;
+  if (RunStageChildIfAsked(argc, argv, &code)) return code;
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
