@@ -1,0 +1,116 @@
+#include "driver/system_helpers.h"
+
+#include "driver/driver.h"
+
+namespace {
+
+struct DriveContext {
+  const std::string* caption;
+  const std::function<void(HWND)>* drive;
+  DWORD pid;
+  bool seen;
+};
+
+DWORD WINAPI DriveThread(void* param) {
+  auto* ctx = static_cast<DriveContext*>(param);
+  HWND dialog = WaitWindow(*ctx->caption, 10000, ctx->pid);
+  ctx->seen = dialog != nullptr;
+  if (!dialog) return 0;
+  (*ctx->drive)(dialog);
+  if (IsWindow(dialog) && !WaitGone(dialog, 2000)) SendMessageA(dialog, WM_DESTROY, 0, 0);
+  return 0;
+}
+
+}  // namespace
+
+INT_PTR RunDrivenDialog(const char* templateName, DLGPROC proc, const std::string& caption,
+                        const std::function<void(HWND)>& drive, bool* seen) {
+  DriveContext ctx = {&caption, &drive, GetCurrentProcessId(), false};
+  HANDLE thread = CreateThread(nullptr, 0, DriveThread, &ctx, 0, nullptr);
+  const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), templateName, nullptr, proc, 0);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  if (seen) *seen = ctx.seen;
+  return result;
+}
+
+void ClickNow(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+bool DialogOpen(HWND window) { return IsWindow(window) && IsWindowVisible(window); }
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+std::string CurrentDirectory() {
+  char buffer[MAX_PATH] = "";
+  const DWORD n = GetCurrentDirectoryA(MAX_PATH, buffer);
+  return std::string(buffer, n);
+}
+
+SavedValue SaveValue(HKEY root, const std::string& key, const std::string& name) {
+  SavedValue saved;
+  saved.root = root;
+  saved.key = key;
+  saved.name = name;
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return saved;
+  DWORD size = 0;
+  if (RegQueryValueExA(k, name.c_str(), nullptr, &saved.type, nullptr, &size) == ERROR_SUCCESS) {
+    saved.data.resize(size);
+    saved.existed = RegQueryValueExA(k, name.c_str(), nullptr, &saved.type, saved.data.data(),
+                                     &size) == ERROR_SUCCESS;
+  }
+  RegCloseKey(k);
+  return saved;
+}
+
+void RestoreValue(const SavedValue& saved) {
+  if (saved.existed) {
+    RegSetRaw(saved.root, saved.key, saved.name, saved.type, saved.data.data(),
+              static_cast<DWORD>(saved.data.size()));
+  } else {
+    RegDeleteValueOf(saved.root, saved.key, saved.name);
+  }
+}
+
+bool RegDeleteValueOf(HKEY root, const std::string& key, const std::string& name) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_SET_VALUE, &k) != ERROR_SUCCESS) return false;
+  const LONG r = RegDeleteValueA(k, name.c_str());
+  RegCloseKey(k);
+  return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
+}
+
+bool RegSetRaw(HKEY root, const std::string& key, const std::string& name, DWORD type,
+               const void* data, DWORD size) {
+  HKEY k = nullptr;
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  const LONG r = RegSetValueExA(k, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(k);
+  return r == ERROR_SUCCESS;
+}
+
+bool RegValueType(HKEY root, const std::string& key, const std::string& name, DWORD* type) {
+  *type = 0;
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  const LONG r = RegQueryValueExA(k, name.c_str(), nullptr, type, nullptr, nullptr);
+  RegCloseKey(k);
+  return r == ERROR_SUCCESS;
+}
+
+bool RegKeyCounts(HKEY root, const std::string& key, DWORD* values, DWORD* subkeys) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  const LONG r = RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, subkeys, nullptr, nullptr, values,
+                                  nullptr, nullptr, nullptr, nullptr);
+  RegCloseKey(k);
+  return r == ERROR_SUCCESS;
+}

@@ -1,0 +1,42 @@
+// What the system-integration tests need beyond the shared driver: a stage dialog run in-process
+// while another thread drives it, synchronous clicks, the focus of another thread, and registry
+// values put aside and put back.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs the dialog template on this thread (owner none) while a second thread waits for a window
+// with this caption and calls drive with it. If drive leaves the dialog open, a WM_DESTROY ends
+// it. Gives DialogBoxParamA's result; *seen tells whether the window showed up at all.
+INT_PTR RunDrivenDialog(const char* templateName, DLGPROC proc, const std::string& caption,
+                        const std::function<void(HWND)>& drive, bool* seen);
+// Clicks a button and returns once the dialog has handled the click: only for a click that
+// opens no modal box.
+void ClickNow(HWND dialog, int id);
+// True while the window exists and shows.
+bool DialogOpen(HWND window);
+// The window that has the keyboard focus in the thread that owns window.
+HWND FocusOf(HWND window);
+std::string CurrentDirectory();
+
+// A registry value as it was, to be put back after a test changed it.
+struct SavedValue {
+  HKEY root = nullptr;
+  std::string key;
+  std::string name;
+  bool existed = false;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+SavedValue SaveValue(HKEY root, const std::string& key, const std::string& name);
+void RestoreValue(const SavedValue& saved);
+bool RegDeleteValueOf(HKEY root, const std::string& key, const std::string& name);
+bool RegSetRaw(HKEY root, const std::string& key, const std::string& name, DWORD type,
+               const void* data, DWORD size);
+// The type of a value, 0 with false when it is missing.
+bool RegValueType(HKEY root, const std::string& key, const std::string& name, DWORD* type);
+// Number of values and subkeys of a key; false when it cannot be opened.
+bool RegKeyCounts(HKEY root, const std::string& key, DWORD* values, DWORD* subkeys);
