@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Every benchmark, one after the other; each prints its own figures.
+set -u
+cd "$(dirname "$0")/.."
+status=0
+for b in bench/codec-bench.sh bench/stages-bench.sh bench/road-bench.sh; do
+  [ -x "$b" ] || continue
+  echo "== $b"
+  "$b" || status=1
+done
+exit $status
