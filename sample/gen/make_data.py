@@ -17,7 +17,7 @@ import sys
 import zlib
 from pathlib import Path
 
-ATLAS_TILES = 780
+ATLAS_TILES = 818
 TILE_SIDE = 64                  # heights per tile row and column
 GAZETTEER_PLACES = 14000
 REGION_COUNT = 96

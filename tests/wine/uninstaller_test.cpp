@@ -2,58 +2,17 @@
 // product's files in a directory, the help book below Windows, a shortcut to the main program
 // and the uninstall entry. Checked from outside: what is gone, what stays.
 #include <gtest/gtest.h>
-#include <objbase.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/sample_helpers.h"
 
 namespace {
 
 const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
-const char ShellFoldersKey[] =
-    "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders";
 constexpr int FinishTimeoutMs = 30000;
-
-// The product's files, main program first, from the list the sample's build uses.
-std::vector<std::string> ProductFiles() {
-  std::vector<std::string> names;
-  std::ifstream list(HV_SOURCE_DIR "/sample/product.lst");
-  for (std::string line; std::getline(list, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] != '#') names.push_back(line);
-  }
-  return names;
-}
-
-bool IsHelpBook(const std::string& name) {
-  return name.size() > 4 && lstrcmpiA(name.c_str() + name.size() - 4, ".hlp") == 0;
-}
-
-bool MakeShortcut(const std::string& path, const std::string& target, const std::string& dir) {
-  CoInitialize(nullptr);
-  IShellLinkA* link = nullptr;
-  bool saved = false;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                 reinterpret_cast<void**>(&link)))) {
-    link->SetPath(target.c_str());
-    link->SetWorkingDirectory(dir.c_str());
-    link->SetShowCmd(SW_SHOWNORMAL);
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      wchar_t wide[MAX_PATH];
-      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-      saved = SUCCEEDED(file->Save(wide, TRUE));
-      file->Release();
-    }
-    link->Release();
-  }
-  return saved;
-}
 
 std::string TempDirectory() {
   char buffer[MAX_PATH];
@@ -86,7 +45,7 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
     dir_ = FreshDir("uninstaller");
     helpDir_ = WindowsDirectory() + "\\Help";
     CreateDirectoryA(helpDir_.c_str(), nullptr);
-    programs_ = RegString(HKEY_CURRENT_USER, ShellFoldersKey, "programs");
+    programs_ = ProgramsFolder();
     ASSERT_FALSE(programs_.empty());
     ourLink_ = programs_ + "\\My Pelworth Atlas.LNK";  // a group name the user chose
     otherLink_ = programs_ + "\\Other Program.LNK";
@@ -100,12 +59,12 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
   }
 
   void Install(const Layout& layout) {
-    for (const std::string& name : ProductFiles()) {
+    for (const std::string& name : SampleProductFiles()) {
       const std::string target = (IsHelpBook(name) && layout.helpBelowWindows ? helpDir_ : dir_) +
                                  "\\" + name;
       ASSERT_TRUE(CopyOneFile(SampleDir() + "\\" + name, target)) << target;
     }
-    const std::string main = dir_ + "\\" + ProductFiles().front();
+    const std::string main = dir_ + "\\" + SampleProductFiles().front();
     ourLinkPlace_ = layout.linkInProgramDir ? dir_ + "\\Marrowgate.LNK" : ourLink_;
     ASSERT_TRUE(MakeShortcut(ourLinkPlace_, main, dir_));
     ASSERT_TRUE(MakeShortcut(otherLink_, "C:\\windows\\notepad.exe", "C:\\windows"));
@@ -136,7 +95,7 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
   }
 
   void ExpectAllRemoved(const Layout& layout) {
-    for (const std::string& name : ProductFiles()) {
+    for (const std::string& name : SampleProductFiles()) {
       EXPECT_FALSE(PathIsFile(dir_ + "\\" + name)) << name;
       EXPECT_FALSE(PathIsFile(helpDir_ + "\\" + name)) << name;
     }
@@ -180,7 +139,7 @@ TEST_F(UninstallerDialogTest, NoToTheQuestionRemovesNothing) {
   EXPECT_NE(question.find(dir_), std::string::npos) << question;
   ASSERT_TRUE(WaitExit(started, FinishTimeoutMs));
   EndProcess(started);
-  for (const std::string& name : ProductFiles()) {
+  for (const std::string& name : SampleProductFiles()) {
     const bool help = IsHelpBook(name);
     EXPECT_TRUE(PathIsFile((help ? helpDir_ : dir_) + "\\" + name)) << name;
   }

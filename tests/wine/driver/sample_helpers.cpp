@@ -1,0 +1,50 @@
+#include "driver/sample_helpers.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <fstream>
+
+#include "driver/driver.h"
+
+std::vector<std::string> SampleProductFiles() {
+  std::vector<std::string> names;
+  std::ifstream list(HV_SOURCE_DIR "/sample/product.lst");
+  for (std::string line; std::getline(list, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') names.push_back(line);
+  }
+  return names;
+}
+
+bool IsHelpBook(const std::string& name) {
+  return name.size() > 4 && lstrcmpiA(name.c_str() + name.size() - 4, ".hlp") == 0;
+}
+
+bool MakeShortcut(const std::string& path, const std::string& target, const std::string& dir) {
+  CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  bool saved = false;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    link->SetPath(target.c_str());
+    link->SetWorkingDirectory(dir.c_str());
+    link->SetShowCmd(SW_SHOWNORMAL);
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      wchar_t wide[MAX_PATH];
+      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+      saved = SUCCEEDED(file->Save(wide, TRUE));
+      file->Release();
+    }
+    link->Release();
+  }
+  return saved;
+}
+
+std::string ProgramsFolder() {
+  return RegString(HKEY_CURRENT_USER,
+                   "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders",
+                   "programs");
+}
