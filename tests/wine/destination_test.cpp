@@ -1,0 +1,260 @@
+// The Destination dialog run in-process from the "Main" template and driven from a second
+// thread: its proposal from the registry, its refusals, its acceptance and its exit question.
+#include "system/destination.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/system_helpers.h"
+#include "setup/profile.h"
+#include "setup/state.h"
+
+namespace {
+
+constexpr int kEdit = 104;
+const char kCaption[] = "Destination Directory";
+const std::string kCompanyKey = "Software\\Halverdane";
+const std::string kProductKey = kCompanyKey + "\\Marrowgate";
+const std::string kVersionKey = "software\\microsoft\\windows\\CurrentVersion";
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+
+std::string OwnDirectory() {
+  char path[MAX_PATH] = "";
+  const std::string module(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+  return module.substr(0, module.find_last_of("\\:") + 1);
+}
+
+// Answers the exit question; true when it came.
+bool CancelAndAnswer(HWND dialog, int answer, std::string* text = nullptr) {
+  ClickItem(dialog, IDCANCEL);
+  return Answer("Exit " + ProductName, answer, text);
+}
+
+class Destination : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    savedProgramFiles_ = SaveValue(HKEY_LOCAL_MACHINE, kVersionKey, "ProgramFilesDir");
+    ASSERT_TRUE(RegDeleteTree(HKEY_CURRENT_USER, kCompanyKey));
+    root_ = Upper(FreshDir("dest"));  // the edit shows upper case only
+    startDir_ = CurrentDirectory();
+    DestinationDir.clear();
+    DefaultDestination = "build-time value";
+  }
+  void TearDown() override {
+    RestoreValue(savedProgramFiles_);
+    RegDeleteTree(HKEY_CURRENT_USER, kCompanyKey);
+    SetCurrentDirectoryA(startDir_.c_str());
+    RemoveTree(root_);
+  }
+  INT_PTR Run(const std::function<void(HWND)>& drive) {
+    bool seen = false;
+    const INT_PTR result = RunDrivenDialog("Main", DestinationDialogProc, kCaption, drive, &seen);
+    EXPECT_TRUE(seen) << "no window captioned " << kCaption;
+    return result;
+  }
+  SavedValue savedProgramFiles_;
+  std::string root_;
+  std::string startDir_;
+};
+
+// How a registry value of the chain is stored before the dialog opens.
+enum class Stored { Absent, Text, ExpandText, Dword };
+
+struct ProposalCase {
+  const char* label;
+  Stored regDir;
+  const char* regDirText;
+  Stored programFiles;
+  const char* programFilesText;
+  const char* expected;
+};
+void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.label; }
+
+void Store(HKEY root, const std::string& key, const char* name, Stored how, const char* text) {
+  const std::string data = text;
+  const DWORD number = 1;
+  switch (how) {
+    case Stored::Absent: RegDeleteValueOf(root, key, name); break;
+    case Stored::Text: RegSetString(root, key, name, data); break;
+    case Stored::ExpandText:
+      RegSetRaw(root, key, name, REG_EXPAND_SZ, data.c_str(), static_cast<DWORD>(data.size() + 1));
+      break;
+    case Stored::Dword: RegSetRaw(root, key, name, REG_DWORD, &number, sizeof number); break;
+  }
+}
+
+const ProposalCase kProposals[] = {
+    {"RegDir shown as stored", Stored::Text, "D:\\Some Where\\Else", Stored::Text, "E:\\Progs",
+     "D:\\Some Where\\Else"},
+    {"RegDir unexpanded", Stored::ExpandText, "%TEMP%\\x", Stored::Text, "E:\\Progs", "%TEMP%\\x"},
+    {"RegDir empty: Program Files joined", Stored::Text, "", Stored::Text, "E:\\Progs",
+     "E:\\Progs\\Marrowgate"},
+    {"RegDir absent, ProgramFilesDir with backslash", Stored::Absent, "", Stored::Text,
+     "E:\\Progs\\", "E:\\Progs\\Marrowgate"},
+    {"RegDir a number counts as missing", Stored::Dword, "", Stored::Text, "E:\\Progs",
+     "E:\\Progs\\Marrowgate"},
+    {"ProgramFilesDir missing", Stored::Absent, "", Stored::Absent, "",
+     "C:\\Program Files\\Marrowgate"},
+    {"ProgramFilesDir a number counts as missing", Stored::Absent, "", Stored::Dword, "",
+     "C:\\Program Files\\Marrowgate"},
+    {"ProgramFilesDir unexpanded", Stored::Absent, "", Stored::ExpandText, "%SystemDrive%\\P",
+     "%SystemDrive%\\P\\Marrowgate"},
+};
+
+TEST_F(Destination, ProposesFromTheRegistryChain) {
+  for (const ProposalCase& c : kProposals) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    RegDeleteTree(HKEY_CURRENT_USER, kCompanyKey);
+    if (c.regDir != Stored::Absent) Store(HKEY_CURRENT_USER, kProductKey, "RegDir", c.regDir, c.regDirText);
+    Store(HKEY_LOCAL_MACHINE, kVersionKey, "ProgramFilesDir", c.programFiles, c.programFilesText);
+    std::string shown;
+    bool focusOnEdit = false, centred = false, asked = false;
+    const INT_PTR result = Run([&](HWND dialog) {
+      shown = ItemText(dialog, kEdit);
+      focusOnEdit = FocusOf(dialog) == GetDlgItem(dialog, kEdit);
+      const RECT r = WindowRect(dialog);
+      centred = r.left == ScreenWidth / 2 - (r.right - r.left) / 2 &&
+                r.top == ScreenHeight / 2 - (r.bottom - r.top) / 2;
+      asked = CancelAndAnswer(dialog, IDYES);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(DefaultDestination, c.expected);
+    EXPECT_EQ(shown, Upper(c.expected));
+    EXPECT_TRUE(focusOnEdit);
+    EXPECT_TRUE(centred);
+    EXPECT_EQ(DestinationDir, OwnDirectory());  // OK was never pressed
+    // The company key is there afterwards; nothing is written into it.
+    DWORD values = 99, subkeys = 99;
+    ASSERT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, kCompanyKey, &values, &subkeys));
+    EXPECT_EQ(values, 0u);
+    EXPECT_EQ(subkeys, c.regDir == Stored::Absent ? 0u : 1u);
+  }
+}
+
+TEST_F(Destination, RefusesSilentlyAndKeepsTheEntry) {
+  ASSERT_TRUE(WriteBytes(root_ + "\\FILE.TXT", "x"));
+  const std::vector<std::string> entries = {
+      "", "C", "c:\\hvtest\\dest\\LOWER", "\\\\SERVER\\X", root_ + "\\MISSING\\DEEPER",
+      root_ + "\\FILE.TXT", "1:\\X"};
+  std::vector<bool> stayedOpen;
+  std::vector<std::string> kept;
+  std::vector<bool> boxShown;
+  const INT_PTR result = Run([&](HWND dialog) {
+    // Without the edit's upper-case style a lower-case letter reaches the test.
+    HWND edit = GetDlgItem(dialog, kEdit);
+    SetWindowLongPtrA(edit, GWL_STYLE, GetWindowLongPtrA(edit, GWL_STYLE) & ~ES_UPPERCASE);
+    for (const std::string& entry : entries) {
+      SetItemText(dialog, kEdit, entry);
+      ClickNow(dialog, IDOK);
+      stayedOpen.push_back(DialogOpen(dialog));
+      kept.push_back(DestinationDir);
+      boxShown.push_back(WaitWindow(ProductName, 300, GetCurrentProcessId()) != nullptr);
+    }
+    CancelAndAnswer(dialog, IDYES);
+  });
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(stayedOpen.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i]);
+    EXPECT_TRUE(stayedOpen[i]);
+    EXPECT_EQ(kept[i], entries[i]);  // set at once, also when refused
+    EXPECT_FALSE(boxShown[i]);
+  }
+  EXPECT_FALSE(PathIsDir("C:\\hvtest\\dest\\LOWER"));
+  EXPECT_FALSE(PathIsDir(root_ + "\\MISSING"));
+  EXPECT_EQ(CurrentDirectory(), startDir_);
+}
+
+// How the entry is confirmed.
+enum class Confirm { Click, EnterOnProposal, SysCommand };
+
+struct AcceptCase {
+  const char* label;
+  std::string entry;  // "%" stands for the fixture's directory
+  Confirm how;
+  bool created;       // the dialog had to make the directory (and entered it)
+};
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.label << ": " << c.entry; }
+
+TEST_F(Destination, AcceptsADriveAndDirectoryAndEntersANewOne) {
+  ASSERT_TRUE(CreateDirectoryA((root_ + "\\EXISTS").c_str(), nullptr));
+  const AcceptCase cases[] = {
+      {"bare drive", "C:", Confirm::Click, false},
+      {"drive root", "C:\\", Confirm::Click, false},
+      {"drive without a volume", "Q:", Confirm::Click, false},
+      {"existing directory", "%\\EXISTS", Confirm::Click, false},
+      {"new directory", "%\\NEW", Confirm::Click, true},
+      {"new directory with backslash", "%\\NEW2\\", Confirm::Click, true},
+      {"proposal taken with Enter", "%\\VIAENTER", Confirm::EnterOnProposal, true},
+      {"OK through WM_SYSCOMMAND", "%\\VIASYS", Confirm::SysCommand, true},
+  };
+  for (const AcceptCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    SetCurrentDirectoryA(startDir_.c_str());
+    std::string entry = c.entry;
+    if (entry[0] == '%') entry = root_ + entry.substr(1);
+    RegSetString(HKEY_CURRENT_USER, kProductKey, "RegDir",
+                 c.how == Confirm::EnterOnProposal ? entry : "C:\\UNUSED");
+    DestinationDir.clear();
+    const INT_PTR result = Run([&](HWND dialog) {
+      if (c.how == Confirm::EnterOnProposal) {
+        PressKey(dialog, VK_RETURN);
+      } else {
+        SetItemText(dialog, kEdit, entry);
+        if (c.how == Confirm::Click) ClickNow(dialog, IDOK);
+        else SendMessageA(dialog, WM_SYSCOMMAND, IDOK, 0);
+      }
+      WaitGone(dialog, 3000);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(DestinationDir, entry);
+    std::string bare = entry;
+    if (bare.size() > 3 && bare.back() == '\\') bare.pop_back();
+    if (c.created) {
+      EXPECT_TRUE(PathIsDir(bare));
+      EXPECT_TRUE(SameText(CurrentDirectory(), bare)) << CurrentDirectory();
+    } else {
+      EXPECT_EQ(CurrentDirectory(), startDir_);
+    }
+  }
+}
+
+TEST_F(Destination, CancelAsksAndOnlyYesEnds) {
+  std::string question;
+  bool firstAsked = false, openAfterNo = false, secondAsked = false;
+  const INT_PTR result = Run([&](HWND dialog) {
+    firstAsked = CancelAndAnswer(dialog, IDNO, &question);
+    openAfterNo = !WaitGone(dialog, 300);
+    secondAsked = CancelAndAnswer(dialog, IDYES);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(firstAsked);
+  EXPECT_EQ(question, ExitQuestion);
+  EXPECT_TRUE(openAfterNo);
+  EXPECT_TRUE(secondAsked);
+}
+
+TEST_F(Destination, DestroyEndsWithZero) {
+  bool asked = true;
+  const INT_PTR result = Run([&](HWND dialog) {
+    SendMessageA(dialog, WM_DESTROY, 0, 0);
+    asked = WaitWindow("Exit " + ProductName, 300, GetCurrentProcessId()) != nullptr;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(asked);
+}
+
+}  // namespace
