@@ -1,0 +1,183 @@
+// The uninstall entry in the real registry, and the launch of a product (this test program
+// copied as "Pelworth.Exe", which then only notes its current directory).
+#include "system/uninstall.h"
+
+#include <windows.h>
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "driver/driver.h"
+#include "driver/system_helpers.h"
+#include "setup/profile.h"
+#include "setup/state.h"
+
+namespace {
+
+const char kStartedFile[] = "started.txt";
+
+// Started as the product, the program writes its current directory beside itself and ends
+// before any test runs.
+const bool kRunAsProduct = [] {
+  char path[MAX_PATH] = "";
+  const std::string module(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+  const std::string directory = module.substr(0, module.find_last_of('\\') + 1);
+  if (lstrcmpiA(module.substr(directory.size()).c_str(), "Pelworth.Exe") != 0) return false;
+  WriteBytes(directory + kStartedFile, CurrentDirectory());
+  ExitProcess(0);
+}();
+
+const std::string kUninstallKey = "Software\\microsoft\\windows\\currentversion\\uninstall";
+const std::string kEntryKey = kUninstallKey + "\\Marrowgate";
+
+class Uninstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(RegDeleteTree(HKEY_LOCAL_MACHINE, kEntryKey));
+    ProductName = "Marrowgate";
+  }
+  void TearDown() override { RegDeleteTree(HKEY_LOCAL_MACHINE, kEntryKey); }
+};
+
+struct EntryCase {
+  const char* destination;
+  const char* uninstallString;
+};
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.destination; }
+
+TEST_F(Uninstall, WritesDisplayNameAndUninstallString) {
+  const EntryCase cases[] = {
+      {"C:\\X\\", "C:\\X\\UnInstal.Exe"},
+      {"C:", "C:\\UnInstal.Exe"},
+      {"D:\\Apps", "D:\\Apps\\UnInstal.Exe"},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    DestinationDir = c.destination;
+    EXPECT_TRUE(RegisterUninstall());
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "DisplayName"), "Marrowgate");
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "UnInstallString"), c.uninstallString);
+    for (const char* name : {"DisplayName", "UnInstallString"}) {
+      DWORD type = 0;
+      EXPECT_TRUE(RegValueType(HKEY_LOCAL_MACHINE, kEntryKey, name, &type));
+      EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << name;
+    }
+  }
+}
+
+TEST_F(Uninstall, LeavesTheSameKeyEmptyUnderCurrentUser) {
+  DWORD values = 0, subkeys = 0;
+  if (RegKeyCounts(HKEY_CURRENT_USER, kUninstallKey, &values, &subkeys)) {
+    if (values != 0 || subkeys != 0) GTEST_SKIP() << "the user's uninstall key is in use";
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey.c_str()), ERROR_SUCCESS);
+  }
+  DestinationDir = "C:\\X";
+  EXPECT_TRUE(RegisterUninstall());
+  ASSERT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, kUninstallKey, &values, &subkeys));
+  EXPECT_EQ(values, 0u);
+  EXPECT_EQ(subkeys, 0u);
+}
+
+TEST_F(Uninstall, ASecondRegistrationOverwritesOnlyItsTwoValues) {
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kEntryKey, "Publisher", "Halverdane"));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kEntryKey + "\\Extra", "Kept", "yes"));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kEntryKey, "DisplayName", "Old name"));
+  DestinationDir = "C:\\First";
+  EXPECT_TRUE(RegisterUninstall());
+  DestinationDir = "D:\\Second\\";
+  EXPECT_TRUE(RegisterUninstall());
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "DisplayName"), "Marrowgate");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "UnInstallString"),
+            "D:\\Second\\UnInstal.Exe");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "Publisher"), "Halverdane");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey + "\\Extra", "Kept"), "yes");
+  DWORD values = 0, subkeys = 0;
+  ASSERT_TRUE(RegKeyCounts(HKEY_LOCAL_MACHINE, kEntryKey, &values, &subkeys));
+  EXPECT_EQ(values, 3u);
+  EXPECT_EQ(subkeys, 1u);
+}
+
+// An entry key that everyone may read but nobody may write, as for a user without the right to
+// write below HKEY_LOCAL_MACHINE.
+TEST_F(Uninstall, ADeniedWriteIsReported) {
+  HKEY entry = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEntryKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &entry, nullptr),
+            ERROR_SUCCESS);
+  PSECURITY_DESCRIPTOR readOnly = nullptr;
+  // Read, delete (for the clean-up) and change of the access list; no writing.
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;KRSDWD;;;WD)",
+                                                                   SDDL_REVISION_1, &readOnly,
+                                                                   nullptr));
+  const LONG secured = RegSetKeySecurity(entry, DACL_SECURITY_INFORMATION, readOnly);
+  RegCloseKey(entry);
+  LocalFree(readOnly);
+  ASSERT_EQ(secured, ERROR_SUCCESS);
+  HKEY probe = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEntryKey.c_str(), 0, KEY_ALL_ACCESS, &probe) ==
+      ERROR_SUCCESS) {
+    RegCloseKey(probe);
+    GTEST_SKIP() << "this registry does not enforce key security";
+  }
+  DestinationDir = "C:\\X";
+  EXPECT_FALSE(RegisterUninstall());
+  bool found = true;
+  RegString(HKEY_LOCAL_MACHINE, kEntryKey, "UnInstallString", &found);
+  EXPECT_FALSE(found);
+  HKEY parent = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey.c_str(), 0, KEY_ALL_ACCESS, &parent),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(parent, "Marrowgate"), ERROR_SUCCESS);
+  RegCloseKey(parent);
+}
+
+// This test program copied into a fresh directory as the product.
+class Launch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    product_ = FreshDir("launch");
+    char path[MAX_PATH] = "";
+    const std::string self(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+    ASSERT_TRUE(CopyOneFile(self, product_ + "\\Pelworth.Exe"));
+    BackdropWindow = nullptr;
+  }
+  void TearDown() override {
+    for (int tries = 0; tries < 20 && !RemoveTree(product_); ++tries) Sleep(100);
+  }
+  // The started product's current directory; empty when it did not start within 10 s.
+  std::string StartedIn() {
+    std::string text;
+    for (int waited = 0; waited < 10000; waited += 100) {
+      if (ReadBytes(product_ + "\\" + kStartedFile, &text) && !text.empty()) return text;
+      Sleep(100);
+    }
+    return std::string();
+  }
+  std::string product_;
+};
+
+TEST_F(Launch, StartsTheMainProgramInTheDestination) {
+  const struct {
+    const char* mainProgram;
+    const char* suffix;  // of DestinationDir after the product directory
+  } cases[] = {
+      {"Pelworth.Dat", ""},
+      {"Pelworth", "\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mainProgram);
+    DeleteFileA((product_ + "\\" + kStartedFile).c_str());
+    MainProgramFile = c.mainProgram;
+    DestinationDir = product_ + c.suffix;
+    LaunchProduct();
+    EXPECT_EQ(MainProgramFile, "Pelworth.Exe");
+    std::string startedIn = StartedIn();
+    if (startedIn.size() > 3 && startedIn.back() == '\\') startedIn.pop_back();
+    EXPECT_EQ(lstrcmpiA(startedIn.c_str(), product_.c_str()), 0) << startedIn;
+  }
+}
+
+}  // namespace
