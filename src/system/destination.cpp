@@ -7,6 +7,7 @@
 #include "system/destination_entry.h"
 #include "system/directories.h"
 #include "system/paths.h"
+#include "system/question_dialog.h"
 #include "system/registry.h"
 #include "ui/conventions.h"
 
@@ -71,19 +72,10 @@ void OnCancel(HWND dialog) {
   if (ConfirmExit()) EndDialog(dialog, 0);
 }
 
-void OnCommand(HWND dialog, unsigned command) {
-  if (command == IDOK) OnOk(dialog);
-  else if (command == IDCANCEL) OnCancel(dialog);
-}
+const QuestionHandlers kHandlers = {OnInitDialog, OnOk, OnCancel};
 
 }  // namespace
 
 INT_PTR CALLBACK DestinationDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: OnInitDialog(dialog); break;
-    case WM_COMMAND:
-    case WM_SYSCOMMAND: OnCommand(dialog, CommandId(wParam)); break;
-    case WM_DESTROY: EndDialog(dialog, 0); break;
-  }
-  return 0;  // the focus is set by hand; every other message gets default processing
+  return QuestionDialogMessage(kHandlers, dialog, message, wParam);
 }

@@ -10,6 +10,7 @@
 #include "setup/profile.h"
 #include "setup/state.h"
 #include "system/paths.h"
+#include "system/question_dialog.h"
 #include "system/registry.h"
 #include "ui/conventions.h"
 
@@ -36,10 +37,10 @@ void OnOk(HWND dialog) {
   EndDialog(dialog, 1);
 }
 
-void OnCommand(HWND dialog, unsigned command) {
-  if (command == IDOK) OnOk(dialog);
-  else if (command == IDCANCEL) EndDialog(dialog, 0);
-}
+// No question here: the installation goes on without a shortcut.
+void OnCancel(HWND dialog) { EndDialog(dialog, 0); }
+
+const QuestionHandlers kHandlers = {OnInitDialog, OnOk, OnCancel};
 
 // The user's Start-menu programs folder; empty when the registry does not name it.
 std::string ProgramsFolder() {
@@ -71,13 +72,7 @@ void SaveLink(IShellLinkA* link, const std::string& linkName) {
 }  // namespace
 
 INT_PTR CALLBACK GroupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: OnInitDialog(dialog); break;
-    case WM_COMMAND:
-    case WM_SYSCOMMAND: OnCommand(dialog, CommandId(wParam)); break;
-    case WM_DESTROY: EndDialog(dialog, 0); break;
-  }
-  return 0;  // the focus is set by hand; every other message gets default processing
+  return QuestionDialogMessage(kHandlers, dialog, message, wParam);
 }
 
 void CreateProgramShortcut() {

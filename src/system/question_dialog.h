@@ -1,0 +1,16 @@
+// The message table that the Destination and Group dialogs share: a question dialog opens,
+// takes OK and Cancel from WM_COMMAND and WM_SYSCOMMAND alike (low 16 bits of wParam), and ends
+// with 0 when it is destroyed before it ended itself.
+#pragma once
+#include <windows.h>
+
+struct QuestionHandlers {
+  void (*onInitDialog)(HWND dialog);
+  void (*onOk)(HWND dialog);
+  void (*onCancel)(HWND dialog);
+};
+
+// Handles one message of a question dialog and gives what its dialog procedure returns: always
+// 0, as each dialog sets its focus itself and leaves every other message to default processing.
+INT_PTR QuestionDialogMessage(const QuestionHandlers& handlers, HWND dialog, UINT message,
+                              WPARAM wParam);
