@@ -2,6 +2,8 @@
 // thread: its proposal from the registry, its refusals, its acceptance and its exit question.
 #include "system/destination.h"
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -142,6 +144,42 @@ TEST_F(Destination, ProposesFromTheRegistryChain) {
     EXPECT_EQ(values, 0u);
     EXPECT_EQ(subkeys, c.regDir == Stored::Absent ? 0u : 1u);
   }
+}
+
+// A user who may not open "software\microsoft\windows" with full access: the value is then
+// looked up below the root, where there is none, and the default applies.
+TEST_F(Destination, WithoutAccessToTheWindowsKeyTheDefaultApplies) {
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kVersionKey, "ProgramFilesDir", "E:\\Progs"));
+  HKEY windows = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows", 0,
+                          READ_CONTROL | WRITE_DAC, &windows),
+            ERROR_SUCCESS);
+  DWORD size = 0;
+  RegGetKeySecurity(windows, DACL_SECURITY_INFORMATION, nullptr, &size);
+  std::vector<BYTE> original(size);
+  ASSERT_EQ(RegGetKeySecurity(windows, DACL_SECURITY_INFORMATION, original.data(), &size),
+            ERROR_SUCCESS);
+  PSECURITY_DESCRIPTOR readOnly = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      "D:P(A;;KRWD;;;WD)", SDDL_REVISION_1, &readOnly, nullptr));
+  ASSERT_EQ(RegSetKeySecurity(windows, DACL_SECURITY_INFORMATION, readOnly), ERROR_SUCCESS);
+  LocalFree(readOnly);
+  HKEY probe = nullptr;
+  const bool enforced = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows", 0,
+                                      KEY_ALL_ACCESS, &probe) != ERROR_SUCCESS;
+  if (!enforced) RegCloseKey(probe);
+  INT_PTR result = -1;
+  if (enforced) result = Run([&](HWND dialog) { CancelAndAnswer(dialog, IDYES); });
+  RegSetKeySecurity(windows, DACL_SECURITY_INFORMATION, original.data());
+  RegCloseKey(windows);
+  if (!enforced) GTEST_SKIP() << "this registry does not enforce key security";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(DefaultDestination, "C:\\Program Files\\Marrowgate");
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows", 0, KEY_ALL_ACCESS,
+                          &probe),
+            ERROR_SUCCESS)
+      << "the key's access list was not put back";
+  RegCloseKey(probe);
 }
 
 TEST_F(Destination, RefusesSilentlyAndKeepsTheEntry) {
