@@ -62,4 +62,5 @@ fi
 # Start Wine's own background processes (services, the desktop) now, detached from the
 # command's output: started later, they would inherit a test runner's pipes and keep it waiting.
 "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+"$WINE" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
 "$@"

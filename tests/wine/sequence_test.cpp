@@ -2,6 +2,7 @@
 // rows, the closing steps, and the clean-up after an abort, which removes what this run wrote
 // and nothing else.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include "driver/road.h"
 
@@ -41,11 +42,14 @@ class Sequence : public ::testing::Test {
     // The registry's programs folder, with the shortcut tests' own folder in its place.
     programs_ = dir_ + "\\programs";
     CreateDirectoryA(programs_.c_str(), nullptr);
-    savedPrograms_ = RegString(HKEY_CURRENT_USER, kShellFolders, "programs", &hadPrograms_);
     RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", programs_);
   }
   void TearDown() override {
-    if (hadPrograms_) RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", savedPrograms_);
+    // Back to the system's own programs folder (not to what was there before: a run that was
+    // killed half-way would otherwise leave a test folder behind for good).
+    char folder[MAX_PATH];
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_DEFAULT, folder)))
+      RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", folder);
     RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
   }
 
@@ -57,8 +61,7 @@ class Sequence : public ::testing::Test {
     return disks;
   }
 
-  std::string dir_, dest_, programs_, savedPrograms_;
-  bool hadPrograms_ = false;
+  std::string dir_, dest_, programs_;
   TestProduct product_ = SmallProduct();
 };
 
@@ -137,7 +140,7 @@ TEST_P(MissingTemplate, FollowsTheStageTable) {
     ASSERT_TRUE(PassGroup(pid));
     EXPECT_EQ(AnswerProductBox(pid, IDNO), kFinalQuestion);
   } else {
-    if (std::string(c.templateName) != "LICENSE") ASSERT_TRUE(PassLicence(pid));
+    ASSERT_TRUE(PassLicence(pid));
     EXPECT_EQ(AnswerProductBox(pid, IDOK), kTerminated);
     // The staging file and the container are gone, whatever stage the run reached.
     EXPECT_FALSE(PathIsFile(dest_ + "\\Pelworth._HV"));
