@@ -1,13 +1,14 @@
 #include "lzh/lzh_encode.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "lzh/lzh_stream_writer.h"
 
 namespace {
 
 constexpr unsigned kHashBits = 15;
-constexpr unsigned kChainDepth = 48;        // candidates examined per position
+constexpr unsigned kChainDepth = 96;        // candidates examined per position
 constexpr size_t kBlockBytes = 16384;       // input parsed at a time with one price table
 constexpr unsigned kFarthestMatch = kLzhWindowBytes - 1;  // keeps positions to 0-4094
 constexpr size_t kProgressStep = size_t{1} << 16;         // bytes between progress calls
@@ -66,15 +67,23 @@ inline unsigned FindMatches(const MatchFinder& mf, const uint8_t* data, size_t i
   return count;
 }
 
-// What each symbol costs now, in bits: its depth in the adaptive tree. Parents have higher
-// indices than their children, so one pass from the root down gives every depth.
+// Prices are in sixteenths of a bit.
+constexpr uint32_t kPriceScale = 16;
+
+// What each symbol costs now: the mean of its code length (its depth in the adaptive tree) and
+// of -log2 of its share of the root's weight. The depth is what the next use costs; the share
+// says where the code is heading, and breaks the many ties between whole-bit depths. Parents
+// have higher indices than their children, so one pass from the root down gives every depth.
 void SymbolPrices(const LzhTree& tree, uint32_t* price) {
   uint8_t depth[kLzhNodeCount];
   depth[kLzhRoot] = 0;
+  const double root = tree.Weight[kLzhRoot];
   for (unsigned n = kLzhRoot + 1; n-- > 0;) {
     const unsigned c = tree.Child[n];
     if (c >= kLzhLeafMark) {
-      price[c - kLzhLeafMark] = depth[n];
+      const double share = std::log2(root / tree.Weight[n]);
+      price[c - kLzhLeafMark] =
+          static_cast<uint32_t>(kPriceScale * (share + depth[n]) / 2 + 0.5);
     } else {
       depth[c] = depth[c + 1] = static_cast<uint8_t>(depth[n] + 1);
     }
@@ -82,7 +91,8 @@ void SymbolPrices(const LzhTree& tree, uint32_t* price) {
 }
 
 constexpr uint32_t PositionPrice(unsigned position) {
-  return kLzhPositionCode.Length[position >> kLzhPositionLowBits] + kLzhPositionLowBits;
+  return kPriceScale *
+         (kLzhPositionCode.Length[position >> kLzhPositionLowBits] + kLzhPositionLowBits);
 }
 
 // The parse of one block: for every position, the cheapest way found to reach it.
@@ -121,6 +131,12 @@ void EncodeBlock(LzhTree& tree, LzhBitWriter& w, MatchFinder& mf, const uint8_t*
         }
       }
     }
+    if (found > 0 && matches[found - 1].Length == kLzhLongestMatch) {
+      // A longest possible match is taken as it stands; the bytes it covers only go into the
+      // chains. Costs little and saves the parse of long runs.
+      for (unsigned j = 1; j < kLzhLongestMatch; ++j) InsertPosition(mf, data, size, i + j);
+      k += kLzhLongestMatch - 1;
+    }
   }
   // Walk back from the end to find the chosen steps, then send them in order.
   std::vector<Match>& chosen = *choices;
@@ -142,7 +158,7 @@ void EncodeBlock(LzhTree& tree, LzhBitWriter& w, MatchFinder& mf, const uint8_t*
 }  // namespace
 
 // Parses block by block with prices from the adaptive code as it stands at each block's start:
-// literals and lengths by their current code length, positions by the fixed code plus 6 bits.
+// literals and lengths as SymbolPrices says, positions by the fixed code plus 6 bits.
 std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size, EncodeProgressProc progress,
                                void* context, bool* stopped) {
   if (stopped != nullptr) *stopped = false;

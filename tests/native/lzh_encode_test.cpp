@@ -35,6 +35,17 @@ std::vector<uint8_t> Period4096() {
   for (int i = 0; i < 6; ++i) v.insert(v.end(), block.begin(), block.end());
   return v;
 }
+// A block repeated with one byte changed in every copy, at a different place each time: the
+// parse takes many longest matches whole, each ending just short of a change or at one.
+std::vector<uint8_t> RepeatsWithEdits() {
+  const std::vector<uint8_t> block = LzhTestRandom(300, 11);
+  std::vector<uint8_t> v;
+  for (size_t copy = 0; copy < 80; ++copy) {
+    v.insert(v.end(), block.begin(), block.end());
+    v[v.size() - 1 - (copy * 37) % block.size()] ^= 0x5A;
+  }
+  return v;
+}
 // 1 MB of mixed content: the tree is rebuilt many times.
 std::vector<uint8_t> Large() {
   std::vector<uint8_t> v;
@@ -51,7 +62,8 @@ std::vector<uint8_t> Large() {
 const RoundTripCase kRoundTrips[] = {
     {"Empty", Empty},   {"OneByte", OneByte}, {"TwoBytes", TwoBytes},
     {"Text", Text},     {"Zeros", Zeros},     {"Spaces", Spaces},
-    {"Random", Random}, {"Period4096", Period4096}, {"Large1MB", Large},
+    {"Random", Random}, {"Period4096", Period4096}, {"RepeatsWithEdits", RepeatsWithEdits},
+    {"Large1MB", Large},
 };
 
 class LzhRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
@@ -166,7 +178,10 @@ std::string RunCommand(const std::string& command, int* status) {
 // lhasa, an independent LHA implementation, checks our stream's CRC and gives back the input.
 TEST(LzhEncode, LhasaAcceptsOurStreams) {
   if (access("/usr/bin/lhasa", X_OK) != 0) GTEST_SKIP() << "lhasa is not installed";
-  const RoundTripCase cases[] = {{"Text", Text}, {"Spaces", Spaces}, {"Period4096", Period4096},
+  const RoundTripCase cases[] = {{"Text", Text},
+                                 {"Spaces", Spaces},
+                                 {"Period4096", Period4096},
+                                 {"RepeatsWithEdits", RepeatsWithEdits},
                                  {"Large1MB", Large}};
   const std::string path = std::string(HV_BINARY_DIR) + "/lzh_lhasa_" +
                            std::to_string(getpid()) + ".lzh";
