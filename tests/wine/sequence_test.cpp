@@ -30,6 +30,17 @@ std::string AnswerProductBox(DWORD pid, int button, int timeoutMs = 60000) {
   return text;
 }
 
+// Cancel in the question dialog with this caption, Yes to the exit question: the installer
+// says that it was terminated and ends.
+bool LeaveAt(const std::string& caption, Process& setup) {
+  HWND dialog = WaitWindow(caption, 15000, setup.pid);
+  if (!dialog) return false;
+  ClickItem(dialog, IDCANCEL);
+  if (!Answer("Exit Marrowgate", IDYES, nullptr, 10000, setup.pid)) return false;
+  EXPECT_EQ(AnswerProductBox(setup.pid, IDOK), kTerminated);
+  return WaitExit(setup, 10000);
+}
+
 class Sequence : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -164,12 +175,7 @@ TEST_F(Sequence, AbortAtTheLicenceSparesFilesThisRunDidNotWrite) {
   ASSERT_TRUE(WriteBytes(dest_ + "\\Pelworth._HV", "an earlier archive"));
   Installer run{Launch(disks.setup)};
   ASSERT_TRUE(PassDestination(run.setup.pid, dest_));
-  HWND licence = WaitWindow("License Agreement", 10000, run.setup.pid);
-  ASSERT_NE(licence, nullptr);
-  ClickItem(licence, IDCANCEL);
-  ASSERT_TRUE(Answer("Exit Marrowgate", IDYES, nullptr, 10000, run.setup.pid));
-  EXPECT_EQ(AnswerProductBox(run.setup.pid, IDOK), kTerminated);
-  ASSERT_TRUE(WaitExit(run.setup, 10000));
+  ASSERT_TRUE(LeaveAt("License Agreement", run.setup));
   std::string bytes;
   ASSERT_TRUE(ReadBytes(dest_ + "\\Pelworth.Exe", &bytes));
   EXPECT_EQ(bytes, "an earlier installation");
@@ -182,12 +188,7 @@ TEST_F(Sequence, CancelInTheDestinationDialogSparesTheInstallersOwnDirectory) {
   // After a cancel here the destination is the installer's own directory.
   ASSERT_TRUE(WriteBytes(disks.disk1 + "\\Pelworth.Exe", "not ours"));
   Installer run{Launch(disks.setup)};
-  HWND dialog = WaitWindow("Destination Directory", 15000, run.setup.pid);
-  ASSERT_NE(dialog, nullptr);
-  ClickItem(dialog, IDCANCEL);
-  ASSERT_TRUE(Answer("Exit Marrowgate", IDYES, nullptr, 10000, run.setup.pid));
-  EXPECT_EQ(AnswerProductBox(run.setup.pid, IDOK), kTerminated);
-  ASSERT_TRUE(WaitExit(run.setup, 10000));
+  ASSERT_TRUE(LeaveAt("Destination Directory", run.setup));
   EXPECT_TRUE(PathIsFile(disks.disk1 + "\\Pelworth.Exe"));
   EXPECT_TRUE(PathIsFile(disks.volumes[0]));
 }
