@@ -7,7 +7,7 @@
 #include "system/destination_entry.h"
 #include "system/directories.h"
 #include "system/paths.h"
-#include "system/question_dialog.h"
+#include "ui/question_dialog.h"
 #include "system/registry.h"
 #include "ui/conventions.h"
 
@@ -68,11 +68,7 @@ void OnOk(HWND dialog) {
   if (DestinationEntryPasses(entry) && MakeDestinationDir(entry)) EndDialog(dialog, 1);
 }
 
-void OnCancel(HWND dialog) {
-  if (ConfirmExit()) EndDialog(dialog, 0);
-}
-
-const QuestionHandlers kHandlers = {OnInitDialog, OnOk, OnCancel};
+const QuestionHandlers kHandlers = {OnInitDialog, OnOk, EndIfExitConfirmed};
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "setup/profile.h"
 #include "setup/state.h"
 #include "system/paths.h"
-#include "system/question_dialog.h"
+#include "ui/question_dialog.h"
 #include "system/registry.h"
 #include "ui/conventions.h"
 

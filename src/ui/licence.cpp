@@ -2,6 +2,7 @@
 
 #include "ui/conventions.h"
 #include "ui/licence_text.h"
+#include "ui/question_dialog.h"
 
 namespace {
 
@@ -22,34 +23,12 @@ void OnInitDialog(HWND dialog) {
   SetFocus(GetDlgItem(dialog, AgreeButton));
 }
 
-void OnCommand(HWND dialog, WPARAM wParam) {
-  switch (CommandId(wParam)) {
-    case IDOK:
-      EndDialog(dialog, 1);
-      break;
-    case IDCANCEL:
-      if (ConfirmExit()) EndDialog(dialog, 0);
-      break;
-    default:
-      break;
-  }
-}
+void OnAgree(HWND dialog) { EndDialog(dialog, 1); }
+
+const QuestionHandlers kHandlers = {OnInitDialog, OnAgree, EndIfExitConfirmed};
 
 }  // namespace
 
 INT_PTR CALLBACK LicenseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog);
-      return 0;
-    case WM_COMMAND:
-    case WM_SYSCOMMAND:
-      OnCommand(dialog, wParam);
-      return 0;
-    case WM_DESTROY:
-      EndDialog(dialog, 0);
-      return 0;
-    default:
-      return 0;
-  }
+  return QuestionDialogMessage(kHandlers, dialog, message, wParam);
 }

@@ -1,4 +1,4 @@
-#include "system/question_dialog.h"
+#include "ui/question_dialog.h"
 
 #include "ui/conventions.h"
 
@@ -16,4 +16,8 @@ INT_PTR QuestionDialogMessage(const QuestionHandlers& handlers, HWND dialog, UIN
     case WM_DESTROY: EndDialog(dialog, 0); break;
   }
   return 0;
+}
+
+void EndIfExitConfirmed(HWND dialog) {
+  if (ConfirmExit()) EndDialog(dialog, 0);
 }

@@ -1,4 +1,4 @@
-// The message table that the Destination and Group dialogs share: a question dialog opens,
+// The message table that the three question dialogs (Destination, licence, Group) share: a question dialog opens,
 // takes OK and Cancel from WM_COMMAND and WM_SYSCOMMAND alike (low 16 bits of wParam), and ends
 // with 0 when it is destroyed before it ended itself.
 #pragma once
@@ -14,3 +14,6 @@ struct QuestionHandlers {
 // 0, as each dialog sets its focus itself and leaves every other message to default processing.
 INT_PTR QuestionDialogMessage(const QuestionHandlers& handlers, HWND dialog, UINT message,
                               WPARAM wParam);
+
+// Cancel in the Destination and licence dialogs: the exit question; "Yes" ends with 0.
+void EndIfExitConfirmed(HWND dialog);
