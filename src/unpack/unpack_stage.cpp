@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lzh/lzh_decode.h"
-#include "media/copy_stage.h"
+#include "media/stage_files.h"
 #include "media/trailer.h"
 #include "setup/profile.h"
 #include "setup/state.h"
@@ -11,6 +11,7 @@
 #include "system/paths.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
+#include "ui/work_dialog.h"
 #include "unpack/source_sink_core.h"
 #include "unpack/source_sink.h"
 
