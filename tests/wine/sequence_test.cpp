@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "driver/road.h"
+#include "driver/system_helpers.h"
 
 namespace {
 
@@ -102,6 +103,25 @@ TEST_F(Sequence, InstallsTheProductAndAsksTheFinalQuestion) {
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "Marrowgate");
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UnInstallString"),
             Upper(dest_) + "\\UnInstal.Exe");
+}
+
+TEST_F(Sequence, AnEntryThatCannotBeWrittenIsReportedAndTheFilesStay) {
+  if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, kUninstallKey))
+    GTEST_SKIP() << "this registry does not enforce key security";
+  Disks disks = MakeDisks(SetupExePath(), 3, true);
+  Installer run{Launch(disks.setup)};
+  ASSERT_TRUE(PassDestination(run.setup.pid, dest_));
+  ASSERT_TRUE(PassLicence(run.setup.pid));
+  ASSERT_TRUE(PassGroup(run.setup.pid));
+  EXPECT_NE(AnswerProductBox(run.setup.pid, IDOK).find("could not be registered for removal"),
+            std::string::npos);
+  EXPECT_EQ(AnswerProductBox(run.setup.pid, IDNO), kFinalQuestion);
+  ASSERT_TRUE(WaitExit(run.setup, 10000));
+  EXPECT_TRUE(PathIsFile(dest_ + "\\Pelworth.Exe"));
+  EXPECT_TRUE(PathIsFile(dest_ + "\\UnInstal.Exe"));
+  bool found = true;
+  RegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UnInstallString", &found);
+  EXPECT_FALSE(found);
 }
 
 TEST_F(Sequence, CancelInTheGroupDialogSkipsOnlyTheShortcut) {

@@ -3,7 +3,6 @@
 #include "system/uninstall.h"
 
 #include <windows.h>
-#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -103,25 +102,8 @@ TEST_F(Uninstall, ASecondRegistrationOverwritesOnlyItsTwoValues) {
 // An entry key that everyone may read but nobody may write, as for a user without the right to
 // write below HKEY_LOCAL_MACHINE.
 TEST_F(Uninstall, ADeniedWriteIsReported) {
-  HKEY entry = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEntryKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &entry, nullptr),
-            ERROR_SUCCESS);
-  PSECURITY_DESCRIPTOR readOnly = nullptr;
-  // Read, delete (for the clean-up) and change of the access list; no writing.
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;KRSDWD;;;WD)",
-                                                                   SDDL_REVISION_1, &readOnly,
-                                                                   nullptr));
-  const LONG secured = RegSetKeySecurity(entry, DACL_SECURITY_INFORMATION, readOnly);
-  RegCloseKey(entry);
-  LocalFree(readOnly);
-  ASSERT_EQ(secured, ERROR_SUCCESS);
-  HKEY probe = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEntryKey.c_str(), 0, KEY_ALL_ACCESS, &probe) ==
-      ERROR_SUCCESS) {
-    RegCloseKey(probe);
+  if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, kEntryKey))
     GTEST_SKIP() << "this registry does not enforce key security";
-  }
   DestinationDir = "C:\\X";
   EXPECT_FALSE(RegisterUninstall());
   bool found = true;

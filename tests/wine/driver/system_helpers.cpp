@@ -2,6 +2,8 @@
 
 #include "driver/driver.h"
 
+#include <sddl.h>
+
 namespace {
 
 struct DriveContext {
@@ -113,4 +115,24 @@ bool RegKeyCounts(HKEY root, const std::string& key, DWORD* values, DWORD* subke
                                   nullptr, nullptr, nullptr, nullptr);
   RegCloseKey(k);
   return r == ERROR_SUCCESS;
+}
+
+bool MakeKeyReadOnly(HKEY root, const std::string& key) {
+  HKEY entry = nullptr;
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &entry,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  PSECURITY_DESCRIPTOR readOnly = nullptr;
+  LONG secured = ERROR_INVALID_PARAMETER;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;KRSDWD;;;WD)",
+                                                           SDDL_REVISION_1, &readOnly, nullptr)) {
+    secured = RegSetKeySecurity(entry, DACL_SECURITY_INFORMATION, readOnly);
+    LocalFree(readOnly);
+  }
+  RegCloseKey(entry);
+  if (secured != ERROR_SUCCESS) return false;
+  HKEY probe = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &probe) != ERROR_SUCCESS) return true;
+  RegCloseKey(probe);
+  return false;
 }

@@ -40,3 +40,8 @@ bool RegSetRaw(HKEY root, const std::string& key, const std::string& name, DWORD
 bool RegValueType(HKEY root, const std::string& key, const std::string& name, DWORD* type);
 // Number of values and subkeys of a key; false when it cannot be opened.
 bool RegKeyCounts(HKEY root, const std::string& key, DWORD* values, DWORD* subkeys);
+
+// Creates key (when missing) with an access list that lets everyone read it, delete it and
+// change its list, but write nothing: as for a user without the right to write there. False
+// when the registry does not enforce it (the key can still be opened for writing).
+bool MakeKeyReadOnly(HKEY root, const std::string& key);
