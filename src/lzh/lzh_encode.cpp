@@ -8,9 +8,10 @@
 namespace {
 
 constexpr unsigned kHashBits = 15;
-constexpr unsigned kChainDepth = 96;        // candidates examined per position
+constexpr unsigned kTreeDepth = 256;        // nodes visited per position, at most
 constexpr size_t kBlockBytes = 16384;       // input parsed at a time with one price table
-constexpr unsigned kFarthestMatch = kLzhWindowBytes - 1;  // keeps positions to 0-4094
+// Keeps positions to 0-4094, and a position's tree slot apart from that of the one 4096 back.
+constexpr unsigned kFarthestMatch = kLzhWindowBytes - 1;
 constexpr size_t kProgressStep = size_t{1} << 16;         // bytes between progress calls
 
 inline unsigned Hash3(const uint8_t* p) {
@@ -24,47 +25,71 @@ struct Match {
   uint16_t Distance;  // bytes back, 1 to 4095; the position sent is Distance - 1
 };
 
-// Hash chains over the last 4095 bytes: Head[hash of 3 bytes] is the latest position with that
-// hash, Prev[position mod 4096] the one before it.
+// Binary search trees over the last 4095 bytes, one per hash of 3 bytes. Each tree orders its
+// positions by the (up to 60) bytes that start there and keeps newer positions nearer the root,
+// so the walk from the root to a new position's place meets, for every match length, the
+// nearest earlier position that offers it.
 struct MatchFinder {
-  std::vector<int32_t> Head;
-  std::vector<int32_t> Prev;
+  std::vector<int32_t> Head;  // [hash]: the newest position, the root of its tree; -1: none
+  std::vector<int32_t> Son;   // [2 * (position mod 4096)]: smaller subtree, [+ 1]: greater
 };
 
-inline void InsertPosition(MatchFinder& mf, const uint8_t* data, size_t size, size_t i) {
-  if (i + kLzhShortestMatch > size) return;
-  const unsigned h = Hash3(data + i);
-  mf.Prev[i & kLzhWindowMask] = mf.Head[h];
-  mf.Head[h] = static_cast<int32_t>(i);
-}
-
-// Lists the matches at i of at most limit bytes, each longer and farther than the one before.
+// Puts position i at the root of its tree, splitting the old tree into the new root's two
+// subtrees on the way down. With out given, lists the matches met: the nearest of each length,
+// each longer and farther than the one before, at most 60 bytes and not past data[size].
 // Returns how many.
-inline unsigned FindMatches(const MatchFinder& mf, const uint8_t* data, size_t i, unsigned limit,
-                            Match* out) {
-  if (limit < kLzhShortestMatch) return 0;
+inline unsigned TreeInsert(MatchFinder& mf, const uint8_t* data, size_t size, size_t i,
+                           Match* out) {
+  if (size - i < kLzhShortestMatch) return 0;
+  const unsigned limit = static_cast<unsigned>(std::min<size_t>(kLzhLongestMatch, size - i));
   const uint8_t* const cur = data + i;
-  unsigned count = 0;
+  const unsigned h = Hash3(cur);
+  int32_t cand = mf.Head[h];
+  mf.Head[h] = static_cast<int32_t>(i);
+  int32_t* smaller = &mf.Son[2 * (i & kLzhWindowMask)];     // where the next smaller one goes
+  int32_t* greater = &mf.Son[2 * (i & kLzhWindowMask) + 1];  // where the next greater one goes
+  // Every position under smaller_len (greater_len) shares its first bytes with cur.
+  unsigned smaller_len = 0;
+  unsigned greater_len = 0;
   unsigned best = kLzhShortestMatch - 1;
-  int32_t cand = mf.Head[Hash3(cur)];
-  for (unsigned depth = 0; cand >= 0 && depth < kChainDepth; ++depth) {
-    const size_t distance = i - static_cast<size_t>(cand);
-    if (distance > kFarthestMatch) break;
+  unsigned count = 0;
+  for (unsigned depth = 0;; ++depth) {
+    // Children are older than their parents: past the window, the whole subtree is.
+    if (cand < 0 || i - static_cast<size_t>(cand) > kFarthestMatch || depth == kTreeDepth) {
+      *smaller = *greater = -1;
+      return count;
+    }
+    int32_t* const pair = &mf.Son[2 * (static_cast<size_t>(cand) & kLzhWindowMask)];
     const uint8_t* const from = data + cand;
-    if (from[best] == cur[best]) {
-      unsigned len = 0;
-      while (len < limit && from[len] == cur[len]) ++len;
+    unsigned len = std::min(smaller_len, greater_len);
+    if (from[len] == cur[len]) {
+      while (++len < limit && from[len] == cur[len]) {
+      }
       if (len > best) {
         best = len;
-        out[count++] = {static_cast<uint16_t>(len), static_cast<uint16_t>(distance)};
-        if (len == limit) break;
+        if (out != nullptr) {
+          out[count++] = {static_cast<uint16_t>(len), static_cast<uint16_t>(i - cand)};
+        }
+      }
+      if (len == limit) {
+        // Equal as far as the tree looks: the new position takes the old one's place.
+        *smaller = pair[0];
+        *greater = pair[1];
+        return count;
       }
     }
-    const int32_t next = mf.Prev[static_cast<size_t>(cand) & kLzhWindowMask];
-    if (next >= cand) break;  // the slot was reused by a newer position
-    cand = next;
+    if (from[len] < cur[len]) {
+      *smaller = cand;
+      smaller = pair + 1;
+      cand = *smaller;
+      smaller_len = len;
+    } else {
+      *greater = cand;
+      greater = pair;
+      cand = *greater;
+      greater_len = len;
+    }
   }
-  return count;
 }
 
 // Prices are in sixteenths of a bit.
@@ -119,8 +144,14 @@ void EncodeBlock(LzhTree& tree, LzhBitWriter& w, MatchFinder& mf, const uint8_t*
     const uint32_t lit = here + price[data[i]];
     if (lit < steps[k + 1].Cost) steps[k + 1] = {lit, 1, 0};
     const unsigned limit = static_cast<unsigned>(std::min<size_t>(kLzhLongestMatch, end - i));
-    const unsigned found = FindMatches(mf, data, i, limit, matches);
-    InsertPosition(mf, data, size, i);
+    // The trees see the whole input; the block's parse cuts matches at its end.
+    unsigned found = TreeInsert(mf, data, size, i, matches);
+    for (unsigned m = 0; m < found; ++m) {
+      if (matches[m].Length >= limit) {
+        matches[m].Length = static_cast<uint16_t>(limit);
+        found = m + 1;
+      }
+    }
     unsigned len = kLzhShortestMatch;
     for (unsigned m = 0; m < found; ++m) {
       const uint32_t base = here + PositionPrice(matches[m].Distance - 1u);
@@ -133,8 +164,8 @@ void EncodeBlock(LzhTree& tree, LzhBitWriter& w, MatchFinder& mf, const uint8_t*
     }
     if (found > 0 && matches[found - 1].Length == kLzhLongestMatch) {
       // A longest possible match is taken as it stands; the bytes it covers only go into the
-      // chains. Costs little and saves the parse of long runs.
-      for (unsigned j = 1; j < kLzhLongestMatch; ++j) InsertPosition(mf, data, size, i + j);
+      // trees. Costs little and saves the parse of long runs.
+      for (unsigned j = 1; j < kLzhLongestMatch; ++j) TreeInsert(mf, data, size, i + j, nullptr);
       k += kLzhLongestMatch - 1;
     }
   }
@@ -168,7 +199,7 @@ std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size, EncodeProgressP
   LzhTreeInit(tree);
   LzhBitWriter w{&out, 0, 0};
   MatchFinder mf{std::vector<int32_t>(size_t{1} << kHashBits, -1),
-                 std::vector<int32_t>(kLzhWindowBytes, -1)};
+                 std::vector<int32_t>(2 * kLzhWindowBytes, -1)};
   std::vector<ParseStep> steps;
   std::vector<Match> choices;
   size_t next_report = 0;

@@ -46,6 +46,20 @@ std::vector<uint8_t> RepeatsWithEdits() {
   }
   return v;
 }
+// Records "KEY" + 2 bytes + newline with rising keys, every 700th with key 0: that one sorts
+// below all the others in the window, which lie in a chain in the match finder's tree, so its
+// walk is cut short and the tree loses the rest.
+std::vector<uint8_t> RisingKeys() {
+  std::vector<uint8_t> v;
+  for (unsigned k = 0; k < 8000; ++k) {
+    const unsigned key = (k % 700 == 699) ? 0 : k + 1;
+    for (uint8_t b : {uint8_t{'K'}, uint8_t{'E'}, uint8_t{'Y'}, static_cast<uint8_t>(key >> 8),
+                      static_cast<uint8_t>(key), uint8_t{'\n'}}) {
+      v.push_back(b);
+    }
+  }
+  return v;
+}
 // 1 MB of mixed content: the tree is rebuilt many times.
 std::vector<uint8_t> Large() {
   std::vector<uint8_t> v;
@@ -63,7 +77,7 @@ const RoundTripCase kRoundTrips[] = {
     {"Empty", Empty},   {"OneByte", OneByte}, {"TwoBytes", TwoBytes},
     {"Text", Text},     {"Zeros", Zeros},     {"Spaces", Spaces},
     {"Random", Random}, {"Period4096", Period4096}, {"RepeatsWithEdits", RepeatsWithEdits},
-    {"Large1MB", Large},
+    {"RisingKeys", RisingKeys}, {"Large1MB", Large},
 };
 
 class LzhRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
