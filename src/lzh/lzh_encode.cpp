@@ -9,7 +9,8 @@ namespace {
 
 constexpr unsigned kHashBits = 15;
 constexpr unsigned kTreeDepth = 256;        // nodes visited per position, at most
-constexpr size_t kBlockBytes = 16384;       // input parsed at a time with one price table
+constexpr size_t kBlockBytes = 4096;        // input sent at a time with one price table
+constexpr size_t kLookaheadBytes = 1024;    // parsed past a block's end, not sent with it
 // Keeps positions to 0-4094, and a position's tree slot apart from that of the one 4096 back.
 constexpr unsigned kFarthestMatch = kLzhWindowBytes - 1;
 constexpr size_t kProgressStep = size_t{1} << 16;         // bytes between progress calls
@@ -120,61 +121,93 @@ constexpr uint32_t PositionPrice(unsigned position) {
          (kLzhPositionCode.Length[position >> kLzhPositionLowBits] + kLzhPositionLowBits);
 }
 
-// The parse of one block: for every position, the cheapest way found to reach it.
-struct ParseStep {
-  uint32_t Cost;      // bits from the block's start
-  uint16_t Length;    // of the last symbol: 1 for a literal, else a match
-  uint16_t Distance;  // of that match
+// The matches of a run of positions, found once each, kept until the parse has passed them.
+struct MatchCache {
+  size_t Base;                  // first position held
+  size_t End;                   // positions below End have been searched
+  std::vector<Match> List;      // position Base + k has List[First[k] .. First[k + 1])
+  std::vector<uint32_t> First;  // End - Base + 1 entries
 };
 
-// Chooses the symbols of data[start, end) by least total price (prices from the tree as it is at
-// the block's start), then sends them.
-void EncodeBlock(LzhTree& tree, LzhBitWriter& w, MatchFinder& mf, const uint8_t* data,
-                 size_t size, size_t start, size_t end, std::vector<ParseStep>& steps,
-                 std::vector<Match>* choices) {
-  uint32_t price[kLzhSymbolCount];
-  SymbolPrices(tree, price);
-  const size_t n = end - start;
-  steps.assign(n + 1, ParseStep{UINT32_MAX, 0, 0});
-  steps[0].Cost = 0;
-  Match matches[kLzhLongestMatch];
+// Searches every position from mc.End up to end.
+void FindMatchesUpTo(MatchFinder& mf, const uint8_t* data, size_t size, size_t end,
+                     MatchCache& mc) {
+  Match found[kLzhLongestMatch];
+  for (; mc.End < end; ++mc.End) {
+    const unsigned count = TreeInsert(mf, data, size, mc.End, found);
+    mc.List.insert(mc.List.end(), found, found + count);
+    mc.First.push_back(static_cast<uint32_t>(mc.List.size()));
+  }
+}
+
+// Forgets the matches of the positions below base.
+void DropMatchesBelow(size_t base, MatchCache& mc) {
+  const size_t k = base - mc.Base;
+  const uint32_t first = mc.First[k];
+  mc.List.erase(mc.List.begin(), mc.List.begin() + first);
+  mc.First.erase(mc.First.begin(), mc.First.begin() + static_cast<std::ptrdiff_t>(k));
+  for (uint32_t& f : mc.First) f -= first;
+  mc.Base = base;
+}
+
+// A parse step packs the cost of reaching a position (in price units) above the length of the
+// last symbol (1 for a literal): the cheaper of two steps is then their minimum, which keeps
+// the relaxation loop free of branches. The distance of a match is found again at the end.
+// A span of 5 KB at under 400 units a byte stays far below 2^26 units.
+constexpr unsigned kStepLengthBits = 6;
+constexpr uint32_t kStepLengthMask = (1u << kStepLengthBits) - 1;
+
+// Chooses the symbols of data[start, start + n) by least total price, all matches taken from mc
+// and cut at the span's end. chosen gets them last first.
+void ParseSpan(const MatchCache& mc, const uint8_t* data, size_t start, size_t n,
+               const uint32_t* price, std::vector<uint32_t>& step, std::vector<Match>& chosen) {
+  uint32_t length_step[kLzhLongestMatch + 1];
+  for (unsigned len = kLzhShortestMatch; len <= kLzhLongestMatch; ++len) {
+    const uint32_t p = price[kLzhFirstLengthSymbol + len - kLzhShortestMatch];
+    length_step[len] = (p << kStepLengthBits) | len;
+  }
+  step.assign(n + 1, UINT32_MAX);
+  step[0] = 0;
+  const Match* const list = mc.List.data();
+  const uint32_t* const first = mc.First.data() + (start - mc.Base);
   for (size_t k = 0; k < n; ++k) {
-    const size_t i = start + k;
-    const uint32_t here = steps[k].Cost;
-    const uint32_t lit = here + price[data[i]];
-    if (lit < steps[k + 1].Cost) steps[k + 1] = {lit, 1, 0};
-    const unsigned limit = static_cast<unsigned>(std::min<size_t>(kLzhLongestMatch, end - i));
-    // The trees see the whole input; the block's parse cuts matches at its end.
-    unsigned found = TreeInsert(mf, data, size, i, matches);
-    for (unsigned m = 0; m < found; ++m) {
-      if (matches[m].Length >= limit) {
-        matches[m].Length = static_cast<uint16_t>(limit);
-        found = m + 1;
-      }
-    }
+    uint32_t* const s = &step[k];
+    const uint32_t here = s[0] & ~kStepLengthMask;
+    s[1] = std::min(s[1], here + ((price[data[start + k]] << kStepLengthBits) | 1u));
+    const unsigned limit = static_cast<unsigned>(std::min<size_t>(kLzhLongestMatch, n - k));
     unsigned len = kLzhShortestMatch;
-    for (unsigned m = 0; m < found; ++m) {
-      const uint32_t base = here + PositionPrice(matches[m].Distance - 1u);
-      for (; len <= matches[m].Length; ++len) {
-        const uint32_t cost = base + price[kLzhFirstLengthSymbol + len - kLzhShortestMatch];
-        if (cost < steps[k + len].Cost) {
-          steps[k + len] = {cost, static_cast<uint16_t>(len), matches[m].Distance};
-        }
-      }
-    }
-    if (found > 0 && matches[found - 1].Length == kLzhLongestMatch) {
-      // A longest possible match is taken as it stands; the bytes it covers only go into the
-      // trees. Costs little and saves the parse of long runs.
-      for (unsigned j = 1; j < kLzhLongestMatch; ++j) TreeInsert(mf, data, size, i + j, nullptr);
-      k += kLzhLongestMatch - 1;
+    for (const Match* m = list + first[k]; m != list + first[k + 1] && len <= limit; ++m) {
+      const uint32_t base = here + (PositionPrice(m->Distance - 1u) << kStepLengthBits);
+      const unsigned top = std::min<unsigned>(m->Length, limit);
+      for (; len <= top; ++len) s[len] = std::min(s[len], base + length_step[len]);
     }
   }
-  // Walk back from the end to find the chosen steps, then send them in order.
-  std::vector<Match>& chosen = *choices;
   chosen.clear();
-  for (size_t k = n; k > 0; k -= steps[k].Length) chosen.push_back({steps[k].Length, steps[k].Distance});
+  for (size_t k = n; k > 0;) {
+    const unsigned len = step[k] & kStepLengthMask;
+    k -= len;
+    uint16_t distance = 0;
+    if (len > 1) {
+      // The match of this length that the parse priced: the nearest that is long enough.
+      const Match* m = list + first[k];
+      while (m->Length < len) ++m;
+      distance = m->Distance;
+    }
+    chosen.push_back({static_cast<uint16_t>(len), distance});
+  }
+}
+
+// Parses data[start, parse_end) with prices from the tree as it is now, and sends the symbols
+// that start below end; the rest of the span only lets the parse see past end. Returns where
+// the symbols sent stop.
+size_t EncodeSpan(LzhTree& tree, LzhBitWriter& w, const MatchCache& mc, const uint8_t* data,
+                  size_t start, size_t end, size_t parse_end, std::vector<uint32_t>& step,
+                  std::vector<Match>& chosen) {
+  uint32_t price[kLzhSymbolCount];
+  SymbolPrices(tree, price);
+  ParseSpan(mc, data, start, parse_end - start, price, step, chosen);
   size_t i = start;
-  for (size_t c = chosen.size(); c-- > 0;) {
+  for (size_t c = chosen.size(); c-- > 0 && i < end;) {
     const unsigned len = chosen[c].Length;
     if (len == 1) {
       LzhPutSymbol(tree, w, data[i]);
@@ -184,11 +217,12 @@ void EncodeBlock(LzhTree& tree, LzhBitWriter& w, MatchFinder& mf, const uint8_t*
     }
     i += len;
   }
+  return i;
 }
 
 }  // namespace
 
-// Parses block by block with prices from the adaptive code as it stands at each block's start:
+// Parses span by span with prices from the adaptive code as it stands at each span's start:
 // literals and lengths as SymbolPrices says, positions by the fixed code plus 6 bits.
 std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size, EncodeProgressProc progress,
                                void* context, bool* stopped) {
@@ -200,10 +234,11 @@ std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size, EncodeProgressP
   LzhBitWriter w{&out, 0, 0};
   MatchFinder mf{std::vector<int32_t>(size_t{1} << kHashBits, -1),
                  std::vector<int32_t>(2 * kLzhWindowBytes, -1)};
-  std::vector<ParseStep> steps;
-  std::vector<Match> choices;
+  MatchCache mc{0, 0, {}, {0}};
+  std::vector<uint32_t> step;
+  std::vector<Match> chosen;
   size_t next_report = 0;
-  for (size_t start = 0; start < size; start += kBlockBytes) {
+  for (size_t start = 0; start < size;) {
     if (progress != nullptr && start >= next_report) {
       if (!progress(start, size, context)) {
         if (stopped != nullptr) *stopped = true;
@@ -211,8 +246,12 @@ std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size, EncodeProgressP
       }
       next_report = start + kProgressStep;
     }
-    EncodeBlock(tree, w, mf, data, size, start, std::min(size, start + kBlockBytes), steps,
-                &choices);
+    size_t end = start + kBlockBytes;
+    size_t parse_end = end + kLookaheadBytes;
+    if (parse_end >= size) end = parse_end = size;
+    FindMatchesUpTo(mf, data, size, parse_end, mc);
+    start = EncodeSpan(tree, w, mc, data, start, end, parse_end, step, chosen);
+    DropMatchesBelow(start, mc);
   }
   LzhFlushBits(w);
   if (progress != nullptr) progress(size, size, context);
