@@ -1,5 +1,6 @@
 #include "lzh/lzh_decode.h"
 
+#include <cstring>
 #include <new>
 
 #include "lzh/lzh_tree.h"
@@ -11,22 +12,130 @@ constexpr const char kNoMemoryMessage[] = "LZH : Cannot get memory for dictionar
 constexpr const char kFreeFailedMessage[] = "LZH : Error freeing memory for dictionary tables";
 constexpr uint32_t kGuardValue = 0x4C5A4821u;  // marks intact tables; checked before release
 
+constexpr unsigned kPrefixBits = 8;  // code bits looked up at once
+constexpr unsigned kPrefixCount = 1u << kPrefixBits;
+constexpr unsigned kNodeBits = 10;   // a node number fits in 10 bits
+constexpr unsigned kNodeMask = (1u << kNodeBits) - 1;
+constexpr unsigned kSlotMask = 0xFF;
+constexpr unsigned kSlotDepthShift = 8;
+
 // Everything one decode needs, obtained in one piece at its start and released at its end.
+// Beside the tree the decoder keeps what it knows of the tree's upper part, the nodes less than
+// 8 levels below the root, so that it decodes most symbols with one lookup and counts them
+// without walking up Parent. These tables follow the tree after every exchange that touches
+// the upper part and after every rebuild; the tree itself changes exactly as LzhTreeUpdate
+// changes it.
 struct LzhDecoderState {
   uint32_t GuardBefore;               // kGuardValue
   LzhTree Tree;                       // the adaptive Huffman code
+  // By the next 8 bits of the stream: the leaf they reach, or else the node 8 levels down;
+  // node | levels << kNodeBits.
+  uint16_t PrefixNode[kPrefixCount];
+  // By node: 0 below the upper part; else its slot | depth << kSlotDepthShift, where the root's
+  // slot is 1 and the children of slot h have slots 2h and 2h + 1.
+  uint16_t UpperSlot[kLzhNodeCount];
+  // By slot: its node, that node's parent, and so on up to the root.
+  uint16_t UpperPath[kPrefixCount][kPrefixBits];
   uint8_t Ring[kLzhWindowBytes];      // the last 4096 output bytes, by ring position
   uint32_t GuardAfter;                // kGuardValue
 };
 
-// The bit reader: Bits holds Count unread bits at its top (bit 31 is the next one). It is
-// refilled a byte at a time while 8 bits or fewer are left, exactly as a 16-bit reader would be,
-// so the source sees the same requests in the same order.
-struct BitReader {
-  uint32_t Bits;
-  unsigned Count;
-  ReadBytesProc Source;
-};
+// Marks the nodes below node n (at depth `depth`) as outside the upper part.
+void ForgetBelow(LzhDecoderState& st, unsigned n, unsigned depth) {
+  const unsigned ch = st.Tree.Child[n];
+  if (ch >= kLzhLeafMark || depth + 1 >= kPrefixBits) return;
+  for (unsigned b = 0; b < 2; ++b) {
+    st.UpperSlot[ch + b] = 0;
+    ForgetBelow(st, ch + b, depth + 1);
+  }
+}
+
+// Records node n at slot h, depth `depth` (< 8), and the upper part below it: slots, paths and
+// the prefixes that lead through it.
+void LearnFrom(LzhDecoderState& st, unsigned n, unsigned h, unsigned depth) {
+  st.UpperSlot[n] = static_cast<uint16_t>(h | depth << kSlotDepthShift);
+  uint16_t* const path = st.UpperPath[h];
+  path[0] = static_cast<uint16_t>(n);
+  if (h > 1) std::memcpy(path + 1, st.UpperPath[h >> 1], (kPrefixBits - 1) * sizeof path[0]);
+  const unsigned ch = st.Tree.Child[n];
+  if (ch >= kLzhLeafMark) {
+    const unsigned span = 1u << (kPrefixBits - depth);
+    const unsigned first = (h - (1u << depth)) << (kPrefixBits - depth);
+    const uint16_t entry = static_cast<uint16_t>(n | depth << kNodeBits);
+    for (unsigned i = 0; i < span; ++i) st.PrefixNode[first + i] = entry;
+    return;
+  }
+  for (unsigned b = 0; b < 2; ++b) {
+    if (depth + 1 < kPrefixBits) {
+      LearnFrom(st, ch + b, 2 * h + b, depth + 1);
+    } else {
+      st.PrefixNode[2 * h + b - kPrefixCount] =
+          static_cast<uint16_t>((ch + b) | kPrefixBits << kNodeBits);
+    }
+  }
+}
+
+void LearnWholeTree(LzhDecoderState& st) {
+  std::memset(st.UpperSlot, 0, sizeof st.UpperSlot);
+  LearnFrom(st, kLzhRoot, 1, 0);
+}
+
+// An exchange where c or l lies in the upper part: the two nodes keep their places, the
+// subtrees below them trade places.
+LZH_COLD void ExchangeInUpperPart(LzhDecoderState& st, unsigned c, unsigned l, unsigned k,
+                                  unsigned slot_c, unsigned slot_l) {
+  if (slot_c != 0) ForgetBelow(st, c, slot_c >> kSlotDepthShift);
+  if (slot_l != 0) ForgetBelow(st, l, slot_l >> kSlotDepthShift);
+  LzhTreeExchange(st.Tree, c, l, k);
+  if (slot_c != 0) LearnFrom(st, c, slot_c & kSlotMask, slot_c >> kSlotDepthShift);
+  if (slot_l != 0) LearnFrom(st, l, slot_l & kSlotMask, slot_l >> kSlotDepthShift);
+}
+
+inline void Exchange(LzhDecoderState& st, unsigned c, unsigned l, unsigned k) {
+  const unsigned slot_c = st.UpperSlot[c];
+  const unsigned slot_l = st.UpperSlot[l];
+  if ((slot_c | slot_l) != 0) {
+    ExchangeInUpperPart(st, c, l, k, slot_c, slot_l);
+  } else {
+    LzhTreeExchange(st.Tree, c, l, k);
+  }
+}
+
+LZH_COLD void RebuildAndCount(LzhDecoderState& st, unsigned s) {
+  LzhTreeRebuild(st.Tree);
+  LearnWholeTree(st);
+  LzhTreeCountUp(st.Tree, st.Tree.Parent[kLzhLeafMark + s],
+                 [&st](unsigned c, unsigned l, unsigned k) { Exchange(st, c, l, k); });
+}
+
+// LzhTreeUpdate for symbol s, whose leaf the decoder found at node n; deep: n is 8 or more
+// levels down. Walks up Parent only below the upper part; there it counts the nodes of the
+// stored path, which do not depend on one another, until one needs an exchange.
+inline void CountSymbol(LzhDecoderState& st, unsigned s, unsigned n, bool deep) {
+  LzhTree& t = st.Tree;
+  if (t.Weight[kLzhRoot] == kLzhRebuildWeight) {
+    RebuildAndCount(st, s);
+    return;
+  }
+  auto exchange = [&st](unsigned c, unsigned l, unsigned k) { Exchange(st, c, l, k); };
+  if (deep) {
+    do {
+      n = t.Parent[LzhTreeCount(t, n, exchange)];
+    } while (st.UpperSlot[n] == 0);
+  }
+  const unsigned slot = st.UpperSlot[n];
+  const uint16_t* const path = st.UpperPath[slot & kSlotMask];
+  const unsigned depth = slot >> kSlotDepthShift;
+  uint16_t* const weight = t.Weight;
+  for (unsigned i = 0; i <= depth; ++i) {
+    const unsigned c = path[i];
+    if (weight[c] + 1u > weight[c + 1]) {
+      LzhTreeCountUp(t, c, exchange);
+      return;
+    }
+    ++weight[c];
+  }
+}
 
 inline uint8_t NextSourceByte(ReadBytesProc source) {
   uint8_t byte = 0;
@@ -35,12 +144,25 @@ inline uint8_t NextSourceByte(ReadBytesProc source) {
   return actual == 1 ? byte : 0;
 }
 
-// Makes at least `need` (9 to 14) bits valid.
-inline void Refill(BitReader& in, unsigned need) {
-  while (in.Count < need) {
-    in.Bits |= static_cast<uint32_t>(NextSourceByte(in.Source)) << (24 - in.Count);
-    in.Count += 8;
-  }
+inline void Emit(WriteBytesProc sink, uint8_t byte) {
+  uint16_t actual = 0;
+  sink(&byte, 1, &actual);
+}
+
+// The bit reader: bits holds count unread bits at its top (bit 31 is the next one). It asks the
+// source for exactly the bytes a 16-bit reader refilled while 8 bits or fewer are left would
+// ask for, in the same order between the same sink calls: before taking n more bits it holds
+// n + 8 (so between symbols 8 to 16). Bits of one symbol may be taken together, with the
+// refill that taking them one by one would have made done first.
+struct BitReader {
+  uint32_t Bits;
+  unsigned Count;
+  ReadBytesProc Source;
+};
+
+inline void Fetch(BitReader& in) {
+  in.Bits |= static_cast<uint32_t>(NextSourceByte(in.Source)) << (24 - in.Count);
+  in.Count += 8;
 }
 
 inline unsigned TakeBits(BitReader& in, unsigned n) {
@@ -50,38 +172,37 @@ inline unsigned TakeBits(BitReader& in, unsigned n) {
   return v;
 }
 
-// Walks the tree from the root, one bit per level, then counts the symbol in the tree.
-inline unsigned DecodeSymbol(LzhTree& tree, BitReader& in) {
-  const uint16_t* const child = tree.Child;
-  unsigned c = child[kLzhRoot];
+// Looks up the first 8 bits, then walks on one bit per level if they end above a leaf. Returns
+// the symbol; n is its leaf, deep whether that lies 8 or more levels down.
+inline unsigned DecodeSymbol(const LzhDecoderState& st, BitReader& in, unsigned& n, bool& deep) {
+  const uint16_t* const child = st.Tree.Child;
+  if (in.Count < 8) Fetch(in);  // only before the first symbol
+  const unsigned entry = st.PrefixNode[in.Bits >> (32 - kPrefixBits)];
+  const unsigned levels = entry >> kNodeBits;
+  if (in.Count < levels + 8) Fetch(in);
+  in.Bits <<= levels;
+  in.Count -= levels;
+  deep = levels == kPrefixBits;
+  n = entry & kNodeMask;
+  unsigned c = child[n];
   while (c < kLzhLeafMark) {
-    if (in.Count <= 8) Refill(in, 9);
-    c = child[c + TakeBits(in, 1)];
+    if (in.Count <= 8) Fetch(in);
+    n = c + TakeBits(in, 1);
+    c = child[n];
   }
-  const unsigned s = c - kLzhLeafMark;
-  LzhTreeUpdate(tree, s);
-  return s;
+  return c - kLzhLeafMark;
 }
 
-// 8 bits, then 1 to 6 more as the fixed code says; the low 6 bits of the result are verbatim.
-// Taking the extra bits together after making n + 8 valid asks the source for the same bytes as
-// taking them one at a time would.
+// The fixed code's 3 to 8 bits, then the 6 low bits verbatim, taken together.
 inline unsigned DecodePosition(BitReader& in) {
-  Refill(in, 9);
-  const unsigned b0 = TakeBits(in, 8);
-  const unsigned extra = kLzhPositionTables.CodeLength[b0] - 2u;
-  Refill(in, extra + 8);
-  const unsigned b = (b0 << extra) | TakeBits(in, extra);
-  return (static_cast<unsigned>(kLzhPositionTables.Upper[b0]) << kLzhPositionLowBits) |
-         (b & ((1u << kLzhPositionLowBits) - 1));
+  const unsigned b0 = in.Bits >> 24;  // 8 bits are always there between symbols
+  const unsigned used = kLzhPositionTables.CodeLength[b0] + kLzhPositionLowBits;
+  while (in.Count < used + 8) Fetch(in);
+  const unsigned low = TakeBits(in, used) & ((1u << kLzhPositionLowBits) - 1);
+  return (static_cast<unsigned>(kLzhPositionTables.Upper[b0]) << kLzhPositionLowBits) | low;
 }
 
-inline void Emit(WriteBytesProc sink, uint8_t byte) {
-  uint16_t actual = 0;
-  sink(&byte, 1, &actual);
-}
-
-// The decode loop over state that is ready (initial tree, filled ring).
+// The decode loop over state that is ready (initial tree and tables, filled ring).
 void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
                 WriteBytesProc sink) {
   BitReader in{0, 0, source};
@@ -90,7 +211,10 @@ void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
   // 64 bits: a last match may run up to 59 bytes past a total near the 32-bit limit.
   int64_t produced = 0;
   while (produced < total && ContinueFlag != 0) {
-    const unsigned c = DecodeSymbol(st.Tree, in);
+    unsigned leaf = 0;
+    bool deep = false;
+    const unsigned c = DecodeSymbol(st, in, leaf, deep);
+    CountSymbol(st, c, leaf, deep);
     if (c < kLzhFirstLengthSymbol) {
       const uint8_t byte = static_cast<uint8_t>(c);
       Emit(sink, byte);
@@ -123,6 +247,7 @@ void LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink) {
   if (st == nullptr) throw ElzhException(kNoMemoryMessage);
   st->GuardBefore = st->GuardAfter = kGuardValue;
   LzhTreeInit(st->Tree);
+  LearnWholeTree(*st);
   std::memset(st->Ring, kLzhInitialFill, sizeof st->Ring);
   try {
     DecodeLoop(*st, total, source, sink);

@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
 
 constexpr unsigned kLzhWindowBytes = 4096;      // ring buffer size, bytes
 constexpr unsigned kLzhWindowMask = kLzhWindowBytes - 1;
@@ -87,35 +90,75 @@ inline void LzhTreeRebuild(LzhTree& t) {
 // The rebuild is rare (once per ~32000 symbols): kept out of the hot loops.
 LZH_COLD inline void LzhTreeRebuildCold(LzhTree& t) { LzhTreeRebuild(t); }
 
-// Counts one more occurrence of symbol s: rebuilds first when the root has reached 0x8000, then
-// adds 1 to every node from s's leaf up to the root, moving a node past the nodes of lower
-// weight when it outgrows them (exchanging it with the last of them), so that the weights stay
-// in order.
-LZH_ALWAYS_INLINE void LzhTreeUpdate(LzhTree& t, unsigned s) {
-  if (t.Weight[kLzhRoot] == kLzhRebuildWeight) LzhTreeRebuildCold(t);
-  uint16_t* const weight = t.Weight;
+// Exchanges the contents of nodes c and l (weight, children, the children's links back); c has
+// just reached weight k and l, the last node below k, gets it.
+LZH_ALWAYS_INLINE void LzhTreeExchange(LzhTree& t, unsigned c, unsigned l, unsigned k) {
   uint16_t* const child = t.Child;
   uint16_t* const parent = t.Parent;
-  unsigned c = parent[kLzhLeafMark + s];
+  t.Weight[c] = t.Weight[l];
+  t.Weight[l] = static_cast<uint16_t>(k);
+  const unsigned i = child[c];
+  parent[i] = static_cast<uint16_t>(l);
+  if (i < kLzhLeafMark) parent[i + 1] = static_cast<uint16_t>(l);
+  const unsigned j = child[l];
+  child[l] = static_cast<uint16_t>(i);
+  parent[j] = static_cast<uint16_t>(c);
+  if (j < kLzhLeafMark) parent[j + 1] = static_cast<uint16_t>(c);
+  child[c] = static_cast<uint16_t>(j);
+}
+
+// The last node from l on whose weight is below k, given Weight[l] < k. The sentinel
+// Weight[627] ends the search.
+LZH_ALWAYS_INLINE unsigned LzhLastBelow(const LzhTree& t, unsigned l, unsigned k) {
+#if defined(__SSE2__) && defined(__GNUC__)
+  // Eight weights at a time, without a branch per node. Lanes past the sentinel read the start
+  // of Child, inside the same struct, and are never used.
+  const __m128i key = _mm_set1_epi16(static_cast<short>(k));
+  const __m128i zero = _mm_setzero_si128();
+  for (;;) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&t.Weight[l + 1]));
+    // k - Weight saturates to 0 exactly where Weight >= k.
+    const unsigned stop = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(key, w), zero)));
+    if (stop != 0) return l + (static_cast<unsigned>(__builtin_ctz(stop)) >> 1);
+    l += 8;
+  }
+#else
+  while (k > t.Weight[l + 1]) ++l;
+  return l;
+#endif
+}
+
+// Adds 1 to the weight of node c; when that puts it above the node after it, exchanges it with
+// the last node of lower weight, so that the weights stay in order. Returns where the node now
+// is. exchange(c, l, k) must call LzhTreeExchange(t, c, l, k): a caller that keeps tables beside
+// the tree learns there of every change of its shape.
+template <typename Exchange>
+LZH_ALWAYS_INLINE unsigned LzhTreeCount(LzhTree& t, unsigned c, Exchange exchange) {
+  const unsigned k = ++t.Weight[c];
+  if (k > t.Weight[c + 1]) {
+    const unsigned l = LzhLastBelow(t, c + 1, k);
+    exchange(c, l, k);
+    c = l;
+  }
+  return c;
+}
+
+// Counts node c and every node above it, up to the root.
+template <typename Exchange>
+LZH_ALWAYS_INLINE void LzhTreeCountUp(LzhTree& t, unsigned c, Exchange exchange) {
   do {
-    const unsigned k = ++weight[c];
-    if (k > weight[c + 1]) {
-      unsigned l = c + 1;
-      while (k > weight[l + 1]) ++l;
-      weight[c] = weight[l];
-      weight[l] = static_cast<uint16_t>(k);
-      const unsigned i = child[c];
-      parent[i] = static_cast<uint16_t>(l);
-      if (i < kLzhLeafMark) parent[i + 1] = static_cast<uint16_t>(l);
-      const unsigned j = child[l];
-      child[l] = static_cast<uint16_t>(i);
-      parent[j] = static_cast<uint16_t>(c);
-      if (j < kLzhLeafMark) parent[j + 1] = static_cast<uint16_t>(c);
-      child[c] = static_cast<uint16_t>(j);
-      c = l;
-    }
-    c = parent[c];
+    c = t.Parent[LzhTreeCount(t, c, exchange)];
   } while (c != 0);  // the root's parent entry is 0
+}
+
+// Counts one more occurrence of symbol s: rebuilds first when the root has reached 0x8000, then
+// adds 1 to every node from s's leaf up to the root, moving a node past the nodes of lower
+// weight when it outgrows them.
+LZH_ALWAYS_INLINE void LzhTreeUpdate(LzhTree& t, unsigned s) {
+  if (t.Weight[kLzhRoot] == kLzhRebuildWeight) LzhTreeRebuildCold(t);
+  LzhTreeCountUp(t, t.Parent[kLzhLeafMark + s],
+                 [&t](unsigned c, unsigned l, unsigned k) { LzhTreeExchange(t, c, l, k); });
 }
 
 // The fixed code of a position's upper 6 bits, indexed by the first 8 bits of the position code:

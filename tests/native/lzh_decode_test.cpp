@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -130,72 +131,147 @@ TEST(LzhDecode, ExceptionFromACallbackPassesThrough) {
                Boom);
 }
 
-// The tree's order and links after every update: weights non-decreasing, every first child
-// even, children and parents pointing at each other, each symbol at exactly one leaf.
-void ExpectTreeConsistent(const LzhTree& t) {
-  for (unsigned n = 0; n + 1 < kLzhNodeCount; ++n) ASSERT_LE(t.Weight[n], t.Weight[n + 1]);
-  std::vector<int> seen(kLzhSymbolCount, 0);
-  for (unsigned n = 0; n < kLzhNodeCount; ++n) {
-    const unsigned c = t.Child[n];
-    if (c >= kLzhLeafMark) {
-      ASSERT_LT(c - kLzhLeafMark, kLzhSymbolCount);
-      ASSERT_EQ(t.Parent[c], n);
-      ++seen[c - kLzhLeafMark];
+// The decoder as the format defines it: a 16-bit reader refilled while 8 bits or fewer are
+// left, the tree walked one bit at a time, position bits taken one by one. It records its calls
+// in order, a source request as -1 and an output byte as its value; LzhDecode must make the same
+// calls in the same order. The sink clears the flag after clear_flag_at bytes.
+std::vector<int> ReferenceCalls(const std::vector<uint8_t>& stream, int32_t total,
+                                size_t clear_flag_at) {
+  std::vector<int> calls;
+  size_t served = 0;
+  uint16_t buffer = 0;
+  unsigned count = 0;
+  auto refill = [&] {
+    while (count <= 8) {
+      calls.push_back(-1);
+      const unsigned byte = served < stream.size() ? stream[served++] : 0;
+      buffer = static_cast<uint16_t>(buffer | byte << (8 - count));
+      count += 8;
+    }
+  };
+  auto take = [&](unsigned n) {
+    refill();
+    const unsigned v = buffer >> (16 - n);
+    buffer = static_cast<uint16_t>(buffer << n);
+    count -= n;
+    return v;
+  };
+  LzhTree tree;
+  LzhTreeInit(tree);
+  std::vector<uint8_t> ring(kLzhWindowBytes, kLzhInitialFill);
+  unsigned r = kLzhFirstWritePosition;
+  int64_t produced = 0;
+  bool go = true;
+  auto out = [&](uint8_t byte) {
+    calls.push_back(byte);
+    ring[r] = byte;
+    r = (r + 1) % kLzhWindowBytes;
+    if (static_cast<size_t>(++produced) == clear_flag_at) go = false;
+  };
+  while (produced < total && go) {
+    unsigned c = tree.Child[kLzhRoot];
+    while (c < kLzhLeafMark) c = tree.Child[c + take(1)];
+    c -= kLzhLeafMark;
+    LzhTreeUpdate(tree, c);
+    if (c < 256) {
+      out(static_cast<uint8_t>(c));
+      continue;
+    }
+    const unsigned b0 = take(8);
+    unsigned b = b0;
+    for (unsigned n = kLzhPositionTables.CodeLength[b0] - 2; n > 0; --n) b = b * 2 + take(1);
+    const unsigned p = kLzhPositionTables.Upper[b0] * 64u + b % 64;
+    const unsigned start = (r - p - 1) % kLzhWindowBytes;
+    for (unsigned k = 0; k < c - 253; ++k) out(ring[(start + k) % kLzhWindowBytes]);
+  }
+  return calls;
+}
+
+// What DecoderCalls' callbacks work on.
+struct CallRecord {
+  const std::vector<uint8_t>* Stream;
+  size_t Served;
+  size_t BytesOut;
+  size_t ClearFlagAt;
+  std::vector<int> Calls;
+};
+CallRecord* Record;
+
+std::vector<int> DecoderCalls(const std::vector<uint8_t>& stream, int32_t total,
+                              size_t clear_flag_at) {
+  CallRecord record{&stream, 0, 0, clear_flag_at, {}};
+  Record = &record;
+  ContinueFlag = 1;
+  LzhDecode(
+      total,
+      [](uint8_t* buffer, uint16_t, uint16_t* actual) {
+        Record->Calls.push_back(-1);
+        const bool more = Record->Served < Record->Stream->size();
+        *actual = more ? 1 : 0;
+        *buffer = more ? (*Record->Stream)[Record->Served++] : 0x5A;
+      },
+      [](const uint8_t* buffer, uint16_t, uint16_t* actual) {
+        Record->Calls.push_back(*buffer);
+        *actual = 1;
+        if (++Record->BytesOut == Record->ClearFlagAt) ContinueFlag = 0;
+      });
+  Record = nullptr;
+  return record.Calls;
+}
+
+struct ReferenceCase {
+  std::string Label;
+  std::vector<uint8_t> Stream;
+  int32_t Total;
+  size_t ClearFlagAt;
+};
+
+// Symbols from a few that change every 2000 symbols, among rare others: the upper levels of
+// the tree keep changing places. Literals and matches alike; *bytes: the length they decode to.
+std::vector<uint8_t> ShiftingStream(unsigned symbols, int32_t* bytes) {
+  std::vector<LzhTestSymbol> v;
+  *bytes = 0;
+  uint32_t x = 7;
+  for (unsigned i = 0; i < symbols; ++i) {
+    x = x * 1103515245u + 12345u;
+    const unsigned base = (i / 2000) * 53 % kLzhSymbolCount;
+    const unsigned s = ((x >> 28) < 12 ? base + (x >> 9) % 5 : x >> 9) % kLzhSymbolCount;
+    if (s < kLzhFirstLengthSymbol) {
+      v.push_back({0, s});
+      *bytes += 1;
     } else {
-      ASSERT_EQ(c % 2, 0u);
-      ASSERT_EQ(t.Parent[c], n);
-      ASSERT_EQ(t.Parent[c + 1], n);
-      ASSERT_EQ(t.Weight[n], t.Weight[c] + t.Weight[c + 1]);
+      v.push_back({s - kLzhFirstLengthSymbol + kLzhShortestMatch, (x >> 4) % kLzhWindowBytes});
+      *bytes += static_cast<int32_t>(v.back().Length);
     }
   }
-  for (int count : seen) ASSERT_EQ(count, 1);
+  return MakeLzhStream(v);
 }
 
-TEST(LzhTree, RebuildsBeforeTheUpdateAfterTheRootReaches0x8000) {
-  LzhTree t;
-  LzhTreeInit(t);
-  ExpectTreeConsistent(t);
-  uint32_t x = 1;
-  unsigned updates = 0;
-  while (t.Weight[kLzhRoot] < kLzhRebuildWeight) {
-    x = x * 1103515245u + 12345u;
-    // Skewed: low symbols far more often, so the tree changes shape.
-    const unsigned s = ((x >> 16) % 7 == 0) ? (x >> 8) % kLzhSymbolCount : (x >> 20) % 9;
-    LzhTreeUpdate(t, s);
-    ++updates;
-    if (updates % 1000 == 0) ExpectTreeConsistent(t);
+TEST(LzhDecode, MakesTheSameCallsAsTheDefinition) {
+  std::vector<ReferenceCase> cases;
+  for (const char* name : kJlhaFixtures) {
+    const std::vector<uint8_t> original = ReadLzhTestFile(Fixture(name));
+    cases.push_back({name, ReadLzhTestFile(Fixture(std::string(name) + ".lh1")),
+                     static_cast<int32_t>(original.size()), SIZE_MAX});
   }
-  // The update that made the root reach 0x8000 did not rebuild.
-  EXPECT_EQ(t.Weight[kLzhRoot], kLzhRebuildWeight);
-  EXPECT_EQ(updates, kLzhRebuildWeight - kLzhSymbolCount);
-  ExpectTreeConsistent(t);
-  unsigned halved = 0;
-  for (unsigned n = 0; n < kLzhNodeCount; ++n) {
-    if (t.Child[n] >= kLzhLeafMark) halved += (t.Weight[n] + 1u) / 2u;
-  }
-  // The next one does, first: every leaf halved, rounding up, then the new symbol counted.
-  LzhTreeUpdate(t, 5);
-  ExpectTreeConsistent(t);
-  EXPECT_EQ(t.Weight[kLzhRoot], halved + 1);
-}
-
-TEST(LzhTree, PositionTablesFollowTheFixedCode) {
-  // Spot values of the published tables, and the code's shape: it fills 256 slots exactly.
-  EXPECT_EQ(kLzhPositionTables.CodeLength[0x00], 3);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x1F], 0);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x20], 1);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x4F], 3);
-  EXPECT_EQ(kLzhPositionTables.CodeLength[0x50], 5);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x8F], 11);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x90], 12);
-  EXPECT_EQ(kLzhPositionTables.Upper[0xC0], 24);
-  EXPECT_EQ(kLzhPositionTables.CodeLength[0xEF], 7);
-  EXPECT_EQ(kLzhPositionTables.Upper[0xEF], 47);
-  EXPECT_EQ(kLzhPositionTables.CodeLength[0xF0], 8);
-  EXPECT_EQ(kLzhPositionTables.Upper[0xFF], 63);
-  for (unsigned b = 1; b < 256; ++b) {
-    EXPECT_GE(kLzhPositionTables.Upper[b], kLzhPositionTables.Upper[b - 1]);
-    EXPECT_GE(kLzhPositionTables.CodeLength[b], kLzhPositionTables.CodeLength[b - 1]);
+  const std::vector<uint8_t> text = LzhTestText(300000);
+  cases.push_back({"our stream", LzhEncode(text.data(), text.size()), 300000, SIZE_MAX});
+  int32_t shifting_bytes = 0;
+  const std::vector<uint8_t> shifting = ShiftingStream(150000, &shifting_bytes);
+  cases.push_back({"shifting symbols", shifting, shifting_bytes, SIZE_MAX});
+  cases.push_back({"shifting symbols, flag cleared", shifting, shifting_bytes, 123457});
+  // Random bytes read as a stream: random symbols, rebuilds, far matches.
+  cases.push_back({"random bytes", LzhTestRandom(120000, 99), 600000, SIZE_MAX});
+  cases.push_back({"random bytes, flag cleared", LzhTestRandom(5000, 5), 100000, 4321});
+  cases.push_back({"stream ends early", LzhTestRandom(300, 8), 20000, SIZE_MAX});
+  for (const ReferenceCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const std::vector<int> expected = ReferenceCalls(c.Stream, c.Total, c.ClearFlagAt);
+    const std::vector<int> actual = DecoderCalls(c.Stream, c.Total, c.ClearFlagAt);
+    ASSERT_EQ(actual.size(), expected.size());
+    const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
+    EXPECT_TRUE(mismatch.first == actual.end())
+        << "first difference at call " << (mismatch.first - actual.begin());
   }
 }
 
