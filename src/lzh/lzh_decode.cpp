@@ -81,7 +81,8 @@ void LearnWholeTree(LzhDecoderState& st) {
 }
 
 // An exchange where c or l lies in the upper part: the two nodes keep their places, the
-// subtrees below them trade places.
+// subtrees below them trade places. Both sides are forgotten first: nodes of equal weight may
+// sit at any depth, so either subtree may move down out of the upper part.
 LZH_COLD void ExchangeInUpperPart(LzhDecoderState& st, unsigned c, unsigned l, unsigned k,
                                   unsigned slot_c, unsigned slot_l) {
   if (slot_c != 0) ForgetBelow(st, c, slot_c >> kSlotDepthShift);

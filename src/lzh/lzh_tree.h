@@ -5,9 +5,6 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__) && defined(__GNUC__)
-#include <emmintrin.h>
-#endif
 
 constexpr unsigned kLzhWindowBytes = 4096;      // ring buffer size, bytes
 constexpr unsigned kLzhWindowMask = kLzhWindowBytes - 1;
@@ -107,28 +104,6 @@ LZH_ALWAYS_INLINE void LzhTreeExchange(LzhTree& t, unsigned c, unsigned l, unsig
   child[c] = static_cast<uint16_t>(j);
 }
 
-// The last node from l on whose weight is below k, given Weight[l] < k. The sentinel
-// Weight[627] ends the search.
-LZH_ALWAYS_INLINE unsigned LzhLastBelow(const LzhTree& t, unsigned l, unsigned k) {
-#if defined(__SSE2__) && defined(__GNUC__)
-  // Eight weights at a time, without a branch per node. Lanes past the sentinel read the start
-  // of Child, inside the same struct, and are never used.
-  const __m128i key = _mm_set1_epi16(static_cast<short>(k));
-  const __m128i zero = _mm_setzero_si128();
-  for (;;) {
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&t.Weight[l + 1]));
-    // k - Weight saturates to 0 exactly where Weight >= k.
-    const unsigned stop = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(key, w), zero)));
-    if (stop != 0) return l + (static_cast<unsigned>(__builtin_ctz(stop)) >> 1);
-    l += 8;
-  }
-#else
-  while (k > t.Weight[l + 1]) ++l;
-  return l;
-#endif
-}
-
 // Adds 1 to the weight of node c; when that puts it above the node after it, exchanges it with
 // the last node of lower weight, so that the weights stay in order. Returns where the node now
 // is. exchange(c, l, k) must call LzhTreeExchange(t, c, l, k): a caller that keeps tables beside
@@ -137,7 +112,8 @@ template <typename Exchange>
 LZH_ALWAYS_INLINE unsigned LzhTreeCount(LzhTree& t, unsigned c, Exchange exchange) {
   const unsigned k = ++t.Weight[c];
   if (k > t.Weight[c + 1]) {
-    const unsigned l = LzhLastBelow(t, c + 1, k);
+    unsigned l = c + 1;
+    while (k > t.Weight[l + 1]) ++l;  // the sentinel Weight[627] ends the search
     exchange(c, l, k);
     c = l;
   }
