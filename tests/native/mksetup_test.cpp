@@ -111,8 +111,9 @@ TEST_F(Mksetup, PackListVerify) {
   EXPECT_EQ(trailer.Entries[2].Offset, 65000);
   EXPECT_EQ(trailer.UnpackedSize, 74000);
 
-  // The volumes: as many as the installer's disks, near-equal, and together the archive that
-  // expands to the main program followed by the files.
+  // The volumes: as many as the installer's disks, making the disks (disk 1 with its setup
+  // program) near-equal, and together the archive that expands to the main program followed by
+  // the files.
   std::vector<uint8_t> stream;
   std::vector<size_t> sizes;
   for (int k = 1; k <= DiskCount; ++k) {
@@ -123,7 +124,9 @@ TEST_F(Mksetup, PackListVerify) {
   }
   EXPECT_FALSE(fs::exists(work_ / "out/disk4"));
   EXPECT_GT(sizes.back(), 0u);
-  EXPECT_LE(sizes.front() - sizes.back(), 1u);
+  EXPECT_LE(sizes[1] - sizes.back(), 1u);
+  ASSERT_LT(setup.size(), sizes[1]);
+  EXPECT_LE(setup.size() + sizes[0] - sizes.back(), 1u);
   Put(work_ / "joined", stream);
   RunResult expand = RunMksetup(work_, "expand joined container 74000");
   ASSERT_EQ(expand.Code, 0) << expand.Output;
@@ -295,7 +298,10 @@ TEST_F(Mksetup, PackWarnsWithoutUninstallerAndForOtherDiskCounts) {
       << pack.Output;
   EXPECT_NE(pack.Output.find("warning: the installer is built for"), std::string::npos)
       << pack.Output;
-  EXPECT_NE(pack.Output.find("meter will not end at 100%"), std::string::npos) << pack.Output;
+  // A small archive: the copy meter, which counts against the size the installer is built for,
+  // stops short of 100%.
+  EXPECT_NE(pack.Output.find("copy meter will end at "), std::string::npos) << pack.Output;
+  EXPECT_EQ(pack.Output.find("copy meter will end at 100%"), std::string::npos) << pack.Output;
   EXPECT_FALSE(fs::exists(work_ / "out/disk2"));
 }
 

@@ -10,6 +10,7 @@
 #endif
 
 #include "mksetup.h"
+#include "ui/meter_math.h"
 #include "setup/profile.h"
 #include "system/paths.h"
 
@@ -259,9 +260,16 @@ bool CheckVolumeName(const std::string& name, std::string* reason) {
   return true;
 }
 
-std::vector<size_t> SplitSizes(size_t total, int count) {
-  std::vector<size_t> sizes(static_cast<size_t>(count), total / count);
-  for (size_t i = 0; i < total % count; ++i) ++sizes[i];
+std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra) {
+  const size_t disks = static_cast<size_t>(count);
+  const size_t largestDisk = (total + firstDiskExtra + disks - 1) / disks;
+  const size_t others = disks - 1;
+  size_t first = largestDisk > firstDiskExtra ? largestDisk - firstDiskExtra : 0;
+  if (first == 0 && total > 0) first = 1;
+  if (total - std::min(first, total) < std::min(others, total)) first = total - std::min(others, total);
+  std::vector<size_t> sizes(1, std::min(first, total));
+  const size_t rest = total - sizes[0];
+  for (size_t k = 0; k < others; ++k) sizes.push_back(rest / others + (k < rest % others ? 1 : 0));
   return sizes;
 }
 
@@ -290,11 +298,14 @@ void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSiz
     PrintWarning(std::string("none of the files is ") + UninstallerFile +
                  ": the uninstall entry the installer writes will point to a missing program");
   }
-  if (archiveSize != static_cast<uint64_t>(ExpectedArchiveSize)) {
-    PrintWarning("the archive is " + std::to_string(archiveSize) + " bytes but the installer expects " +
-                 std::to_string(ExpectedArchiveSize) +
-                 ": the installer's meter will not end at 100% while copying (rebuild the installer "
-                 "with -DHV_EXPECTED_ARCHIVE_SIZE=" + std::to_string(archiveSize) + ")");
+  // The copy meter counts against the size compiled into the installer.
+  const int32_t finalPercent =
+      MeterPercent(static_cast<int32_t>(archiveSize), ExpectedArchiveSize);
+  if (finalPercent != 100) {
+    PrintWarning("the archive is " + std::to_string(archiveSize) + " bytes but the installer is built for " +
+                 std::to_string(ExpectedArchiveSize) + ": its copy meter will end at " +
+                 std::to_string(finalPercent) + "% (rebuild the installer with -DHV_EXPECTED_ARCHIVE_SIZE=" +
+                 std::to_string(archiveSize) + ")");
   }
 }
 

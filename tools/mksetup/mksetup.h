@@ -71,8 +71,10 @@ bool IsRegularFile(const std::string& path);
 std::string VolumeName(const std::string& first, int k);
 // A volume name must be a bare file name (the installer joins it to its own directory).
 [[nodiscard]] bool CheckVolumeName(const std::string& name, std::string* reason);
-// Sizes of count near-equal parts of total bytes (the first total % count parts one larger).
-std::vector<size_t> SplitSizes(size_t total, int count);
+// Sizes of the count volumes of an archive of total bytes, chosen so that the disks come out as
+// even as they can: disk 1 also carries firstDiskExtra bytes (the setup program with its file
+// list). Every volume gets at least one byte while total allows it.
+std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra);
 
 // What decoding a stream to a given size gave.
 struct DecodeReport {

@@ -14,8 +14,9 @@ const char kPackHelp[] =
     "usage: mksetup pack --setup SETUP.EXE --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
     "                    FILE...\n"
     "Makes a disk set in DIR. The archive is MAINFILE followed by every FILE in the order given,\n"
-    "compressed and split into N near-equal volumes. DIR/disk1 gets a copy of SETUP.EXE with the\n"
-    "list of FILEs appended (each named by its base name) and volume 1; DIR/diskK gets volume K.\n"
+    "compressed and split into N volumes. DIR/disk1 gets a copy of SETUP.EXE with the list of\n"
+    "FILEs appended (each named by its base name) and volume 1; DIR/diskK gets volume K. The\n"
+    "volumes are sized so that the disks, disk 1 with its setup program, are as even as can be.\n"
     "  --volume NAME  name of volume 1 (default the installer's); volume K ends in .00K\n"
     "  --disks N      volumes, 1 to 4 (default the installer's disk count)\n"
     "Refuses, writing nothing: no FILE, more than 255, a name over 19 characters or not a plain\n"
@@ -24,6 +25,9 @@ const char kPackHelp[] =
     "list, an unreadable input, and a DIR that already holds the files it would write.\n";
 
 // The inputs of one pack, read and checked.
+// A 3.5-inch high-density floppy disk.
+constexpr size_t kFloppyDiskBytes = 1457664;
+
 struct PackInput {
   std::string Setup, Main, Out, Volume;
   int Disks = 0;
@@ -225,7 +229,8 @@ int PackCommand(int argc, char** argv) {
 
   std::vector<std::vector<uint8_t>> volumes;
   size_t at = 0;
-  for (size_t size : SplitSizes(stream.size(), in.Disks)) {
+  const size_t setupBytes = in.SetupBytes.size() + trailerBytes.size();
+  for (size_t size : SplitSizes(stream.size(), in.Disks, setupBytes)) {
     volumes.emplace_back(stream.begin() + at, stream.begin() + at + size);
     at += size;
   }
@@ -243,6 +248,13 @@ int PackCommand(int argc, char** argv) {
   for (int k = 1; k <= in.Disks; ++k) {
     PrintLine("  disk" + std::to_string(k) + "/" + VolumeName(in.Volume, k) + "  " +
               std::to_string(volumes[k - 1].size()) + " bytes");
+  }
+  for (int k = 1; k <= in.Disks; ++k) {
+    size_t disk = volumes[k - 1].size() + (k == 1 ? setupBytes : 0);
+    if (disk > kFloppyDiskBytes)
+      PrintWarning("disk" + std::to_string(k) + " holds " + std::to_string(disk) +
+                   " bytes, more than a 1.44 MB floppy disk (" + std::to_string(kFloppyDiskBytes) +
+                   "); use more disks or larger media");
   }
   std::vector<std::string> names;
   for (const TrailerRecord& entry : in.Trailer.Entries) names.push_back(entry.Name);
