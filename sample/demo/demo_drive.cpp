@@ -15,6 +15,7 @@
 
 #include "driver/driver.h"
 #include "driver/sample_helpers.h"
+#include "driver/user_helpers.h"
 #include "system/paths.h"
 
 namespace {
@@ -23,7 +24,6 @@ const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\unins
 constexpr int DialogTimeoutMs = 60000;
 constexpr int UnpackTimeoutMs = 900000;  // decoding a few MB under Wine, with the screen alive
 constexpr int SettleMs = 700;            // lets a new window paint before it is photographed
-constexpr int EnterWaitMs = 5000;        // a dialog closes this soon after its Enter
 
 std::string Drive, Disks, Product, Shots;
 int Failures = 0;
@@ -72,49 +72,18 @@ HWND Expect(const std::string& caption, int timeoutMs, DWORD pid) {
 // Presses Enter in the window and waits until it has gone. Should the key not reach it (the
 // window did not come to the foreground), presses again, and at last clicks the default button.
 bool Enter(HWND window, int defaultButton) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    PressKey(window, VK_RETURN);
-    if (WaitGone(window, EnterWaitMs)) return true;
-  }
+  if (PressUntilGone(window, VK_RETURN)) return true;
   Say("Enter did not reach \"" + WindowText(window) + "\"; clicking its default button");
   ClickItem(window, defaultButton);
   return WaitGone(window, DialogTimeoutMs);
 }
 
-// A window with this caption of the process that also holds a child control with this text.
-HWND WaitWindowWithText(const std::string& caption, const std::string& text, int timeoutMs,
-                        DWORD pid) {
-  struct Search {
-    const std::string* text;
-    bool found;
-  };
-  for (int waited = 0; waited < timeoutMs; waited += 100) {
-    HWND window = WaitWindow(caption, 100, pid);
-    Search search = {&text, false};
-    if (window)
-      EnumChildWindows(window, [](HWND child, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        s->found = WindowText(child) == *s->text;
-        return !s->found;
-      }, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return window;
-    Sleep(100);
-  }
-  return nullptr;
-}
-
 // A "disk change": the next disk's files are copied into the drive folder.
-void InsertDisk(int disk) {
-  const std::string from = Disks + "\\disk" + std::to_string(disk);
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      CopyOneFile(from + "\\" + found.cFileName, Drive + "\\" + found.cFileName);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  Say("disk " + std::to_string(disk) + " inserted (its files copied into the drive folder)");
+void InsertDiskNumber(int disk) {
+  if (InsertDisk(Disks + "\\disk" + std::to_string(disk), Drive))
+    Say("disk " + std::to_string(disk) + " inserted (its files copied into the drive folder)");
+  else
+    Check(false, "disk " + std::to_string(disk) + " copied into the drive folder");
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -161,13 +130,13 @@ std::string Install() {
     if (prompt == nullptr) break;
     Say("the installer asks: " + MessageBoxText(prompt));
     Shot("0" + std::to_string(2 + disk) + "-disk" + std::to_string(disk) + "-prompt");
-    InsertDisk(disk);
+    InsertDiskNumber(disk);
     Enter(prompt, IDOK);
   }
   // The unpack stage has the copy stage's caption; its label tells them apart.
   if (copy) ShotWhileUp(copy, "06-copy-disk3");
-  if (HWND unpack = WaitWindowWithText("Please Stand By...", "Uncompressing the Marrowgate files.",
-                                       DialogTimeoutMs, setup.pid))
+  if (HWND unpack = WaitWindowWithText("Please Stand By...", kUnpackLabel, DialogTimeoutMs,
+                                       setup.pid))
     ShotWhileUp(unpack, "07-unpack");
   if (HWND group = Expect("Program Group", UnpackTimeoutMs, setup.pid)) {
     Shot("08-group");
@@ -202,29 +171,11 @@ void CheckInstallation(const std::string& dir) {
         "uninstall entry names " + dir + "\\UnInstal.Exe");
 }
 
-// The product's window (its class, not its caption: message boxes share the caption).
-HWND WaitProductWindow(int timeoutMs) {
-  for (int waited = 0; waited < timeoutMs; waited += 100) {
-    HWND window = FindWindowA("PelworthMain", nullptr);
-    if (window && IsWindowVisible(window)) return window;
-    Sleep(100);
-  }
-  return nullptr;
-}
-
 void StopProduct(HWND window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
   Say("stopping the product (pid " + std::to_string(pid) + ") by closing its window");
-  PostMessageA(window, WM_CLOSE, 0, 0);
-  if (!WaitGone(window, DialogTimeoutMs)) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
-    if (process) {
-      TerminateProcess(process, 0);
-      CloseHandle(process);
-    }
-  }
-  Check(!IsWindow(window), "the product stopped");
+  Check(CloseProduct(window, DialogTimeoutMs), "the product stopped");
 }
 
 // Runs the uninstaller as "Add/Remove Programs" would, answers Yes, reads its report.

@@ -49,23 +49,6 @@ INT_PTR CALLBACK MeterDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
   }
 }
 
-struct Bar {
-  MeterGeometry at;  // client coordinates
-  POINT origin;      // the client area's top left on the screen
-};
-
-Bar BarOf(HWND dialog) {
-  RECT frame = WindowRect(GetDlgItem(dialog, 101)), outer = WindowRect(dialog);
-  Bar bar;
-  bar.at = MeterLayout({frame.left, frame.top, frame.right, frame.bottom},
-                       {outer.left, outer.top, outer.right, outer.bottom},
-                       GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER),
-                       GetSystemMetrics(SM_CYCAPTION));
-  bar.origin = {0, 0};
-  ClientToScreen(dialog, &bar.origin);
-  return bar;
-}
-
 void Paint(HWND dialog, int32_t done, int32_t total, MeterRule rule) {
   probe.done = done;
   probe.total = total;

@@ -17,6 +17,7 @@
 #include "ui/backdrop.h"
 #include "ui/backdrop_math.h"
 #include "ui/conventions.h"
+#include "ui/meter_math.h"
 
 // Dispatches this thread's messages for about ms milliseconds.
 inline void PumpFor(int ms) {
@@ -116,4 +117,24 @@ inline void ExpectBackdropPicture(const Screenshot& shot) {
   EXPECT_EQ(shot.At(right + 1, bottom), PixelOf(rows[bottom])) << "right of the logo";
   EXPECT_EQ(shot.At(left, top - 1), PixelOf(rows[top - 1])) << "above the logo";
   EXPECT_EQ(shot.At(right, bottom + 1), PixelOf(rows[bottom + 1])) << "below the logo";
+}
+
+// Where the meter lies in a work dialog (of any process): laid out from the frame control 101
+// and the dialog's rectangle as MeterSetUp does, in client coordinates, with the client area's
+// top left on the screen.
+struct Bar {
+  MeterGeometry at;
+  POINT origin;
+};
+
+inline Bar BarOf(HWND dialog) {
+  const RECT frame = WindowRect(GetDlgItem(dialog, 101)), outer = WindowRect(dialog);
+  Bar bar;
+  bar.at = MeterLayout({frame.left, frame.top, frame.right, frame.bottom},
+                       {outer.left, outer.top, outer.right, outer.bottom},
+                       GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER),
+                       GetSystemMetrics(SM_CYCAPTION));
+  bar.origin = {0, 0};
+  ClientToScreen(dialog, &bar.origin);
+  return bar;
 }

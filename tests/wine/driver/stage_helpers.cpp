@@ -125,10 +125,6 @@ std::string JoinedBytes(const std::vector<std::string>& paths) {
   return all;
 }
 
-namespace {
-
-// Runs a Unix command on the Unix path of windowsPath (appended as the last argument); Wine
-// starts Unix programs itself.
 bool RunOnUnixPath(const std::string& command, const std::string& windowsPath) {
   typedef char*(CDECL * UnixNameProc)(LPCWSTR);
   UnixNameProc unixName = reinterpret_cast<UnixNameProc>(reinterpret_cast<void*>(
@@ -154,6 +150,8 @@ bool RunOnUnixPath(const std::string& command, const std::string& windowsPath) {
   }
   return true;
 }
+
+namespace {
 
 // Whether something that can be opened is at path (a link to a device included).
 bool Openable(const std::string& path) {

@@ -52,6 +52,11 @@ void PostCancelClick(HWND dialog);
 // Concatenation of files' bytes (empty string if one is missing).
 std::string JoinedBytes(const std::vector<std::string>& paths);
 
+// Runs a Unix command (Wine only: Wine starts Unix programs itself) with the Unix path of
+// windowsPath appended as its last argument. The command's outcome is not reported: check it
+// on the file itself. False when the path has no Unix name.
+bool RunOnUnixPath(const std::string& command, const std::string& windowsPath);
+
 // Makes windowsPath a symbolic link to a Unix file (Wine only), such as /dev/full (every write
 // fails: a full disk) or /proc/self/mem (reading its start fails). true when the link is there.
 // An existing file there is replaced.

@@ -1,0 +1,77 @@
+// Each way of giving up in the two work stages of the real installer:
+// Escape at a disk prompt, and Cancel confirmed with Enter while the copy or the decode runs.
+// Nothing of the run is left: the staging file and the container are gone, and no product file
+// came out, since extraction had not begun.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "driver/acceptance_helpers.h"
+#include "driver/road.h"
+#include "driver/stage_helpers.h"
+#include "driver/user_helpers.h"
+
+namespace {
+
+enum class GiveUp { AtDiskPrompt, DuringCopy, DuringDecode };
+
+struct CancelCase {
+  const char* label;
+  GiveUp how;
+};
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.label; }
+
+const CancelCase kCancelCases[] = {
+    {"EscapeAtTheFirstDiskPrompt", GiveUp::AtDiskPrompt},
+    {"CancelDuringTheCopy", GiveUp::DuringCopy},
+    {"CancelDuringTheDecode", GiveUp::DuringDecode},
+};
+
+class Cancel : public Acceptance, public ::testing::WithParamInterface<CancelCase> {
+ protected:
+  // Clicks the work dialog's Cancel the moment the dialog with this label shows, and confirms
+  // the exit question with Enter while that dialog is still at work.
+  void CancelWorkDialog(const char* label) {
+    HWND dialog = WaitWindowWithText("Please Stand By...", label, 120000, setup_.pid);
+    ASSERT_NE(dialog, nullptr) << "no dialog \"" << label << '"';
+    PostCancelClick(dialog);
+    HWND question = Await("Exit Marrowgate", 20000);
+    ASSERT_NE(question, nullptr) << "Cancel did not ask to exit";
+    ASSERT_TRUE(IsWindow(dialog)) << "the work was over before the question came";
+    ASSERT_TRUE(PressUntilGone(question, VK_RETURN));
+  }
+};
+
+TEST_P(Cancel, LeavesNothingOfTheRun) {
+  // The sample's copy is over in a few tens of milliseconds; a product of 24 MB that does not
+  // compress gives the copy time enough to be cancelled.
+  const PackedProduct& product =
+      GetParam().how == GiveUp::DuringCopy ? Pack(NoisyProduct(24000000)) : Sample();
+  ASSERT_FALSE(product.disksDir.empty());
+  StartSetup(product);
+  if (GetParam().how != GiveUp::AtDiskPrompt) {
+    // Every disk in the drive from the start, as on one large medium: no prompts.
+    ASSERT_TRUE(InsertDisk(product.disksDir + "\\disk2", drive_));
+    ASSERT_TRUE(InsertDisk(product.disksDir + "\\disk3", drive_));
+  }
+  // For a cancel during the work, the watch for the work dialog starts at once after "I Agree".
+  PassDestinationAndLicence(GetParam().how == GiveUp::AtDiskPrompt);
+  switch (GetParam().how) {
+    case GiveUp::AtDiskPrompt:
+      EXPECT_EQ(AnswerProductBox(VK_ESCAPE), "Please Insert Disk number 2");
+      break;
+    case GiveUp::DuringCopy:
+      CancelWorkDialog(kCopyLabel);
+      break;
+    case GiveUp::DuringDecode:
+      CancelWorkDialog(kUnpackLabel);
+      break;
+  }
+  ExpectTerminated();
+  ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkStages, Cancel, ::testing::ValuesIn(kCancelCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

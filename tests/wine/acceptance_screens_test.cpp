@@ -1,0 +1,91 @@
+// What the user sees of setup.exe, read back from screen captures: the backdrop behind the
+// first dialog, and the copy stage's meter when it stops for the second disk.
+#include <gtest/gtest.h>
+
+#include "driver/acceptance_helpers.h"
+#include "driver/road.h"
+#include "driver/screens_helpers.h"
+#include "driver/user_helpers.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
+
+// A pixel of the black percentage text, its smoothed edges included.
+bool IsInk(uint32_t pixel) {
+  return (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF) < 3 * 0x80;
+}
+
+TEST_F(Acceptance, BackdropStandsBehindTheDestinationDialog) {
+  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  StartSetup(Pack(SmallProduct()));
+  HWND destination = Await("Destination Directory");
+  ASSERT_NE(destination, nullptr);
+  Sleep(500);  // the backdrop paints after the dialog has come up
+  const Screenshot shot = CaptureScreen();
+  KeepScreenshot(shot, "acceptance_destination");
+  ExpectBackdropPicture(shot);
+  const RECT box = WindowRect(destination);
+  const int midY = (box.top + box.bottom) / 2;
+  EXPECT_NE(shot.At((box.left + box.right) / 2, midY),
+            PixelOf(GradientRowColours(TopColour, BottomColour, ScreenHeight)[midY]))
+      << "the dialog covers the backdrop's middle";
+
+  // Leaving with the keys: Escape, then Enter on the exit question (Yes is its default).
+  PressKey(destination, VK_ESCAPE);
+  HWND question = Await("Exit Marrowgate", 10000);
+  ASSERT_NE(question, nullptr) << "Escape did not ask to exit";
+  ASSERT_TRUE(PressUntilGone(question, VK_RETURN));
+  ExpectTerminated();
+}
+
+TEST_F(Acceptance, CopyMeterAtTheFirstDiskPromptShowsTheFirstVolumeOfTheExpectedSize) {
+  const PackedProduct& sample = Sample();
+  ASSERT_FALSE(sample.disksDir.empty());
+  StartSetup(sample);
+  PassDestinationAndLicence();
+  HWND prompt = Await(kProduct);
+  ASSERT_NE(prompt, nullptr);
+  ASSERT_EQ(MessageBoxText(prompt), "Please Insert Disk number 2");
+  HWND copy = WaitWindowWithText("Please Stand By...", kCopyLabel, 10000, setup_.pid);
+  ASSERT_NE(copy, nullptr);
+  // The prompt stands over the bar: moved aside, as a user would drag it, it uncovers the
+  // dialog as the meter left it (the meter is painted by its updates only).
+  SetWindowPos(prompt, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  const Screenshot shot = CaptureScreen();
+  KeepScreenshot(shot, "acceptance_meter_disk2");
+
+  std::string volume1;
+  ASSERT_TRUE(ReadBytes(sample.disksDir + "\\disk1\\Pelworth.001", &volume1));
+  const int32_t done = static_cast<int32_t>(volume1.size());
+  const Bar bar = BarOf(copy);
+  const MeterGeometry& g = bar.at;
+  const int edge = g.left + MeterFilledWidth(done, ExpectedArchiveSize, g.width);
+  auto at = [&](int x, int y) { return shot.At(bar.origin.x + x, bar.origin.y + y); };
+  const int textEnd = g.textX + 40;  // "33%" in 16-pixel Arial is narrower than this
+  int wrong = 0, ink = 0;
+  for (int y = g.top; y < g.bottom; ++y) {
+    for (int x = g.left; x < g.right; ++x) {
+      if (x >= g.textX && x < textEnd) {
+        ink += IsInk(at(x, y));
+        continue;
+      }
+      const uint32_t want = x < edge ? kRed : kWhite;
+      if (at(x, y) != want && ++wrong <= 5)
+        ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << at(x, y) << " not "
+                      << want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(at(edge - 1, g.top), kRed) << "the filled edge, top row";
+  EXPECT_EQ(at(edge, g.top), kWhite);
+  EXPECT_GT(ink, 20) << "the percentage text near " << g.textX << "," << g.textY;
+
+  AnswerMessageBox(prompt, IDCANCEL);
+  ASSERT_TRUE(WaitGone(prompt, 10000));
+  ExpectTerminated();
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The acceptance tests' ground: a product packed into three disks, a "drive" folder that
+// setup.exe runs from (disk 1 in it at the start), a destination, and a programs folder of the
+// test's own. Everything the installer touches outside the test's folder (the uninstall entry,
+// the keys it creates empty, the help book, the programs folder's registry value) is put back
+// afterwards, and a setup.exe still running is ended through its handle.
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/road.h"
+
+// A product as packed: its folder, its files' names (main program first) and its disks.
+struct PackedProduct {
+  std::string productDir;          // the product's files as built
+  std::vector<std::string> names;  // main program first
+  std::string disksDir;            // disk1, disk2, disk3 below it
+};
+
+class Acceptance : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The sample product (build/win64/sample/product) in three disks, packed once per program.
+  const PackedProduct& Sample();
+  // A product of the test's own in three disks, packed into the test's folder.
+  const PackedProduct& Pack(const TestProduct& product);
+  // Puts disk 1 of the product into the drive and starts drive\setup.exe from there.
+  void StartSetup(const PackedProduct& product);
+  // Starts drive\setup.exe from the drive as it is.
+  void LaunchSetup();
+
+  // A window of the running setup.exe with this caption (nullptr after timeoutMs).
+  HWND Await(const std::string& caption, int timeoutMs = 60000);
+  // Types the destination and presses Enter; then presses Enter on the licence ("I Agree") and
+  // waits for it to go, or, without waitForLicence, clicks "I Agree" and returns at once.
+  void PassDestinationAndLicence(bool waitForLicence = true);
+  // Waits for the box with the product's caption, gives its text and presses key in it.
+  std::string AnswerProductBox(WORD key, int timeoutMs = 120000);
+  // Answers the termination message with Enter and waits for the installer to end.
+  void ExpectTerminated();
+
+  // No file of the run in the destination, no help book, no uninstall entry, no shortcut.
+  void ExpectNothingLeft();
+  // The files in the destination folder (names only).
+  std::vector<std::string> DestinationFiles() const;
+
+  std::string dir_;       // C:\hvtest\accept\<test>
+  std::string drive_;     // the folder the installer runs from
+  std::string dest_;      // the destination the user types
+  std::string programs_;  // the user's programs folder during the test
+  Process setup_;
+
+ private:
+  struct KeyState {
+    HKEY root;
+    std::string key;
+    bool existed;
+  };
+  std::vector<KeyState> keys_;
+  std::string helpBook_;       // the sample's help book below the Windows directory
+  bool helpBookSaved_ = false;
+  std::string helpBookBytes_;  // what was there before the test
+  PackedProduct packed_;
+};
+
+// A product of a main program of mainSize bytes that do not compress, and the uninstaller.
+TestProduct NoisyProduct(size_t mainSize);
+
+// Paths and texts of the outside state.
+constexpr char kUninstallEntry[] =
+    "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
+constexpr char kUserUninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
+constexpr char kCompanyKey[] = "Software\\Halverdane";
+constexpr char kShellFolders[] =
+    "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders";
+
+// The Destination dialog's edit turns what is typed into capitals.
+std::string Upper(std::string s);

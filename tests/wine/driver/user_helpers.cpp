@@ -1,0 +1,98 @@
+#include "driver/user_helpers.h"
+
+#include "driver/driver.h"
+
+namespace {
+
+constexpr int kPollMs = 2;  // the work dialogs can be short-lived: look often
+
+std::string TextOf(HWND window) {
+  // GetWindowTextA reads another process's caption without a message to it: a busy installer
+  // cannot hold the search up.
+  char text[256];
+  int n = GetWindowTextA(window, text, sizeof text);
+  return std::string(text, n > 0 ? n : 0);
+}
+
+struct TextSearch {
+  const std::string* caption;
+  const std::string* text;
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM param) {
+  auto* search = reinterpret_cast<TextSearch*>(param);
+  if (TextOf(child) != *search->text) return TRUE;
+  search->found = GetAncestor(child, GA_ROOT);
+  return FALSE;
+}
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<TextSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->pid || !IsWindowVisible(window) || TextOf(window) != *search->caption)
+    return TRUE;
+  EnumChildWindows(window, MatchChild, param);
+  return search->found == nullptr;
+}
+
+}  // namespace
+
+bool PressUntilGone(HWND window, WORD virtualKey, int waitMs) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    PressKey(window, virtualKey);
+    if (WaitGone(window, waitMs)) return true;
+  }
+  return false;
+}
+
+bool InsertDisk(const std::string& diskDir, const std::string& driveDir) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((diskDir + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      ok = CopyOneFile(diskDir + "\\" + found.cFileName, driveDir + "\\" + found.cFileName) && ok;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return ok;
+}
+
+HWND WaitWindowWithText(const std::string& caption, const std::string& text, int timeoutMs,
+                        DWORD pid) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    TextSearch search = {&caption, &text, pid, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return nullptr;
+    Sleep(kPollMs);
+  }
+}
+
+HWND WaitProductWindow(int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 100) {
+    HWND window = FindWindowA("PelworthMain", nullptr);
+    if (window && IsWindowVisible(window)) return window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+bool CloseProduct(HWND window, int timeoutMs) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  if (process == nullptr) return WaitGone(window, timeoutMs);
+  const bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+  if (!ended) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+  }
+  CloseHandle(process);
+  return ended;
+}

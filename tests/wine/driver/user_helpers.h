@@ -1,0 +1,30 @@
+// What a user of setup.exe does beyond one click or one key: press a key until the window
+// answers, change the disk in the drive, tell the two work dialogs apart by their labels, and
+// meet the started product. Shared by the acceptance tests, the road bench and the demo.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// Presses the key in the window (a real key press) until the window is gone: up to three
+// presses, each waited for up to waitMs. False when the window is still there.
+bool PressUntilGone(HWND window, WORD virtualKey, int waitMs = 5000);
+
+// "Changes the disk": copies every file of diskDir into driveDir, the folder the installer
+// runs from. False when a file could not be copied.
+bool InsertDisk(const std::string& diskDir, const std::string& driveDir);
+
+// A visible top-level window of process pid with this caption that holds a child window with
+// this text (the copy and the unpack dialog share their caption; their labels differ). Polls
+// every few milliseconds; nullptr after timeoutMs.
+HWND WaitWindowWithText(const std::string& caption, const std::string& text, int timeoutMs,
+                        DWORD pid);
+// The labels that tell the two work dialogs apart.
+constexpr char kCopyLabel[] = "Installing the Marrowgate files.";
+constexpr char kUnpackLabel[] = "Uncompressing the Marrowgate files.";
+
+// The product's main window (class "PelworthMain"), once it shows; nullptr after timeoutMs.
+HWND WaitProductWindow(int timeoutMs);
+// Closes the product's window with WM_CLOSE and waits for its process to end. When it does not
+// end within timeoutMs it is ended through its handle. True when it ended by itself.
+bool CloseProduct(HWND window, int timeoutMs);
