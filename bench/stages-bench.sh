@@ -19,24 +19,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/product" "$work/dest" "$work/win"
 
 # About 5 MB: a main program and a few files, half text-like (compresses), half noisy.
-python3 - "$work/product" <<'PY'
-import os, random, sys
-out = sys.argv[1]
-rnd = random.Random(7)
-words = [bytes(rnd.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(rnd.randint(2, 10)))
-         for _ in range(3000)]
-def text(n):
-    b = bytearray()
-    while len(b) < n:
-        b += rnd.choice(words) + b" "
-    return bytes(b[:n])
-def noisy(n):
-    return bytes(rnd.getrandbits(8) if rnd.random() < 0.5 else 0x41 for _ in range(n))
-files = {"Pelworth.Exe": noisy(1500000), "Guide.hlp": text(900000), "Core.dll": noisy(1000000),
-         "Tools.exe": noisy(600000), "ReadMe.txt": text(500000), "UnInstal.Exe": noisy(500000)}
-for name, data in files.items():
-    open(os.path.join(out, name), "wb").write(data)
-PY
+"$top/bench/five-mb-product.py" "$work/product"
 others=()
 for f in "$work"/product/*; do [ "$(basename "$f")" = Pelworth.Exe ] || others+=("$f"); done
 "$mksetup" pack --setup "$program" --main "$work/product/Pelworth.Exe" --out "$work/disks" \

@@ -1,12 +1,16 @@
 // The whole road of one installation, as a user takes it: setup.exe started from a drive that
 // holds disk 1 of the sample product, the dialogs answered with Enter, the disks changed at the
 // prompts, Yes to the final question; the outcome read from outside.
+//
+// With --time-road DRIVE DISKS DEST (Windows paths) the program is bench/road-bench.sh's user
+// instead: it takes setup.exe through the road without pausing and prints the stages' times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "driver/acceptance_helpers.h"
 #include "driver/road.h"
+#include "driver/road_timer.h"
 #include "driver/sample_helpers.h"
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
@@ -75,3 +79,9 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--time-road") return TimeRoad(argv[2], argv[3], argv[4]);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
