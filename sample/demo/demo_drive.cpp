@@ -180,20 +180,14 @@ void StopProduct(HWND window) {
 
 // Runs the uninstaller as "Add/Remove Programs" would, answers Yes, reads its report.
 void Uninstall(const std::string& dir) {
-  const std::string uninstaller = RegString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString");
-  Process run = Launch(uninstaller, "");
-  if (HWND question = Expect("Marrowgate", DialogTimeoutMs, run.pid)) {
-    Say("the uninstaller asks: " + MessageBoxText(question));
-    Shot("11-uninstall-question");
-    Enter(question, IDYES);
-  }
-  WaitExit(run, DialogTimeoutMs);
-  EndProcess(run);
-  if (HWND report = Expect("Marrowgate", DialogTimeoutMs, 0)) {
-    Say("the uninstaller says: " + MessageBoxText(report));
-    Shot("12-uninstall-report");
-    Enter(report, IDOK);
-  }
+  int boxes = 0;
+  const bool done = UninstallAsUser(DialogTimeoutMs, [&](HWND box) {
+    const bool question = boxes++ == 0;
+    Say(std::string(question ? "the uninstaller asks: " : "the uninstaller says: ") +
+        MessageBoxText(box));
+    Shot(question ? "11-uninstall-question" : "12-uninstall-report");
+  });
+  Check(done, "the uninstaller asked, reported and ended");
   for (int waited = 0; PathIsDir(dir) && waited < 20000; waited += 200) Sleep(200);
   Check(!PathIsDir(dir), dir + " is gone");
   for (const std::string& name : SampleProductFiles()) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "driver/acceptance_helpers.h"
+#include "driver/prefix_snapshot.h"
 #include "driver/road.h"
 #include "driver/road_timer.h"
 #include "driver/sample_helpers.h"
@@ -22,13 +23,7 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   ASSERT_FALSE(sample.disksDir.empty());
   StartSetup(sample);
   PassDestinationAndLicence();
-  for (int disk = 2; disk <= 3; ++disk) {
-    HWND prompt = Await(kProduct);
-    ASSERT_NE(prompt, nullptr) << "no prompt for disk " << disk;
-    EXPECT_EQ(MessageBoxText(prompt), "Please Insert Disk number " + std::to_string(disk));
-    ASSERT_TRUE(InsertDisk(sample.disksDir + "\\disk" + std::to_string(disk), drive_));
-    ASSERT_TRUE(PressUntilGone(prompt, VK_RETURN)) << "Enter at the prompt for disk " << disk;
-  }
+  ChangeDisksAtPrompts(sample);
   HWND group = Await("Program Group", 300000);
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(ItemText(group, 102), "Marrowgate");
@@ -76,6 +71,54 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   EXPECT_EQ(link.target, typed + "\\Pelworth.Exe");
   EXPECT_EQ(link.workingDirectory, typed);
   EXPECT_EQ(link.showCommand, SW_SHOWNORMAL);
+}
+
+
+// A user who takes every proposal (the destination below Program Files, the system's own
+// programs folder), starts the product, and later removes it with the uninstaller that the
+// uninstall entry names: the prefix is then as it was, but for the keys that the installer
+// creates empty on its way.
+TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
+  const PackedProduct& sample = Sample();
+  ASSERT_FALSE(sample.disksDir.empty());
+  UseSystemProgramsFolder();
+  // What a run of this test that was cut off may have left where the proposal leads.
+  RemoveTree(RegString(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
+                       "ProgramFilesDir") + "\\Marrowgate");
+  DeleteFileA((ProgramsFolder() + "\\Marrowgate.LNK").c_str());
+  const std::vector<std::string> testGround = {"C:\\hvtest"};
+  const PrefixSnapshot before = TakePrefixSnapshot(testGround);
+
+  StartSetup(sample);
+  HWND destination = Await("Destination Directory");
+  ASSERT_NE(destination, nullptr);
+  const std::string proposed = ItemText(destination, 104);
+  ASSERT_TRUE(PressUntilGone(destination, VK_RETURN));
+  HWND licence = Await("License Agreement");
+  ASSERT_NE(licence, nullptr);
+  ASSERT_TRUE(PressUntilGone(licence, VK_RETURN));
+  ChangeDisksAtPrompts(sample);
+  HWND group = Await("Program Group", 300000);
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(PressUntilGone(group, VK_RETURN));
+  EXPECT_EQ(AnswerProductBox(VK_RETURN), kFinalQuestion);
+  ASSERT_TRUE(WaitExit(setup_, 30000));
+  HWND product = WaitProductWindow(30000);
+  ASSERT_NE(product, nullptr) << "the product did not start";
+  EXPECT_TRUE(CloseProduct(product, 30000));
+  ASSERT_TRUE(PathIsDir(proposed)) << "installed into " << proposed;
+
+  ASSERT_TRUE(UninstallAsUser(30000)) << "the uninstaller did not ask, report and end";
+  std::vector<std::string> left;
+  for (const std::string& line : PrefixDifferences(before, TakePrefixSnapshot(testGround))) {
+    bool createdEmpty = false;
+    for (const char* key : {kUserUninstallKey, kCompanyKey,
+                            "Software\\microsoft\\windows\\currentversion\\explorer"})
+      createdEmpty = createdEmpty || lstrcmpiA(line.c_str(), ("+ HKCU\\" + std::string(key) +
+                                                               "\\").c_str()) == 0;
+    if (!createdEmpty) left.push_back(line);
+  }
+  EXPECT_EQ(left, std::vector<std::string>()) << "installed into " << proposed;
 }
 
 }  // namespace

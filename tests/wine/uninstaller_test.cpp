@@ -8,17 +8,12 @@
 
 #include "driver/driver.h"
 #include "driver/sample_helpers.h"
+#include "driver/user_helpers.h"
 
 namespace {
 
 const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
 constexpr int FinishTimeoutMs = 30000;
-
-std::string TempDirectory() {
-  char buffer[MAX_PATH];
-  DWORD n = GetTempPathA(MAX_PATH, buffer);
-  return std::string(buffer, n < MAX_PATH ? n : 0);
-}
 
 // The way the installation was laid out, and what the uninstaller must then leave.
 struct Layout {
@@ -77,21 +72,13 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
                                                      : dir_ + "\\UnInstal.Exe"));
   }
 
-  // Starts the installed uninstaller and waits until its temporary copy has ended: that copy's
-  // file disappears when it ends, so its absence is the sign that all is done.
   void RunUninstaller(const std::string& args, Process* started) {
     *started = Launch(dir_ + "\\UnInstal.Exe", args, "C:\\");
     ASSERT_NE(started->handle, nullptr);
   }
 
   bool WaitFinished(const Process& started) {
-    const std::string copy =
-        TempDirectory() + "MgUninst" + std::to_string(started.pid) + ".exe";
-    for (int waited = 0; waited < FinishTimeoutMs; waited += 100) {
-      if (!PathIsFile(copy)) return true;
-      Sleep(100);
-    }
-    return false;
+    return WaitUninstallerCopyGone(started.pid, FinishTimeoutMs);
   }
 
   void ExpectAllRemoved(const Layout& layout) {

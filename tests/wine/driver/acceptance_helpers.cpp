@@ -67,9 +67,7 @@ void Acceptance::TearDown() {
   EndProcess(setup_);
   // Back to the system's own programs folder (not to what was there before: a run that was
   // killed half-way would otherwise leave a test folder behind for good).
-  char folder[MAX_PATH];
-  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_DEFAULT, folder)))
-    RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", folder);
+  UseSystemProgramsFolder();
   RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
   for (const KeyState& k : keys_)
     if (!k.existed && KeyIsEmpty(k.root, k.key)) RegDeleteTree(k.root, k.key);
@@ -165,6 +163,22 @@ void Acceptance::ExpectTerminated() {
   DWORD code = 1;
   EXPECT_TRUE(WaitExit(setup_, 30000, &code)) << "setup.exe did not end";
   EXPECT_EQ(code, 0u);
+}
+
+void Acceptance::UseSystemProgramsFolder() {
+  char folder[MAX_PATH];
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_DEFAULT, folder)))
+    RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", folder);
+}
+
+void Acceptance::ChangeDisksAtPrompts(const PackedProduct& product) {
+  for (int disk = 2; disk <= kDiskCount; ++disk) {
+    HWND prompt = Await(kProduct);
+    ASSERT_NE(prompt, nullptr) << "no prompt for disk " << disk;
+    EXPECT_EQ(MessageBoxText(prompt), "Please Insert Disk number " + std::to_string(disk));
+    ASSERT_TRUE(InsertDisk(product.disksDir + "\\disk" + std::to_string(disk), drive_));
+    ASSERT_TRUE(PressUntilGone(prompt, VK_RETURN)) << "Enter at the prompt for disk " << disk;
+  }
 }
 
 std::vector<std::string> Acceptance::DestinationFiles() const {

@@ -44,6 +44,10 @@ class Acceptance : public ::testing::Test {
   std::string AnswerProductBox(WORD key, int timeoutMs = 120000);
   // Answers the termination message with Enter and waits for the installer to end.
   void ExpectTerminated();
+  // Answers the prompts for disks 2 and 3 with Enter, each after changing the disk.
+  void ChangeDisksAtPrompts(const PackedProduct& product);
+  // Points the user's programs folder back at the system's own (SetUp points it at programs_).
+  void UseSystemProgramsFolder();
 
   // No file of the run in the destination, no help book, no uninstall entry, no shortcut.
   void ExpectNothingLeft();

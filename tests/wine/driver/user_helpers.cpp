@@ -96,3 +96,37 @@ bool CloseProduct(HWND window, int timeoutMs) {
   CloseHandle(process);
   return ended;
 }
+
+bool UninstallAsUser(int timeoutMs, const std::function<void(HWND box)>& seen) {
+  bool found = false;
+  const std::string uninstaller = RegString(
+      HKEY_LOCAL_MACHINE, "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate",
+      "UnInstallString", &found);
+  if (!found) return false;
+  Process run = Launch(uninstaller, "");
+  if (run.handle == nullptr) return false;
+  // The question comes from the installed uninstaller, the report from its temporary copy.
+  bool answered = true;
+  const DWORD pids[] = {run.pid, 0};
+  for (DWORD pid : pids) {
+    HWND box = WaitWindow("Marrowgate", timeoutMs, pid);
+    if (box == nullptr) {
+      answered = false;
+      break;
+    }
+    if (seen) seen(box);
+    answered = PressUntilGone(box, VK_RETURN) && answered;  // Yes, then OK: the defaults
+    if (pid) WaitExit(run, timeoutMs);
+  }
+  EndProcess(run);
+  return WaitUninstallerCopyGone(run.pid, timeoutMs) && answered;
+}
+
+bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs) {
+  char temp[MAX_PATH];
+  const DWORD n = GetTempPathA(MAX_PATH, temp);
+  const std::string copy =
+      std::string(temp, n < MAX_PATH ? n : 0) + "MgUninst" + std::to_string(pid) + ".exe";
+  for (int waited = 0; PathIsFile(copy) && waited < timeoutMs; waited += 100) Sleep(100);
+  return !PathIsFile(copy);
+}

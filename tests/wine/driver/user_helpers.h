@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // Presses the key in the window (a real key press) until the window is gone: up to three
@@ -28,3 +29,12 @@ HWND WaitProductWindow(int timeoutMs);
 // Closes the product's window with WM_CLOSE and waits for its process to end. When it does not
 // end within timeoutMs it is ended through its handle. True when it ended by itself.
 bool CloseProduct(HWND window, int timeoutMs);
+
+// Runs the uninstaller that the product's uninstall entry names, as "Add/Remove Programs"
+// would, answers its question with Yes and its report with OK, and waits until its temporary
+// copy is gone. seen, when given, is called with each of the two boxes before it is answered.
+// False when the entry, a box or the end did not come within timeoutMs each.
+bool UninstallAsUser(int timeoutMs, const std::function<void(HWND box)>& seen = nullptr);
+// The uninstaller started as process pid runs its work from a temporary copy of itself, whose
+// file goes when that copy ends: waits for that. False when it is still there after timeoutMs.
+bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs);
