@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/sample_helpers.h"
 #include "driver/stage_child.h"
 #include "driver/stage_helpers.h"
 
@@ -89,6 +90,28 @@ TEST_F(CopyStageTest, AllVolumesInOneFolderInstallsEveryFileWithoutAPrompt) {
     EXPECT_TRUE(bytes == f.bytes) << f.name << " differs";
   }
   EXPECT_FALSE(PathIsFile(Staging()));
+}
+
+// The sample product's archive is about the size the installer expects: the copy's meter ends
+// at 100%.
+TEST_F(CopyStageTest, ArchiveOfTheExpectedSizeEndsTheMeterAt100) {
+  dir_ = FreshDir("copy_expected_size");
+  dest_ = dir_ + "\\dest";
+  CreateDirectoryA(dest_.c_str(), nullptr);
+  result_ = dir_ + "\\result.txt";
+  for (const std::string& name : SampleProductFiles()) {
+    files_.push_back({name, ""});
+    ASSERT_TRUE(ReadBytes(SampleDir() + "\\" + name, &files_.back().bytes)) << name;
+  }
+  std::string log;
+  ASSERT_TRUE(MakeStageDisks(dir_, files_, 3, &set_, &log)) << log;
+  InsertDisk(2);
+  InsertDisk(3);
+  Process p = Start(3);
+  auto r = Finish(p);
+  EXPECT_EQ(r["copy"], "1");
+  EXPECT_EQ(r["copy_percent"], "100") << "archive of " << JoinedBytes(set_.volumes).size()
+                                      << " bytes, " << ExpectedArchiveSize << " expected";
 }
 
 // DiskCount below 2 copies the first volume only, above 4 stops at the fourth.

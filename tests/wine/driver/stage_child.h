@@ -21,6 +21,7 @@
 #include "setup/state.h"
 #include "system/paths.h"
 #include "ui/continue_flag.h"
+#include "ui/meter.h"
 #include "unpack/source_sink.h"
 #include "unpack/unpack_stage.h"
 
@@ -55,6 +56,7 @@ inline bool RunStageChildIfAsked(int argc, char** argv, int* code) {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&t0);
   if (mode == "copy" || mode == "both") copy = RunStageTemplate("IProgress", CopyStageProc);
+  const int copyPercent = LastDrawnPercent;
   QueryPerformanceCounter(&t1);
   if (mode == "unpack") {
     std::string reason;
@@ -74,6 +76,7 @@ inline bool RunStageChildIfAsked(int argc, char** argv, int* code) {
       << "failure=" << StageFailure << "\n"
       << "file_table=" << (FileTable == nullptr ? "freed" : "kept") << "\n"
       << "continue=" << ContinueFlag << "\n"
+      << "copy_percent=" << copyPercent << "\n"
       << "copy_seconds=" << seconds(t0, t1) << "\n"
       << "unpack_seconds=" << seconds(t1, t2) << "\n";
   out.close();

@@ -38,7 +38,7 @@ Process StartStages(const DiskSet& set, const std::string& mode, int diskCount,
                     const std::string& resultFile);
 
 // The result file as name=value lines (copy, unpack, staging_written, container_written,
-// volume, failure, file_table, continue).
+// volume, failure, file_table, continue, copy_percent: the meter's last number in the copy).
 std::map<std::string, std::string> ReadStageResults(const std::string& resultFile);
 
 // The first top-level window of pid with this caption, polled every millisecond (for a Cancel
