@@ -1,7 +1,7 @@
-// Each way of giving up in the two work stages of the real installer:
-// Escape at a disk prompt, and Cancel confirmed with Enter while the copy or the decode runs.
-// Nothing of the run is left: the staging file and the container are gone, and no product file
-// came out, since extraction had not begun.
+// Each way of giving up in the real installer: Escape in the Destination dialog or in the
+// licence, each confirmed with Enter; Escape at a disk prompt; and Cancel confirmed with Enter
+// while the copy or the decode runs. Nothing of the run is left: the staging file and the
+// container are gone, and no product file came out, since extraction had not begun.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -13,7 +13,7 @@
 
 namespace {
 
-enum class GiveUp { AtDiskPrompt, DuringCopy, DuringDecode };
+enum class GiveUp { AtDestination, AtLicence, AtDiskPrompt, DuringCopy, DuringDecode };
 
 struct CancelCase {
   const char* label;
@@ -22,6 +22,8 @@ struct CancelCase {
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.label; }
 
 const CancelCase kCancelCases[] = {
+    {"EscapeAtTheDestination", GiveUp::AtDestination},
+    {"EscapeAtTheLicence", GiveUp::AtLicence},
     {"EscapeAtTheFirstDiskPrompt", GiveUp::AtDiskPrompt},
     {"CancelDuringTheCopy", GiveUp::DuringCopy},
     {"CancelDuringTheDecode", GiveUp::DuringDecode},
@@ -29,6 +31,16 @@ const CancelCase kCancelCases[] = {
 
 class Cancel : public Acceptance, public ::testing::WithParamInterface<CancelCase> {
  protected:
+  // Presses Escape in the question dialog with this caption and Enter on the exit question.
+  void EscapeFrom(const char* caption) {
+    HWND dialog = Await(caption);
+    ASSERT_NE(dialog, nullptr) << "no dialog \"" << caption << '"';
+    PressKey(dialog, VK_ESCAPE);
+    HWND question = Await("Exit Marrowgate", 10000);
+    ASSERT_NE(question, nullptr) << "Escape did not ask to exit";
+    ASSERT_TRUE(PressUntilGone(question, VK_RETURN));
+  }
+
   // Clicks the work dialog's Cancel the moment the dialog with this label shows, and confirms
   // the exit question with Enter while that dialog is still at work.
   void CancelWorkDialog(const char* label) {
@@ -49,29 +61,45 @@ TEST_P(Cancel, LeavesNothingOfTheRun) {
       GetParam().how == GiveUp::DuringCopy ? Pack(NoisyProduct(24000000)) : Sample();
   ASSERT_FALSE(product.disksDir.empty());
   StartSetup(product);
-  if (GetParam().how != GiveUp::AtDiskPrompt) {
+  if (GetParam().how == GiveUp::DuringCopy || GetParam().how == GiveUp::DuringDecode) {
     // Every disk in the drive from the start, as on one large medium: no prompts.
     ASSERT_TRUE(InsertDisk(product.disksDir + "\\disk2", drive_));
     ASSERT_TRUE(InsertDisk(product.disksDir + "\\disk3", drive_));
   }
-  // For a cancel during the work, the watch for the work dialog starts at once after "I Agree".
-  PassDestinationAndLicence(GetParam().how == GiveUp::AtDiskPrompt);
   switch (GetParam().how) {
+    case GiveUp::AtDestination:
+      EscapeFrom("Destination Directory");
+      break;
+    case GiveUp::AtLicence: {
+      HWND destination = Await("Destination Directory");
+      ASSERT_NE(destination, nullptr);
+      SetItemText(destination, 104, dest_);
+      ASSERT_TRUE(PressUntilGone(destination, VK_RETURN));
+      EscapeFrom("License Agreement");
+      break;
+    }
     case GiveUp::AtDiskPrompt:
+      PassDestinationAndLicence();
       EXPECT_EQ(AnswerProductBox(VK_ESCAPE), "Please Insert Disk number 2");
       break;
+    // For a cancel during the work, the watch for the work dialog starts at once after
+    // "I Agree".
     case GiveUp::DuringCopy:
+      PassDestinationAndLicence(false);
       CancelWorkDialog(kCopyLabel);
       break;
     case GiveUp::DuringDecode:
+      PassDestinationAndLicence(false);
       CancelWorkDialog(kUnpackLabel);
       break;
   }
   ExpectTerminated();
   ExpectNothingLeft();
+  for (const char* name : {"setup.exe", "Pelworth.001"})
+    EXPECT_TRUE(PathIsFile(drive_ + "\\" + name)) << name << " is gone from the drive";
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkStages, Cancel, ::testing::ValuesIn(kCancelCases),
+INSTANTIATE_TEST_SUITE_P(WaysOut, Cancel, ::testing::ValuesIn(kCancelCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
