@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
-
 // A pixel of the black percentage text, its smoothed edges included.
 bool IsInk(uint32_t pixel) {
   return (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF) < 3 * 0x80;
@@ -61,27 +59,8 @@ TEST_F(Acceptance, CopyMeterAtTheFirstDiskPromptShowsTheFirstVolumeOfTheExpected
   ASSERT_TRUE(ReadBytes(sample.disksDir + "\\disk1\\Pelworth.001", &volume1));
   const int32_t done = static_cast<int32_t>(volume1.size());
   const Bar bar = BarOf(copy);
-  const MeterGeometry& g = bar.at;
-  const int edge = g.left + MeterFilledWidth(done, ExpectedArchiveSize, g.width);
-  auto at = [&](int x, int y) { return shot.At(bar.origin.x + x, bar.origin.y + y); };
-  const int textEnd = g.textX + 40;  // "33%" in 16-pixel Arial is narrower than this
-  int wrong = 0, ink = 0;
-  for (int y = g.top; y < g.bottom; ++y) {
-    for (int x = g.left; x < g.right; ++x) {
-      if (x >= g.textX && x < textEnd) {
-        ink += IsInk(at(x, y));
-        continue;
-      }
-      const uint32_t want = x < edge ? kRed : kWhite;
-      if (at(x, y) != want && ++wrong <= 5)
-        ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << at(x, y) << " not "
-                      << want;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(at(edge - 1, g.top), kRed) << "the filled edge, top row";
-  EXPECT_EQ(at(edge, g.top), kWhite);
-  EXPECT_GT(ink, 20) << "the percentage text near " << g.textX << "," << g.textY;
+  const int ink = ExpectBarPicture(shot, bar, done, ExpectedArchiveSize, IsInk);
+  EXPECT_GT(ink, 20) << "the percentage text near " << bar.at.textX << "," << bar.at.textY;
 
   AnswerMessageBox(prompt, IDCANCEL);
   ASSERT_TRUE(WaitGone(prompt, 10000));

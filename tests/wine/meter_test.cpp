@@ -75,28 +75,12 @@ TEST(Meter, HalfWayIsRedLeftOfTheEdgeAndWhiteRightOfItWithTheNumber) {
   EXPECT_EQ(probe.flagAfterSetUp, 1);
   EXPECT_EQ(LastDrawnPercent, 50);
 
-  const MeterGeometry& g = bar.at;
-  const int edge = g.left + MeterFilledWidth(1701000, ExpectedArchiveSize, g.width);
-  auto at = [&](int x, int y) { return shot.At(bar.origin.x + x, bar.origin.y + y); };
-  const int textEnd = g.textX + 40;  // "50%" in 16-pixel Arial is narrower than this
-  int wrong = 0, ink = 0;
-  for (int y = g.top; y < g.bottom; ++y) {
-    for (int x = g.left; x < g.right; ++x) {
-      if (x >= g.textX && x < textEnd) {
-        ink += at(x, y) == Black;
-        continue;
-      }
-      const uint32_t want = x < edge ? Red : White;
-      if (at(x, y) != want && ++wrong <= 5) {
-        ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << at(x, y);
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0);
+  const int ink = ExpectBarPicture(shot, bar, 1701000, ExpectedArchiveSize,
+                                   [](uint32_t pixel) { return pixel == Black; });
   EXPECT_GT(ink, 20) << "the percentage text";
-  EXPECT_EQ(at(edge - 1, g.top), Red) << "the filled edge, top row";
-  EXPECT_EQ(at(edge, g.top), White);
-  EXPECT_NE(at(g.right, g.top + 2), White) << "the white part stops before Right";
+  const MeterGeometry& g = bar.at;
+  EXPECT_NE(shot.At(bar.origin.x + g.right, bar.origin.y + g.top + 2), White)
+      << "the white part stops before Right";
 
   if (probe.gdiBefore == 0) {
     std::printf("note: GetGuiResources gives no GDI count here; object balance not checked\n");

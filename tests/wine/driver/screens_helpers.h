@@ -138,3 +138,34 @@ inline Bar BarOf(HWND dialog) {
   ClientToScreen(dialog, &bar.origin);
   return bar;
 }
+
+// Checks a capture of the meter's bar with done of total painted: red left of the filled edge,
+// white from it on, the edge itself on the top row named on its own. The percentage's place (40
+// pixels from its origin, wider than "100%" in 16-pixel Arial) is left out of that; its pixels
+// that isInk accepts are counted and the count given.
+template <typename InkTest>
+int ExpectBarPicture(const Screenshot& shot, const Bar& bar, int32_t done, int32_t total,
+                     InkTest isInk) {
+  constexpr uint32_t red = 0xFF0000, white = 0xFFFFFF;
+  const MeterGeometry& g = bar.at;
+  const int edge = g.left + MeterFilledWidth(done, total, g.width);
+  auto at = [&](int x, int y) { return shot.At(bar.origin.x + x, bar.origin.y + y); };
+  const int textEnd = g.textX + 40;
+  int wrong = 0, ink = 0;
+  for (int y = g.top; y < g.bottom; ++y) {
+    for (int x = g.left; x < g.right; ++x) {
+      if (x >= g.textX && x < textEnd) {
+        ink += isInk(at(x, y));
+        continue;
+      }
+      const uint32_t want = x < edge ? red : white;
+      if (at(x, y) != want && ++wrong <= 5)
+        ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << at(x, y) << " not "
+                      << want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(at(edge - 1, g.top), red) << "the filled edge, top row";
+  EXPECT_EQ(at(edge, g.top), white);
+  return ink;
+}
