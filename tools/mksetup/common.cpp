@@ -264,11 +264,12 @@ std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra) {
   const size_t disks = static_cast<size_t>(count);
   const size_t largestDisk = (total + firstDiskExtra + disks - 1) / disks;
   const size_t others = disks - 1;
-  size_t first = largestDisk > firstDiskExtra ? largestDisk - firstDiskExtra : 0;
-  if (first == 0 && total > 0) first = 1;
-  if (total - std::min(first, total) < std::min(others, total)) first = total - std::min(others, total);
-  std::vector<size_t> sizes(1, std::min(first, total));
-  const size_t rest = total - sizes[0];
+  const size_t even = largestDisk > firstDiskExtra ? largestDisk - firstDiskExtra : 0;
+  // At least one byte, and one byte left for each other volume, as far as total allows.
+  const size_t first = std::min(std::max<size_t>(even, total > 0 ? 1 : 0),
+                                total - std::min(others, total));
+  std::vector<size_t> sizes(1, first);
+  const size_t rest = total - first;
   for (size_t k = 0; k < others; ++k) sizes.push_back(rest / others + (k < rest % others ? 1 : 0));
   return sizes;
 }

@@ -24,10 +24,10 @@ const char kPackHelp[] =
     "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
     "list, an unreadable input, and a DIR that already holds the files it would write.\n";
 
-// The inputs of one pack, read and checked.
 // A 3.5-inch high-density floppy disk.
 constexpr size_t kFloppyDiskBytes = 1457664;
 
+// The inputs of one pack, read and checked.
 struct PackInput {
   std::string Setup, Main, Out, Volume;
   int Disks = 0;
