@@ -20,7 +20,6 @@
 
 namespace {
 
-const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
 constexpr int DialogTimeoutMs = 60000;
 constexpr int UnpackTimeoutMs = 900000;  // decoding a few MB under Wine, with the screen alive
 constexpr int SettleMs = 700;            // lets a new window paint before it is photographed
@@ -94,7 +93,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
 // Removes an earlier demo's installation first, so that this run starts from a clean prefix.
 void RemoveEarlierInstallation() {
   bool found = false;
-  std::string uninstaller = RegString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString", &found);
+  std::string uninstaller = RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString", &found);
   if (!found || !PathIsFile(uninstaller)) return;
   Say("removing the installation of an earlier run: " + uninstaller + " /quiet");
   Process earlier = Launch(uninstaller, "/quiet");
@@ -167,7 +166,7 @@ void CheckInstallation(const std::string& dir) {
   const bool linkRead = ReadShortcut(linkPath, &link);
   Check(linkRead && lstrcmpiA(link.target.c_str(), (dir + "\\Pelworth.Exe").c_str()) == 0,
         "shortcut " + linkPath + " -> " + link.target);
-  Check(RegString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString") == dir + "\\UnInstal.Exe",
+  Check(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString") == dir + "\\UnInstal.Exe",
         "uninstall entry names " + dir + "\\UnInstal.Exe");
 }
 
@@ -195,7 +194,7 @@ void Uninstall(const std::string& dir) {
       Check(!PathIsFile(WindowsDirectory() + "\\Help\\" + name), "the help book is gone");
   }
   Check(!PathIsFile(ProgramsFolder() + "\\Marrowgate.LNK"), "the shortcut is gone");
-  Check(!RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey), "the uninstall entry is gone");
+  Check(!RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry), "the uninstall entry is gone");
 }
 
 }  // namespace

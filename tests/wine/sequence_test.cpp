@@ -5,11 +5,11 @@
 #include <shlobj.h>
 
 #include "driver/road.h"
+#include "driver/sample_helpers.h"
 #include "driver/system_helpers.h"
 
 namespace {
 
-const char kUninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
 const char kShellFolders[] =
     "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders";
 
@@ -50,7 +50,7 @@ class Sequence : public ::testing::Test {
       if (c == '/') c = '_';
     dir_ = FreshDir("sequence\\" + name);
     dest_ = dir_ + "\\dest";
-    RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
     // The registry's programs folder, with the shortcut tests' own folder in its place.
     programs_ = dir_ + "\\programs";
     CreateDirectoryA(programs_.c_str(), nullptr);
@@ -62,7 +62,7 @@ class Sequence : public ::testing::Test {
     char folder[MAX_PATH];
     if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_DEFAULT, folder)))
       RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", folder);
-    RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
   }
 
   Disks MakeDisks(const std::string& setupExe, int diskCount, bool allOnDisk1) {
@@ -100,13 +100,13 @@ TEST_F(Sequence, InstallsTheProductAndAsksTheFinalQuestion) {
   EXPECT_EQ(link.target, Upper(dest_) + "\\Pelworth.Exe");
   EXPECT_EQ(link.workingDirectory, Upper(dest_));
   EXPECT_EQ(link.showCommand, SW_SHOWNORMAL);
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "Marrowgate");
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UnInstallString"),
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "DisplayName"), "Marrowgate");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString"),
             Upper(dest_) + "\\UnInstal.Exe");
 }
 
 TEST_F(Sequence, AnEntryThatCannotBeWrittenIsReportedAndTheFilesStay) {
-  if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, kUninstallKey))
+  if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, kUninstallEntry))
     GTEST_SKIP() << "this registry does not enforce key security";
   Disks disks = MakeDisks(SetupExePath(), 3, true);
   Installer run{Launch(disks.setup)};
@@ -120,7 +120,7 @@ TEST_F(Sequence, AnEntryThatCannotBeWrittenIsReportedAndTheFilesStay) {
   EXPECT_TRUE(PathIsFile(dest_ + "\\Pelworth.Exe"));
   EXPECT_TRUE(PathIsFile(dest_ + "\\UnInstal.Exe"));
   bool found = true;
-  RegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UnInstallString", &found);
+  RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString", &found);
   EXPECT_FALSE(found);
 }
 
@@ -135,7 +135,7 @@ TEST_F(Sequence, CancelInTheGroupDialogSkipsOnlyTheShortcut) {
   EXPECT_EQ(AnswerProductBox(run.setup.pid, IDNO), kFinalQuestion);
   ASSERT_TRUE(WaitExit(run.setup, 10000));
   EXPECT_FALSE(PathIsFile(programs_ + "\\Marrowgate.LNK"));
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"), "Marrowgate");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "DisplayName"), "Marrowgate");
   EXPECT_TRUE(PathIsFile(dest_ + "\\Pelworth.Exe"));
 }
 

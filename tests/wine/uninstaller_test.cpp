@@ -12,7 +12,6 @@
 
 namespace {
 
-const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
 constexpr int FinishTimeoutMs = 30000;
 
 // The way the installation was laid out, and what the uninstaller must then leave.
@@ -50,7 +49,7 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
     RemoveTree(dir_);
     for (const std::string& path : {ourLink_, otherLink_, helpDir_ + "\\Marrowgt.hlp"})
       DeleteFileA(path.c_str());
-    RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallKey);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
   }
 
   void Install(const Layout& layout) {
@@ -66,8 +65,8 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
     if (layout.userFile) {
       ASSERT_TRUE(WriteBytes(dir_ + "\\" + layout.userFile, "mine"));
     }
-    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallKey, "DisplayName", "Marrowgate"));
-    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString",
+    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kUninstallEntry, "DisplayName", "Marrowgate"));
+    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString",
                              layout.entryIsElsewhere ? "C:\\Elsewhere\\UnInstal.Exe"
                                                      : dir_ + "\\UnInstal.Exe"));
   }
@@ -88,7 +87,7 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
     }
     EXPECT_FALSE(PathIsFile(ourLinkPlace_));
     EXPECT_TRUE(PathIsFile(otherLink_)) << "a shortcut to another program was removed";
-    EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey), layout.entryIsElsewhere);
+    EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry), layout.entryIsElsewhere);
     if (layout.userFile) {
       EXPECT_TRUE(PathIsFile(dir_ + "\\" + layout.userFile)) << "the user's file was removed";
     } else {
@@ -131,7 +130,7 @@ TEST_F(UninstallerDialogTest, NoToTheQuestionRemovesNothing) {
     EXPECT_TRUE(PathIsFile((help ? helpDir_ : dir_) + "\\" + name)) << name;
   }
   EXPECT_TRUE(PathIsFile(ourLink_));
-  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
+  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry));
 }
 
 TEST_F(UninstallerDialogTest, YesRemovesEverythingAndSaysWhatCouldNotGo) {

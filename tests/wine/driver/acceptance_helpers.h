@@ -13,6 +13,7 @@
 
 #include "driver/driver.h"
 #include "driver/road.h"
+#include "driver/sample_helpers.h"
 
 // A product as packed: its folder, its files' names (main program first) and its disks.
 struct PackedProduct {
@@ -77,8 +78,6 @@ class Acceptance : public ::testing::Test {
 TestProduct NoisyProduct(size_t mainSize);
 
 // Paths and texts of the outside state.
-constexpr char kUninstallEntry[] =
-    "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
 constexpr char kUserUninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
 constexpr char kCompanyKey[] = "Software\\Halverdane";
 constexpr char kShellFolders[] =

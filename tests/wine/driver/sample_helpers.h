@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+// The product's uninstall entry below HKEY_LOCAL_MACHINE.
+constexpr char kUninstallEntry[] =
+    "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
+
 // The product's file names, main program first, from sample/product.lst (the list the sample's
 // build makes and the packing script packs).
 std::vector<std::string> SampleProductFiles();

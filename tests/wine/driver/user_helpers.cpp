@@ -1,6 +1,7 @@
 #include "driver/user_helpers.h"
 
 #include "driver/driver.h"
+#include "driver/sample_helpers.h"
 
 namespace {
 
@@ -99,9 +100,8 @@ bool CloseProduct(HWND window, int timeoutMs) {
 
 bool UninstallAsUser(int timeoutMs, const std::function<void(HWND box)>& seen) {
   bool found = false;
-  const std::string uninstaller = RegString(
-      HKEY_LOCAL_MACHINE, "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate",
-      "UnInstallString", &found);
+  const std::string uninstaller =
+      RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString", &found);
   if (!found) return false;
   Process run = Launch(uninstaller, "");
   if (run.handle == nullptr) return false;
