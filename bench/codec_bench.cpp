@@ -12,7 +12,6 @@
 
 #include "lzh/lzh_decode.h"
 #include "lzh/lzh_encode.h"
-#include "ui/continue_flag.h"
 
 namespace {
 
@@ -45,8 +44,8 @@ size_t DecodeInto(const std::vector<uint8_t>& stream, std::vector<uint8_t>& out)
   InEnd = stream.data() + stream.size();
   OutPos = out.data();
   OutEnd = out.data() + out.size();
-  ContinueFlag = 1;
-  LzhDecode(static_cast<int32_t>(Corpus.size()), MemorySource, MemorySink);
+  const int32_t keepGoing = 1;
+  LzhDecode(static_cast<int32_t>(Corpus.size()), MemorySource, MemorySink, &keepGoing);
   return static_cast<size_t>(OutPos - out.data());
 }
 

@@ -20,6 +20,6 @@ for f in "$root"/tests/fixtures/lzh/*.lh1; do
 done
 clang++-14 -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I"$root/src" "$root/tests/fuzz/lzh_decode_fuzz.cpp" "$root/src/lzh/lzh_decode.cpp" \
-  "$root/src/ui/continue_flag.cpp" -o "$out/lzh_decode_fuzz"
+  -o "$out/lzh_decode_fuzz"
 cd "$out"
 ./lzh_decode_fuzz -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 corpus

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "lzh/lzh_tree.h"
-#include "ui/continue_flag.h"
 
 namespace {
 
@@ -205,13 +204,13 @@ inline unsigned DecodePosition(BitReader& in) {
 
 // The decode loop over state that is ready (initial tree and tables, filled ring).
 void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
-                WriteBytesProc sink) {
+                WriteBytesProc sink, const int32_t* keepGoing) {
   BitReader in{0, 0, source};
   uint8_t* const ring = st.Ring;
   unsigned r = kLzhFirstWritePosition;
   // 64 bits: a last match may run up to 59 bytes past a total near the 32-bit limit.
   int64_t produced = 0;
-  while (produced < total && ContinueFlag != 0) {
+  while (produced < total && *keepGoing != 0) {
     unsigned leaf = 0;
     bool deep = false;
     const unsigned c = DecodeSymbol(st, in, leaf, deep);
@@ -240,10 +239,11 @@ void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
 
 }  // namespace
 
-// Reads ContinueFlag before every symbol; a callback's exception passes through after the
+// Reads *keepGoing before every symbol; a callback's exception passes through after the
 // tables are released. Ring positions 4036-4095 start as 0x20 like the rest, so a malformed
 // stream that copies from them early reads spaces (the same as LHA's all-space window).
-void LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink) {
+void LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink,
+               const int32_t* keepGoing) {
   LzhDecoderState* st = new (std::nothrow) LzhDecoderState;
   if (st == nullptr) throw ElzhException(kNoMemoryMessage);
   st->GuardBefore = st->GuardAfter = kGuardValue;
@@ -251,7 +251,7 @@ void LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink) {
   LearnWholeTree(*st);
   std::memset(st->Ring, kLzhInitialFill, sizeof st->Ring);
   try {
-    DecodeLoop(*st, total, source, sink);
+    DecodeLoop(*st, total, source, sink, keepGoing);
   } catch (...) {
     delete st;
     throw;

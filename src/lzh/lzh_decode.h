@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-// Fills buffer with up to count bytes; *actual says how many came. The decoder always asks for
-// one byte and takes it only when *actual is exactly 1; otherwise it uses 0.
-typedef void (*ReadBytesProc)(uint8_t* buffer, uint16_t count, uint16_t* actual);
-// Takes count bytes; *actual says how many were accepted (the decoder ignores it). The decoder
-// calls it once per output byte with count 1.
-typedef void (*WriteBytesProc)(const uint8_t* buffer, uint16_t count, uint16_t* actual);
+#include "lzh/lzh_callbacks.h"
 
 // The decoder's own error: its tables could not be obtained or released.
 class ElzhException : public std::runtime_error {
@@ -20,7 +15,10 @@ class ElzhException : public std::runtime_error {
 };
 
 // Decodes until total bytes have been handed to sink (a match in progress is finished, so up to
-// 59 more may follow) or ContinueFlag is 0. A total of 0 or less calls neither callback.
-// Throws ElzhException when its tables cannot be had; passes on a callback's exception after
-// releasing its tables.
-void LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink);
+// 59 more may follow) or *keepGoing is 0. *keepGoing is read before every symbol, never inside
+// a match: a callback may clear it (the installer passes its ContinueFlag, which the source's
+// message draining and the source and sink themselves clear). A total of 0 or less calls
+// neither callback. Throws ElzhException when its tables cannot be had; passes on a callback's
+// exception after releasing its tables.
+void LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink,
+               const int32_t* keepGoing);

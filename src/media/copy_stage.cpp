@@ -2,8 +2,8 @@
 
 #include "media/setup_trailer.h"
 #include "media/stage_files.h"
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "system/directories.h"
 #include "system/paths.h"
 #include "ui/conventions.h"

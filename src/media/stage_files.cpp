@@ -1,8 +1,8 @@
 #include "media/stage_files.h"
 
-#include "setup/profile.h"
-#include "setup/state.h"
-#include "ui/continue_flag.h"
+#include "run/profile.h"
+#include "run/state.h"
+#include "run/continue_flag.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "media/copy_stage.h"
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "system/destination.h"
 #include "system/directories.h"
 #include "system/group.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "system/destination_entry.h"
 #include "system/directories.h"
 #include "system/paths.h"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "setup/state.h"
+#include "run/state.h"
 #include "system/paths.h"
 
 // Attribute bits that a search reports; the directory bit decides.

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "system/paths.h"
 #include "ui/question_dialog.h"
 #include "system/registry.h"

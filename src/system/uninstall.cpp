@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "system/paths.h"
 #include "system/registry.h"
 

@@ -1,7 +1,7 @@
 #include "ui/backdrop.h"
 
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "ui/backdrop_math.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "setup/profile.h"
+#include "run/profile.h"
 
 // Rows top .. bottom - 1 painted in one colour.
 struct GradientBand {

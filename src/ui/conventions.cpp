@@ -1,7 +1,7 @@
 #include "ui/conventions.h"
 
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "ui/centre_math.h"
 
 void CentreOnScreen(HWND dialog) {

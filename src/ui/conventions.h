@@ -2,7 +2,7 @@
 // work dialogs the start message and the queue draining that keeps the screen alive.
 #pragma once
 #include <windows.h>
-#include "ui/continue_flag.h"
+#include "run/continue_flag.h"
 
 constexpr UINT StartWorkMessage = 32000;  // posted by a work dialog to itself when it opens
 

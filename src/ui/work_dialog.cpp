@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "setup/state.h"
+#include "run/state.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 

@@ -1,7 +1,7 @@
 #include "unpack/source_sink.h"
 
 #include "media/trailer.h"
-#include "setup/state.h"
+#include "run/state.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 #include "unpack/source_sink_core.h"

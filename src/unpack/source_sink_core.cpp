@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ui/continue_flag.h"
+#include "run/continue_flag.h"
 
 uint16_t InputPosition = 1;
 int32_t InputCount = 0;

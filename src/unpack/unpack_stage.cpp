@@ -5,8 +5,8 @@
 #include "lzh/lzh_decode.h"
 #include "media/stage_files.h"
 #include "media/trailer.h"
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "system/directories.h"
 #include "system/paths.h"
 #include "ui/conventions.h"
@@ -102,7 +102,7 @@ bool OpenContainer() {
 
 // Decodes the open staging file into the open container; reports a failure of the files.
 void Decode(HWND dialog, const std::string& stagingPath) {
-  LzhDecode(UnpackedSize, DecoderSource, DecoderSink);
+  LzhDecode(UnpackedSize, DecoderSource, DecoderSink, &ContinueFlag);
   if (ContinueFlag != 0) {
     uint16_t actual = 0;
     DecoderSink(nullptr, 0, &actual);

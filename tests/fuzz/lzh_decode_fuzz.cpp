@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "lzh/lzh_decode.h"
-#include "ui/continue_flag.h"
 
 namespace {
 
@@ -38,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   In = data + 2;
   InLeft = size - 2;
   Produced = 0;
-  ContinueFlag = 1;
-  LzhDecode(total, Source, Sink);
+  const int32_t keepGoing = 1;
+  LzhDecode(total, Source, Sink, &keepGoing);
   if (Produced < static_cast<size_t>(total) || Produced > static_cast<size_t>(total) + 59) {
     std::abort();
   }

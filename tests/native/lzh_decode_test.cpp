@@ -65,13 +65,11 @@ TEST(LzhDecode, TotalOfZeroOrLessCallsNeitherCallback) {
   }
 }
 
-TEST(LzhDecode, StopsAtOnceWhenContinueFlagIsClear) {
+TEST(LzhDecode, StopsAtOnceWhenItsFlagIsClear) {
   LzhTestIo io;
   io.Stream = ReadLzhTestFile(Fixture("text.txt.lh1"));
-  CurrentLzhTestIo = &io;
-  ContinueFlag = 0;
-  LzhDecode(100, LzhTestSource, LzhTestSink);
-  CurrentLzhTestIo = nullptr;
+  io.KeepGoing = 0;
+  RunLzhDecode(io, 100);
   EXPECT_EQ(io.Requests, 0u);
   EXPECT_TRUE(io.Output.empty());
 }
@@ -125,9 +123,9 @@ TEST(LzhDecode, ClearedFlagInAMatchEndsAfterTheMatch) {
 
 TEST(LzhDecode, ExceptionFromACallbackPassesThrough) {
   struct Boom {};
-  ContinueFlag = 1;
+  const int32_t keepGoing = 1;
   EXPECT_THROW(LzhDecode(10, [](uint8_t*, uint16_t, uint16_t*) { throw Boom{}; },
-                         [](const uint8_t*, uint16_t, uint16_t*) {}),
+                         [](const uint8_t*, uint16_t, uint16_t*) {}, &keepGoing),
                Boom);
 }
 
@@ -194,14 +192,14 @@ struct CallRecord {
   size_t BytesOut;
   size_t ClearFlagAt;
   std::vector<int> Calls;
+  int32_t KeepGoing;  // the decoder's stop flag, cleared by the sink at ClearFlagAt
 };
 CallRecord* Record;
 
 std::vector<int> DecoderCalls(const std::vector<uint8_t>& stream, int32_t total,
                               size_t clear_flag_at) {
-  CallRecord record{&stream, 0, 0, clear_flag_at, {}};
+  CallRecord record{&stream, 0, 0, clear_flag_at, {}, 1};
   Record = &record;
-  ContinueFlag = 1;
   LzhDecode(
       total,
       [](uint8_t* buffer, uint16_t, uint16_t* actual) {
@@ -213,8 +211,9 @@ std::vector<int> DecoderCalls(const std::vector<uint8_t>& stream, int32_t total,
       [](const uint8_t* buffer, uint16_t, uint16_t* actual) {
         Record->Calls.push_back(*buffer);
         *actual = 1;
-        if (++Record->BytesOut == Record->ClearFlagAt) ContinueFlag = 0;
-      });
+        if (++Record->BytesOut == Record->ClearFlagAt) Record->KeepGoing = 0;
+      },
+      &record.KeepGoing);
   Record = nullptr;
   return record.Calls;
 }

@@ -9,14 +9,14 @@
 
 #include "lzh/lzh_decode.h"
 #include "lzh/lzh_stream_writer.h"
-#include "ui/continue_flag.h"
 
 struct LzhTestIo {
   std::vector<uint8_t> Stream;  // what the source serves, then nothing
   size_t Served = 0;            // bytes handed out
   size_t Requests = 0;          // source calls, including those that got nothing
   std::vector<uint8_t> Output;  // what the sink took
-  size_t ClearFlagAtOutput = SIZE_MAX;  // the sink clears ContinueFlag after this many bytes
+  size_t ClearFlagAtOutput = SIZE_MAX;  // the sink clears KeepGoing after this many bytes
+  int32_t KeepGoing = 1;        // the decoder's stop flag
   bool BadCount = false;        // a callback was called with a count other than 1
 };
 
@@ -40,14 +40,13 @@ inline void LzhTestSink(const uint8_t* buffer, uint16_t count, uint16_t* actual)
   if (count != 1) io.BadCount = true;
   io.Output.push_back(*buffer);
   *actual = 1;
-  if (io.Output.size() == io.ClearFlagAtOutput) ContinueFlag = 0;
+  if (io.Output.size() == io.ClearFlagAtOutput) io.KeepGoing = 0;
 }
 
-// Decodes io.Stream with ContinueFlag at 1; the result is in io.Output.
+// Decodes io.Stream with io.KeepGoing as the stop flag; the result is in io.Output.
 inline void RunLzhDecode(LzhTestIo& io, int32_t total) {
   CurrentLzhTestIo = &io;
-  ContinueFlag = 1;
-  LzhDecode(total, LzhTestSource, LzhTestSink);
+  LzhDecode(total, LzhTestSource, LzhTestSink, &io.KeepGoing);
   CurrentLzhTestIo = nullptr;
 }
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "media/trailer.h"
-#include "setup/profile.h"
+#include "run/profile.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/continue_flag.h"
+#include "run/continue_flag.h"
 #include "ui/meter_math.h"
 
 namespace {

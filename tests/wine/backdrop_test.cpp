@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/screens_helpers.h"
-#include "setup/state.h"
+#include "run/state.h"
 #include "ui/backdrop.h"
 
 namespace {

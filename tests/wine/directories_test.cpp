@@ -8,7 +8,7 @@
 
 #include "driver/driver.h"
 #include "driver/system_helpers.h"
-#include "setup/state.h"
+#include "run/state.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "driver/driver.h"
 #include "driver/system_helpers.h"
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 
 namespace {
 

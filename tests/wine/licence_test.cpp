@@ -4,8 +4,8 @@
 
 #include "driver/screens_helpers.h"
 #include "driver/system_helpers.h"
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "ui/backdrop_math.h"
 #include "ui/centre_math.h"
 #include "ui/licence.h"

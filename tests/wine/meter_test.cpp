@@ -5,8 +5,8 @@
 
 #include "driver/screens_helpers.h"
 #include "driver/system_helpers.h"
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 

@@ -6,7 +6,6 @@
 #include "lzh/lzh_decode.h"
 #include "lzh/lzh_encode.h"
 #include "mksetup.h"
-#include "ui/continue_flag.h"
 
 namespace {
 
@@ -67,15 +66,14 @@ bool DecodeBytes(const std::vector<uint8_t>& stream, int32_t size, DecodeReport*
   decodeStream = &stream;
   decodeReport = report;
   decodeTotal = size;
-  ContinueFlag = 1;  // the decoder stops at once while it is 0
   bool ok = true;
   try {
-    LzhDecode(size, StreamSource, OutputSink);
+    const int32_t keepGoing = 1;  // nothing here stops a decode early
+    LzhDecode(size, StreamSource, OutputSink, &keepGoing);
   } catch (const std::exception& e) {
     *reason = std::string("the decoder failed: ") + e.what();
     ok = false;
   }
-  ContinueFlag = 0;
   decodeStream = nullptr;
   decodeReport = nullptr;
   EndProgress();

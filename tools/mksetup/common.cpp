@@ -11,7 +11,7 @@
 
 #include "mksetup.h"
 #include "ui/meter_math.h"
-#include "setup/profile.h"
+#include "run/profile.h"
 #include "system/paths.h"
 
 namespace fs = std::filesystem;

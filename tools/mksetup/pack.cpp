@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "mksetup.h"
-#include "setup/profile.h"
+#include "run/profile.h"
 
 namespace fs = std::filesystem;
 

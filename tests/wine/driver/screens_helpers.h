@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "setup/profile.h"
-#include "setup/state.h"
+#include "run/profile.h"
+#include "run/state.h"
 #include "ui/backdrop.h"
 #include "ui/backdrop_math.h"
 #include "ui/conventions.h"

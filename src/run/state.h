@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <string>
-#include "lzh/lzh_decode.h"
+#include "lzh/lzh_callbacks.h"
 
 constexpr int BufferBlockSize = 2048;                  // bytes moved per file call
 constexpr int DecoderBufferSize = BufferBlockSize + 16;  // bytes of InputBuffer / OutputBuffer

@@ -1,4 +1,4 @@
-#include "setup/state.h"
+#include "run/state.h"
 
 std::string SourceDir;
 char WindowsDir[256];

@@ -1,4 +1,4 @@
-#include "setup/profile.h"
+#include "run/profile.h"
 
 Colour TopColour = 0x00FF0000;
 Colour BottomColour = 0x00000000;

@@ -1,0 +1,3 @@
+#include "run/continue_flag.h"
+
+int32_t ContinueFlag = 0;

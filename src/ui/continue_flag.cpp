@@ -1,3 +1,0 @@
-#include "ui/continue_flag.h"
-
-int32_t ContinueFlag = 0;
