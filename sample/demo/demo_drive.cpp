@@ -16,7 +16,7 @@
 #include "driver/driver.h"
 #include "driver/sample_helpers.h"
 #include "driver/user_helpers.h"
-#include "system/paths.h"
+#include "system/files_pure.h"
 
 namespace {
 

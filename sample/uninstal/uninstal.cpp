@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "product_files.h"
-#include "system/paths.h"
+#include "system/files_pure.h"
 
 namespace {
 

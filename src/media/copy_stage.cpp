@@ -1,18 +1,16 @@
 #include "media/copy_stage.h"
 
-#include "media/setup_trailer.h"
-#include "media/stage_files.h"
+#include "media/copy_stage_pure.h"
+#include "media/trailer.h"
 #include "run/profile.h"
 #include "run/state.h"
-#include "system/directories.h"
-#include "system/paths.h"
+#include "system/files.h"
+#include "system/files_pure.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 #include "ui/work_dialog.h"
 
 namespace {
-
-constexpr int kLastDisk = 4;  // volumes beyond the fourth are never asked for
 
 // Disk k (2 to 4) at index k - 2. Three constant texts, not formatted from a number.
 constexpr const char* kDiskPrompts[] = {
@@ -20,7 +18,8 @@ constexpr const char* kDiskPrompts[] = {
     "Please Insert Disk number 3",
     "Please Insert Disk number 4",
 };
-constexpr const char* kDiskExtensions[] = {".002", ".003", ".004"};
+static_assert(sizeof kDiskPrompts / sizeof kDiskPrompts[0] == MaxDiskCount - 1,
+              "one prompt for each disk after the first");
 
 // The copy's working state, for the block callback.
 int32_t CopiedCount = 0;                       // bytes copied over all volumes
@@ -59,10 +58,10 @@ void CopyVolume(HWND dialog, const std::string& volumePath, const std::string& s
 // the volume still missing), which clears ContinueFlag.
 bool WaitForVolume(HWND dialog, const std::string& volumePath, const char* prompt) {
   while (!FileExists(volumePath) && ContinueFlag != 0) {
-    int answer = MessageBoxA(dialog, prompt, ProductName.c_str(), MB_OKCANCEL);
+    int answer = ShowMessage(dialog, prompt, MB_OKCANCEL);
     if (FileExists(volumePath)) break;
     if (answer == IDOK)
-      MessageBoxA(dialog, WrongDiskMessage.c_str(), "", MB_OK);
+      ShowMessage(dialog, "", WrongDiskMessage, MB_OK);
     else
       ContinueFlag = 0;
   }
@@ -77,7 +76,7 @@ void RunCopyWork(HWND dialog) {
     return;
   }
   std::string firstVolume = JoinPath(SourceDir, VolumeFile);
-  std::string stagingPath = JoinPath(DestinationDir, StagingFileName);
+  std::string stagingPath = StagingPath();
   if (!OpenVolume(dialog, firstVolume)) return;
   StagingOut = CreateFileA(stagingPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -88,9 +87,9 @@ void RunCopyWork(HWND dialog) {
   StagingFileWritten = true;
   CopiedCount = 0;
   CopyVolume(dialog, firstVolume, stagingPath, MeterRule::Always);
-  for (int disk = 2; disk <= kLastDisk; ++disk) {
+  for (int disk = 2; disk <= MaxDiskCount; ++disk) {
     if (DiskCount < disk || ContinueFlag == 0) break;
-    VolumeFile = ReplaceExtension(VolumeFile, kDiskExtensions[disk - 2]);
+    VolumeFile = VolumeName(VolumeFile, disk);
     std::string volumePath = JoinPath(SourceDir, VolumeFile);
     if (!WaitForVolume(dialog, volumePath, kDiskPrompts[disk - 2])) break;
     if (!OpenVolume(dialog, volumePath)) break;

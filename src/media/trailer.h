@@ -1,109 +1,11 @@
-// The setup trailer: the list of the product's files, appended behind the executable image of
-// setup.exe. Shared by the installer (which reads it from its own file) and mksetup (which
-// writes it). Nothing in the file points to it; it is found from the file's end.
-//
-//   file offset                 width   field
-//   F - 5 - 28*N                28*N    N entry records, in FileTable order
-//   F - 5                       1       N, unsigned, 1 to 255 (0 is refused)
-//   F - 4                       4       UnpackedSize, signed little-endian, > 0
-//
-//   one entry record, 28 bytes:
-//   +0    1    name length L, 1 to 19
-//   +1    19   name: the first L bytes count; the rest may hold anything
-//   +20   4    Offset, signed little-endian: first byte of the file in the Container
-//   +24   4    Size, signed little-endian
-//
-// F is the length of the whole file. There is no signature, version or checksum: a file
-// "has a trailer" when its last bytes pass ParseSetupTrailer.
-//
-// The Container (the decoded archive, UnpackedSize bytes) is the main program from position 0 up
-// to the first entry's Offset, then the entries' bytes. Every entry's range lies inside it.
+// ReadSetupTrailer: the installer reads the file list appended to its own program file (Win32).
 #pragma once
-#include <cstddef>
-#include <cstdint>
 #include <string>
-#include <vector>
 
-constexpr int TrailerFooterBytes = 5;       // count byte + UnpackedSize
-constexpr int TrailerRecordBytes = 28;      // one entry record
-constexpr int TrailerNameFieldBytes = 20;   // length byte + 19 name bytes
-constexpr int TrailerMaxNameLength = 19;    // characters
-constexpr int TrailerMaxEntries = 255;
-constexpr int TrailerMaxBytes = TrailerFooterBytes + TrailerRecordBytes * TrailerMaxEntries;  // 7145
-
-// One node of the FileTable, a singly linked list in stored order. Each node is its own heap
-// allocation (new); the list owns its nodes.
-struct TrailerEntry {
-  std::string Name;   // 1 to 19 characters, a bare file name, letter case as stored
-  int32_t Offset;     // position in the Container of the file's first byte
-  int32_t Size;       // bytes
-  TrailerEntry* Next; // nullptr in the last node
-};
-
-extern TrailerEntry* FileTable;      // head; set by ReadSetupTrailer, freed by the unpack stage
-extern TrailerEntry* FileTableTail;  // last node; set together with FileTable
-extern int32_t UnpackedSize;         // Container bytes; 0 until the trailer is read
-
-// Frees every node from FileTable on; FileTable and FileTableTail are nullptr afterwards.
-// UnpackedSize is left as it is.
-void FreeFileTable();
-
-// One entry as a plain value: what the parser gives and the writer takes.
-struct TrailerRecord {
-  std::string Name;
-  int32_t Offset;
-  int32_t Size;
-};
-
-// A whole trailer as plain values.
-struct SetupTrailer {
-  std::vector<TrailerRecord> Entries;  // stored order
-  int32_t UnpackedSize;
-};
-
-enum class TrailerResult {
-  Ok,
-  FileTooShort,    // shorter than 5 bytes, or than 5 + 28*N (also: too few tail bytes given)
-  NoEntries,       // N is 0
-  TooManyEntries,  // more than 255 (writer only: a stored count cannot exceed 255)
-  BadUnpackedSize, // UnpackedSize is 0 or negative
-  BadNameLength,   // a name length of 0 or over 19
-  BadName,         // not a bare file name (see CheckEntryName)
-  NegativeField,   // an Offset or Size below 0
-  RangePastEnd,    // Offset + Size lies past UnpackedSize
-};
-
-// Checks one name against the rule that every entry name follows: 1 to 19 characters; none of
-// \ / : * ? " < > | or a control character (below 0x20); not "." or ".."; no trailing dot or
-// space; not a device name of Windows (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or without
-// an extension), which would send the file's bytes to the device.
-// Results: Ok; BadNameLength or BadName with *why set to plain words about the name (no
-// prefix), e.g. "the name holds ':', which a file name cannot contain".
-[[nodiscard]] TrailerResult CheckEntryName(const std::string& name, std::string* why);
-
-// Checks a whole trailer against what the installer relies on: 1 to 255 entries, UnpackedSize
-// above 0, every name by CheckEntryName, Offset and Size not negative, every range ending at or
-// before UnpackedSize (64-bit sum). The first fault found is reported, entries in stored order.
-// Results: Ok, or the fault with *reason in plain words naming the entry (1-based) and its name,
-// e.g. entry 3 ("X.DLL"): its bytes end at 5000 but the archive holds only 4000 bytes.
-[[nodiscard]] TrailerResult CheckSetupTrailer(const SetupTrailer& trailer, std::string* reason);
-
-// Reads the trailer at the end of a file.
-//   tail, tailSize: the file's last tailSize bytes; tailSize is min(fileSize, TrailerMaxBytes)
-//                   (more is allowed, only the last TrailerMaxBytes are looked at).
-//   fileSize:       the whole file's length F.
-// Stray bytes behind a name inside its field are ignored. On Ok, *trailer holds the entries in
-// stored order; otherwise *trailer is untouched and *reason says what is wrong (CheckSetupTrailer's
-// faults, plus FileTooShort).
-[[nodiscard]] TrailerResult ParseSetupTrailer(const uint8_t* tail, size_t tailSize,
-                                              uint64_t fileSize, SetupTrailer* trailer,
-                                              std::string* reason);
-
-// The trailer's bytes for trailer (name fields zero-padded), to be appended to setup.exe.
-// Checks it first with CheckSetupTrailer; on a fault *bytes is untouched and *reason is set.
-[[nodiscard]] TrailerResult WriteSetupTrailer(const SetupTrailer& trailer,
-                                              std::vector<uint8_t>* bytes, std::string* reason);
-
-// Replaces the FileTable by a new list made from trailer's entries in stored order (the old
-// list is freed first) and sets UnpackedSize.
-void BuildFileTable(const SetupTrailer& trailer);
+// Opens the running program's own file (GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), reads at
+// most its last TrailerMaxBytes and parses them with ParseSetupTrailer (media/trailer.h).
+// true: FileTable, FileTableTail and UnpackedSize hold the trailer (any earlier list is freed).
+// false: the FileTable is empty, UnpackedSize is 0, and *reason says in plain words why (the
+// file cannot be opened or read, or its end carries no valid file list). The file is closed
+// again in both cases.
+[[nodiscard]] bool ReadSetupTrailer(std::string* reason);

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <string>
 #include "lzh/lzh_callbacks.h"
-
-constexpr int BufferBlockSize = 2048;                  // bytes moved per file call
-constexpr int DecoderBufferSize = BufferBlockSize + 16;  // bytes of InputBuffer / OutputBuffer
+#include "run/blocks.h"
 
 extern std::string SourceDir;       // the installer's own directory, trailing backslash kept (sequence)
 extern char WindowsDir[256];        // the Windows directory (sequence)

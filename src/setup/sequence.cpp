@@ -7,14 +7,15 @@
 #include "media/copy_stage.h"
 #include "run/profile.h"
 #include "run/state.h"
-#include "system/destination.h"
-#include "system/directories.h"
-#include "system/group.h"
-#include "system/paths.h"
+#include "setup/start_up.h"
+#include "system/files.h"
+#include "system/shortcut.h"
 #include "system/uninstall.h"
 #include "ui/backdrop.h"
+#include "ui/conventions.h"
+#include "ui/destination.h"
+#include "ui/group.h"
 #include "ui/licence.h"
-#include "unpack/source_sink.h"
 #include "unpack/unpack_stage.h"
 
 namespace {
@@ -36,10 +37,6 @@ const Stage kStages[] = {
     {"Progress", UnpackStageProc, WhenMissing::Abort},
 };
 
-void ShowMessage(HWND owner, const std::string& text, UINT buttons) {
-  MessageBoxA(owner, text.c_str(), ProductName.c_str(), buttons);
-}
-
 // Steps 2 to 11: the state the stages share, and the backdrop over the whole screen.
 void StartUp(HINSTANCE instance) {
   WNDCLASSA backdropClass = {};
@@ -47,17 +44,7 @@ void StartUp(HINSTANCE instance) {
   backdropClass.lpfnWndProc = BackdropWindowProc;
   backdropClass.lpszClassName = "HVSetUp";
 
-  char ownPath[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
-  SourceDir = DirectoryPart(std::string(ownPath, n));
-
-  InputBuffer = new uint8_t[DecoderBufferSize];
-  OutputBuffer = new uint8_t[DecoderBufferSize];
-  DecoderSource = StagingSource;
-  DecoderSink = ContainerSink;
-
-  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
-  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  SetUpRunState();
 
   backdropClass.hInstance = instance;
   RegisterClassA(&backdropClass);
@@ -68,20 +55,18 @@ void StartUp(HINSTANCE instance) {
   InstallAborted = 0;
 }
 
-// Deletes name in the destination, but only when this run wrote it: a file of that name that
+// Deletes path in the destination, but only when this run wrote it: a file of that name that
 // was there before (an earlier installation, or anything in the directory the Destination
 // dialog left in DestinationDir) stays.
-void DeleteIfWritten(bool written, const std::string& name) {
-  if (!written) return;
-  std::string path = JoinPath(DestinationDir, name);
-  if (FileExists(path)) DeleteFileA(path.c_str());
+void DeleteIfWritten(bool written, const std::string& path) {
+  if (written && FileExists(path)) DeleteFileA(path.c_str());
 }
 
 // Step 19: after a cancelled or failed stage.
 void CleanUpAfterAbort() {
   if (!StageFailure.empty()) ShowMessage(BackdropWindow, StageFailure, MB_OK);
-  DeleteIfWritten(StagingFileWritten, StagingFileName);
-  DeleteIfWritten(ContainerWritten, MainProgramFile);
+  DeleteIfWritten(StagingFileWritten, StagingPath());
+  DeleteIfWritten(ContainerWritten, MainProgramPath());
   ShowMessage(BackdropWindow, TerminatedMessage, MB_OK);
 }
 
@@ -98,11 +83,11 @@ void Finish() {
                 "The files of " + ProductName + " are installed, but " + ProductName +
                     " could not be registered for removal: the uninstall entry could not be "
                     "written to the registry (administrator rights may be needed). To remove " +
-                    ProductName + " later, run " + JoinPath(DestinationDir, UninstallerFile) +
+                    ProductName + " later, run " + UninstallerPath() +
                     ".",
                 MB_OK);
   std::string question = SuccessMessagePrefix + ProductName + "?";
-  if (MessageBoxA(nullptr, question.c_str(), ProductName.c_str(), MB_YESNO) == IDYES)
+  if (ShowMessage(nullptr, question, MB_YESNO) == IDYES)
     LaunchProduct();
 }
 
@@ -151,7 +136,5 @@ void RunSetupSequence() {
     InstallAborted = 1;
     CleanUpAfterAbort();
   }
-  delete[] InputBuffer;
-  delete[] OutputBuffer;
-  InputBuffer = OutputBuffer = nullptr;
+  ReleaseRunState();
 }

@@ -1,8 +1,8 @@
-// The Destination dialog (template "Main"): proposes a directory from the registry, accepts an
-// entry that starts with a drive letter and a colon, creates and enters the directory and sets
-// DestinationDir. Ends with 1 when a directory was accepted, 0 on a confirmed exit or when the
-// dialog is destroyed.
+// The proposal for the destination directory, from the registry (Win32).
 #pragma once
-#include <windows.h>
+#include <string>
 
-INT_PTR CALLBACK DestinationDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The product's "RegDir" below HKEY_CURRENT_USER\Software\Halverdane\Marrowgate when it is set;
+// else the ProgramFilesDir that HKEY_LOCAL_MACHINE\software\microsoft\windows\CurrentVersion
+// names ("C:\Program Files" when it names none) joined with "Marrowgate".
+std::string ProposeDestination();

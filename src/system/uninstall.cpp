@@ -7,7 +7,8 @@
 
 #include "run/profile.h"
 #include "run/state.h"
-#include "system/paths.h"
+#include "system/files.h"
+#include "system/files_pure.h"
 #include "system/registry.h"
 
 namespace {
@@ -26,13 +27,13 @@ bool RegisterUninstall() {
             RegWriteString(reg, ProductName, "DisplayName", ProductName) ==
                 RegWriteResult::Written &&
             RegWriteString(reg, ProductName, "UnInstallString",
-                           JoinPath(DestinationDir, UninstallerFile)) == RegWriteResult::Written;
+                           UninstallerPath()) == RegWriteResult::Written;
   RegClose(reg);
   return written;
 }
 
 void LaunchProduct() {
   MainProgramFile = ReplaceExtension(MainProgramFile, ".Exe");
-  ShellExecuteA(BackdropWindow, nullptr, JoinPath(DestinationDir, MainProgramFile).c_str(), nullptr,
-                DestinationDir.c_str(), SW_SHOW);
+  ShellExecuteA(BackdropWindow, nullptr, MainProgramPath().c_str(), nullptr, DestinationDir.c_str(),
+                SW_SHOW);
 }

@@ -2,7 +2,7 @@
 
 #include "run/profile.h"
 #include "run/state.h"
-#include "ui/backdrop_math.h"
+#include "ui/backdrop_pure.h"
 
 namespace {
 

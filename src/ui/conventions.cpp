@@ -2,7 +2,7 @@
 
 #include "run/profile.h"
 #include "run/state.h"
-#include "ui/centre_math.h"
+#include "ui/conventions_pure.h"
 
 void CentreOnScreen(HWND dialog) {
   RECT outer;
@@ -13,10 +13,17 @@ void CentreOnScreen(HWND dialog) {
   SetWindowPos(dialog, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
 }
 
+int ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT buttons) {
+  return MessageBoxA(owner, text.c_str(), caption.c_str(), buttons);
+}
+
+int ShowMessage(HWND owner, const std::string& text, UINT buttons) {
+  return ShowMessage(owner, ProductName, text, buttons);
+}
+
 bool ConfirmExit() {
   // No owner: the dialog underneath stays enabled while the question is up.
-  const std::string caption = "Exit " + ProductName;
-  return MessageBoxA(nullptr, ExitQuestion.c_str(), caption.c_str(), MB_YESNO) == IDYES;
+  return ShowMessage(nullptr, "Exit " + ProductName, ExitQuestion, MB_YESNO) == IDYES;
 }
 
 void PumpMessages() {

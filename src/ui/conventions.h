@@ -2,6 +2,7 @@
 // work dialogs the start message and the queue draining that keeps the screen alive.
 #pragma once
 #include <windows.h>
+#include <string>
 #include "run/continue_flag.h"
 
 constexpr UINT StartWorkMessage = 32000;  // posted by a work dialog to itself when it opens
@@ -12,6 +13,12 @@ inline unsigned CommandId(WPARAM wParam) { return static_cast<unsigned>(wParam &
 // Places the dialog in the middle of the screen (ScreenWidth, ScreenHeight read at start) and
 // at the top of the Z order; the size stays.
 void CentreOnScreen(HWND dialog);
+
+// Every message box the user reads: text under caption, owned by owner (nullptr: none), with
+// these buttons and no icon. Gives the button the user chose (IDOK, IDYES, ...).
+int ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT buttons);
+// The same captioned ProductName, as most of the installer's messages are.
+int ShowMessage(HWND owner, const std::string& text, UINT buttons);
 
 // Asks ExitQuestion, captioned "Exit " + ProductName, with no owner; true on "Yes".
 bool ConfirmExit();

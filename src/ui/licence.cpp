@@ -1,7 +1,7 @@
 #include "ui/licence.h"
 
 #include "ui/conventions.h"
-#include "ui/licence_text.h"
+#include "ui/licence_pure.h"
 #include "ui/question_dialog.h"
 
 namespace {

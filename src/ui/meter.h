@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
-#include "ui/meter_math.h"
+#include "ui/meter_pure.h"
 
 // Lays the bar over control 101, creates the pens, brushes and font, centres the dialog and
 // sets ContinueFlag to 1.

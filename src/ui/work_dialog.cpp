@@ -43,3 +43,7 @@ INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)
   }
 }
 
+void StopStage(HWND dialog, const std::string& text) {
+  ShowMessage(dialog, text, MB_OK);
+  ContinueFlag = 0;
+}

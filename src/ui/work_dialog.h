@@ -1,6 +1,7 @@
 // The message table that the two work dialogs (volume copy, unpack) share.
 #pragma once
 #include <windows.h>
+#include <string>
 
 // The message handling that both work stages share: WM_INITDIALOG (caption, meter, focus on
 // Cancel, StartWorkMessage posted), Cancel (the exit question; Yes clears ContinueFlag),
@@ -10,4 +11,8 @@
 // ContinueFlag. Gives what the dialog procedure returns.
 INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)(HWND),
                           void (*closeFiles)(), const char* activity);
+
+// A work stage's own failure: the message, owned by the stage dialog, captioned ProductName;
+// then ContinueFlag is cleared, so the stage ends with 0.
+void StopStage(HWND dialog, const std::string& text);
 

@@ -1,10 +1,10 @@
 #include "unpack/source_sink.h"
 
-#include "media/trailer.h"
+#include "media/trailer_pure.h"
 #include "run/state.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
-#include "unpack/source_sink_core.h"
+#include "unpack/source_sink_pure.h"
 
 HANDLE StagingHandle = INVALID_HANDLE_VALUE;
 HANDLE ContainerHandle = INVALID_HANDLE_VALUE;

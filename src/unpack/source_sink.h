@@ -1,5 +1,5 @@
 // The decoder's source and sink over the staging file and the container (Win32): the block
-// logic of unpack/source_sink_core.h with ReadFile, WriteFile, PumpMessages and the meter plugged in.
+// logic of unpack/source_sink_pure.h with ReadFile, WriteFile, PumpMessages and the meter plugged in.
 #pragma once
 #include <windows.h>
 #include <cstdint>

@@ -3,16 +3,15 @@
 #include <string>
 
 #include "lzh/lzh_decode.h"
-#include "media/stage_files.h"
-#include "media/trailer.h"
+#include "media/trailer_pure.h"
 #include "run/profile.h"
 #include "run/state.h"
-#include "system/directories.h"
-#include "system/paths.h"
+#include "system/files.h"
+#include "system/files_pure.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 #include "ui/work_dialog.h"
-#include "unpack/source_sink_core.h"
+#include "unpack/source_sink_pure.h"
 #include "unpack/source_sink.h"
 
 namespace {
@@ -26,8 +25,6 @@ void CloseStageFiles() {
   CloseIfOpen(&ExtractFrom);
   CloseIfOpen(&ExtractTo);
 }
-
-std::string ContainerPath() { return JoinPath(DestinationDir, MainProgramFile); }
 
 HANDLE CreateTarget(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -69,7 +66,7 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
   if (result == CopyResult::WriteFailed)
     StopStage(dialog, FileMessage("write", target, error));
   else
-    StopStage(dialog, FileMessage("read", ContainerPath(), error) + "\r\n" + target +
+    StopStage(dialog, FileMessage("read", MainProgramPath(), error) + "\r\n" + target +
                           " could not be written in full.");
   return false;
 }
@@ -77,7 +74,7 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
 // Cuts the container back to the main program: everything before the first entry.
 void CutContainer() {
   if (FileTable == nullptr) return;
-  std::string path = ContainerPath();
+  std::string path = MainProgramPath();
   HANDLE container = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (container == INVALID_HANDLE_VALUE) return;
@@ -89,7 +86,7 @@ void CutContainer() {
 
 // Opens the container for decoding: created (or emptied), else opened as it is for writing.
 bool OpenContainer() {
-  std::string path = ContainerPath();
+  std::string path = MainProgramPath();
   ContainerHandle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (ContainerHandle == INVALID_HANDLE_VALUE)
@@ -118,7 +115,7 @@ void Decode(HWND dialog, const std::string& stagingPath) {
       StopStage(dialog, FileMessage("read", stagingPath, ERROR_HANDLE_EOF));
       return;
     case DecodeOutcome::ContainerWriteFailed:
-      StopStage(dialog, FileMessage("write", ContainerPath(), ContainerError));
+      StopStage(dialog, FileMessage("write", MainProgramPath(), ContainerError));
       return;
   }
 }
@@ -129,10 +126,10 @@ void RunUnpackWork(HWND dialog) {
     return;
   }
   StartSourceSink();
-  std::string stagingPath = JoinPath(DestinationDir, StagingFileName);
+  std::string stagingPath = StagingPath();
   if (!FileExists(stagingPath)) {
     std::string text = ProductName + " was unable to install its files.";
-    MessageBoxA(nullptr, text.c_str(), "Error", MB_OK);
+    ShowMessage(nullptr, "Error", text, MB_OK);
     ContinueFlag = 0;
   } else {
     StagingHandle = CreateFileA(stagingPath.c_str(), GENERIC_READ,
@@ -156,7 +153,7 @@ void RunUnpackWork(HWND dialog) {
 }  // namespace
 
 ExtractResult ExtractFiles(HWND dialog) {
-  std::string path = ContainerPath();
+  std::string path = MainProgramPath();
   ExtractFrom = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (ExtractFrom == INVALID_HANDLE_VALUE) {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "media/trailer.h"
+#include "media/trailer_pure.h"
 #include "run/profile.h"
 
 namespace fs = std::filesystem;

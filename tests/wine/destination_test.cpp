@@ -1,6 +1,6 @@
 // The Destination dialog run in-process from the "Main" template and driven from a second
 // thread: its proposal from the registry, its refusals, its acceptance and its exit question.
-#include "system/destination.h"
+#include "ui/destination.h"
 
 #include <sddl.h>
 

@@ -1,6 +1,6 @@
 // The Group dialog run in-process from the "Group" template, and the shortcut it names, read
 // back through the shell's own link object.
-#include "system/group.h"
+#include "ui/group.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "driver/system_helpers.h"
 #include "run/profile.h"
 #include "run/state.h"
+#include "system/shortcut.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "driver/system_helpers.h"
 #include "run/profile.h"
 #include "run/state.h"
-#include "ui/backdrop_math.h"
-#include "ui/centre_math.h"
+#include "ui/backdrop_pure.h"
+#include "ui/conventions_pure.h"
 #include "ui/licence.h"
-#include "ui/licence_text.h"
+#include "ui/licence_pure.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #endif
 
 #include "mksetup.h"
-#include "ui/meter_math.h"
+#include "ui/meter_pure.h"
 #include "run/profile.h"
-#include "system/paths.h"
+#include "system/files_pure.h"
 
 namespace fs = std::filesystem;
 
@@ -242,13 +242,6 @@ TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer, std:
   }
   *readable = true;
   return ParseSetupTrailer(tail.data(), tail.size(), length, trailer, reason);
-}
-
-std::string VolumeName(const std::string& first, int k) {
-  if (k == 1) return first;
-  char extension[8];
-  std::snprintf(extension, sizeof extension, ".%03d", k);
-  return ReplaceExtension(first, extension);
 }
 
 bool CheckVolumeName(const std::string& name, std::string* reason) {

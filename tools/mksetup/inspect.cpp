@@ -139,11 +139,11 @@ int VerifyCommand(int argc, char** argv) {
     return ExitFailed;
   }
 
-  // The volumes as the installer joins them, up to the 4 it can read.
+  // The volumes as the installer joins them, up to the MaxDiskCount it can read.
   std::vector<uint8_t> stream;
   std::vector<std::string> summary;
   int volumes = 0;
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= MaxDiskCount; ++k) {
     const std::string path = JoinDir(JoinDir(dir, "disk" + std::to_string(k)), VolumeName(volume, k));
     if (!IsRegularFile(path)) break;
     std::vector<uint8_t> bytes;

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "media/trailer.h"
+#include "media/copy_stage_pure.h"
+#include "media/trailer_pure.h"
 
 // Exit codes.
 constexpr int ExitOk = 0;
@@ -66,9 +67,6 @@ bool IsRegularFile(const std::string& path);
                                           std::string* reason, bool* readable);
 
 // ---- the archive ----
-// Volume k (1-based) of a set whose first volume is named first: the first name itself, then
-// its extension replaced by ".002", ".003", ... as the installer's copy stage does.
-std::string VolumeName(const std::string& first, int k);
 // A volume name must be a bare file name (the installer joins it to its own directory).
 [[nodiscard]] bool CheckVolumeName(const std::string& name, std::string* reason);
 // Sizes of the count volumes of an archive of total bytes, chosen so that the disks come out as

@@ -97,7 +97,7 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   }
 
   const std::string setupName = BaseName(in->Setup);
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= MaxDiskCount; ++k) {
     const std::string disk = JoinDir(in->Out, "disk" + std::to_string(k));
     std::vector<std::string> targets = {JoinDir(disk, VolumeName(in->Volume, k))};
     if (k == 1) targets.push_back(JoinDir(disk, setupName));
@@ -194,8 +194,10 @@ int PackCommand(int argc, char** argv) {
     return ExitUsage;
   }
   int64_t disks = DiskCount;
-  if (!ParseNumber(OptionValue(line, "--disks", std::to_string(DiskCount)), 1, 4, &disks)) {
-    PrintError("--disks takes a number from 1 to 4 (the installer reads at most 4 volumes)");
+  if (!ParseNumber(OptionValue(line, "--disks", std::to_string(DiskCount)), 1, MaxDiskCount, &disks)) {
+    const std::string most = std::to_string(MaxDiskCount);
+    PrintError("--disks takes a number from 1 to " + most + " (the installer reads at most " + most +
+               " volumes)");
     return ExitUsage;
   }
   in.Disks = static_cast<int>(disks);

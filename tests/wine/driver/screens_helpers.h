@@ -15,9 +15,9 @@
 #include "run/profile.h"
 #include "run/state.h"
 #include "ui/backdrop.h"
-#include "ui/backdrop_math.h"
+#include "ui/backdrop_pure.h"
 #include "ui/conventions.h"
-#include "ui/meter_math.h"
+#include "ui/meter_pure.h"
 
 // Dispatches this thread's messages for about ms milliseconds.
 inline void PumpFor(int ms) {

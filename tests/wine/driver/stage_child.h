@@ -15,14 +15,13 @@
 #include <string>
 
 #include "media/copy_stage.h"
-#include "media/setup_trailer.h"
 #include "media/trailer.h"
+#include "media/trailer_pure.h"
+#include "run/continue_flag.h"
 #include "run/profile.h"
 #include "run/state.h"
-#include "system/paths.h"
-#include "run/continue_flag.h"
-#include "ui/meter.h"
-#include "unpack/source_sink.h"
+#include "setup/start_up.h"
+#include "ui/meter_pure.h"
 #include "unpack/unpack_stage.h"
 
 inline INT_PTR RunStageTemplate(const char* name, DLGPROC proc) {
@@ -38,16 +37,7 @@ inline bool RunStageChildIfAsked(int argc, char** argv, int* code) {
   std::snprintf(WindowsDir, sizeof WindowsDir, "%s", argv[5]);
   std::string resultFile = argv[6];
 
-  // What the setup sequence sets up before its stages.
-  char ownPath[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
-  SourceDir = DirectoryPart(std::string(ownPath, n));
-  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
-  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-  InputBuffer = new uint8_t[DecoderBufferSize];
-  OutputBuffer = new uint8_t[DecoderBufferSize];
-  DecoderSource = StagingSource;
-  DecoderSink = ContainerSink;
+  SetUpRunState();  // what the setup sequence sets up before its stages
 
   std::ofstream out(resultFile, std::ios::trunc);
   INT_PTR copy = -2;
@@ -80,8 +70,7 @@ inline bool RunStageChildIfAsked(int argc, char** argv, int* code) {
       << "copy_seconds=" << seconds(t0, t1) << "\n"
       << "unpack_seconds=" << seconds(t1, t2) << "\n";
   out.close();
-  delete[] InputBuffer;
-  delete[] OutputBuffer;
+  ReleaseRunState();
   *code = 0;
   return true;
 }

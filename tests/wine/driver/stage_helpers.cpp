@@ -3,7 +3,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "system/paths.h"
+#include "system/files_pure.h"
 
 namespace {
 

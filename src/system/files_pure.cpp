@@ -1,4 +1,4 @@
-#include "system/paths.h"
+#include "system/files_pure.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "unpack/source_sink_core.h"
+#include "unpack/source_sink_pure.h"
 
 #include <cstring>
 
@@ -24,7 +24,7 @@ bool RefillBlock(uint8_t* block, BlockReadProc read) {
   if (unread < 0) unread = 0;
   if (unread > 0) std::memmove(block, block + InputPosition - 1, static_cast<size_t>(unread));
   uint32_t got = 0;
-  if (!read(block + unread, static_cast<uint32_t>(SourceSinkBlockBytes - unread), &got)) {
+  if (!read(block + unread, static_cast<uint32_t>(BufferBlockSize - unread), &got)) {
     got = 0;
     StagingReadFailed = true;
     ContinueFlag = 0;
@@ -80,7 +80,7 @@ void SinkRequest(uint8_t* block, BlockWriteProc write, WrittenProc written,
     }
     return;
   }
-  if (OutputPosition + count > SourceSinkBlockBytes + 1) {
+  if (OutputPosition + count > BufferBlockSize + 1) {
     if (!write(block, held)) {
       ContainerWriteFailed = true;
       ContinueFlag = 0;

@@ -1,4 +1,4 @@
-#include "media/trailer.h"
+#include "media/trailer_pure.h"
 
 #include <gtest/gtest.h>
 

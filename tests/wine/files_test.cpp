@@ -1,5 +1,5 @@
 // Directory tests and the making of the destination, on real directories below C:\hvtest.
-#include "system/directories.h"
+#include "system/files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/licence_text.h"
+#include "ui/licence_pure.h"
 
 #include <gtest/gtest.h>
 

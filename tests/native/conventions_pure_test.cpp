@@ -1,4 +1,4 @@
-#include "ui/centre_math.h"
+#include "ui/conventions_pure.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint16_t SourceSinkBlockBytes = 2048;  // bytes per block read or written
+#include "run/blocks.h"
 
 // The source's and sink's positions, process-wide (one decode per process). The unpack stage
 // sets them with StartSourceSink before decoding.

@@ -1,5 +1,6 @@
-#include "system/group.h"
+#include "system/shortcut.h"
 
+#include <windows.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
@@ -9,38 +10,14 @@
 
 #include "run/profile.h"
 #include "run/state.h"
-#include "system/paths.h"
-#include "ui/question_dialog.h"
+#include "system/files.h"
+#include "system/files_pure.h"
 #include "system/registry.h"
-#include "ui/conventions.h"
 
 namespace {
 
-constexpr int kGroupEdit = 102;
-constexpr int kEntryBufferSize = 255;     // characters, the terminating zero included
-constexpr int kWideNameSize = 255;        // wide characters, the terminating zero included
+constexpr int kWideNameSize = 255;  // wide characters, the terminating zero included
 constexpr const char kExplorerKey[] = "Software\\microsoft\\windows\\currentversion\\explorer";
-
-void OnInitDialog(HWND dialog) {
-  SetWindowTextA(dialog, "Program Group");
-  CentreOnScreen(dialog);
-  SetDlgItemTextA(dialog, kGroupEdit, GroupName.c_str());
-  SetFocus(GetDlgItem(dialog, IDOK));  // Enter accepts the proposal at once
-}
-
-// The entry is taken as it is: an empty name or one a file cannot have is the user's choice.
-void OnOk(HWND dialog) {
-  char text[kEntryBufferSize] = "";
-  SendDlgItemMessageA(dialog, kGroupEdit, WM_GETTEXT, kEntryBufferSize,
-                      reinterpret_cast<LPARAM>(text));
-  GroupName = text;
-  EndDialog(dialog, 1);
-}
-
-// No question here: the installation goes on without a shortcut.
-void OnCancel(HWND dialog) { EndDialog(dialog, 0); }
-
-const QuestionHandlers kHandlers = {OnInitDialog, OnOk, OnCancel};
 
 // The user's Start-menu programs folder; empty when the registry does not name it.
 std::string ProgramsFolder() {
@@ -58,7 +35,7 @@ void WideName(const std::string& name, WCHAR (&wide)[kWideNameSize]) {
 
 // Sets the link's three properties and saves it under linkName. Failures stay silent.
 void SaveLink(IShellLinkA* link, const std::string& linkName) {
-  link->SetPath(JoinPath(DestinationDir, MainProgramFile).c_str());
+  link->SetPath(MainProgramPath().c_str());
   link->SetWorkingDirectory(DestinationDir.c_str());
   link->SetShowCmd(SW_SHOWNORMAL);
   IPersistFile* file = nullptr;
@@ -70,10 +47,6 @@ void SaveLink(IShellLinkA* link, const std::string& linkName) {
 }
 
 }  // namespace
-
-INT_PTR CALLBACK GroupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return QuestionDialogMessage(kHandlers, dialog, message, wParam);
-}
 
 void CreateProgramShortcut() {
   const std::string programs = ProgramsFolder();

@@ -1,5 +1,5 @@
 // Our own agreement; whoever adapts the installer to another product replaces it.
-#include "ui/licence_text.h"
+#include "ui/licence_pure.h"
 
 const char LicenseAgreementText[] =
     "PLEASE READ THIS LICENSE AGREEMENT CAREFULLY BEFORE YOU INSTALL OR USE THE MARROWGATE "

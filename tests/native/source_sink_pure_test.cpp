@@ -1,4 +1,4 @@
-#include "unpack/source_sink_core.h"
+#include "unpack/source_sink_pure.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run/continue_flag.h"
-#include "ui/meter_math.h"
+#include "ui/meter_pure.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/backdrop_math.h"
+#include "ui/backdrop_pure.h"
 
 #include <algorithm>
 #include <cmath>

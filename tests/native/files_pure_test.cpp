@@ -1,5 +1,5 @@
-#include "system/paths.h"
-#include "system/destination_entry.h"
+#include "system/files_pure.h"
+#include "ui/destination_pure.h"
 
 #include <gtest/gtest.h>
 

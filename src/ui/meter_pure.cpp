@@ -1,4 +1,4 @@
-#include "ui/meter_math.h"
+#include "ui/meter_pure.h"
 
 int32_t LastDrawnPercent = 0;
 

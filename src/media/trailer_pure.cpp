@@ -1,0 +1,234 @@
+#include "media/trailer_pure.h"
+
+#include <cstdio>
+#include <utility>
+
+TrailerEntry* FileTable = nullptr;
+TrailerEntry* FileTableTail = nullptr;
+int32_t UnpackedSize = 0;
+
+void FreeFileTable() {
+  while (FileTable != nullptr) {
+    TrailerEntry* next = FileTable->Next;
+    delete FileTable;
+    FileTable = next;
+  }
+  FileTableTail = nullptr;
+}
+
+void BuildFileTable(const SetupTrailer& trailer) {
+  FreeFileTable();
+  for (const TrailerRecord& record : trailer.Entries) {
+    TrailerEntry* node = new TrailerEntry{record.Name, record.Offset, record.Size, nullptr};
+    if (FileTable == nullptr) {
+      FileTable = node;
+    } else {
+      FileTableTail->Next = node;
+    }
+    FileTableTail = node;
+  }
+  UnpackedSize = trailer.UnpackedSize;
+}
+
+namespace {
+
+// The name in double quotes, control bytes shown as \xNN, so that a reason stays one readable
+// line whatever the name holds.
+std::string Quoted(const std::string& name) {
+  std::string text = "\"";
+  for (unsigned char c : name) {
+    if (c < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text + "\"";
+}
+
+std::string EntryLabel(size_t index, const std::string& name) {
+  return "entry " + std::to_string(index + 1) + " (" + Quoted(name) + ")";
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True when the part of name before its first dot is a Windows device name.
+bool IsDeviceName(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  for (char& c : stem) c = AsciiUpper(c);
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+int32_t LoadInt32(const uint8_t* p) {
+  uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<int32_t>(v);
+}
+
+void StoreInt32(uint8_t* p, int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+TrailerResult CheckEntryName(const std::string& name, std::string* why) {
+  if (name.empty()) {
+    *why = "the name is empty";
+    return TrailerResult::BadNameLength;
+  }
+  if (name.size() > static_cast<size_t>(TrailerMaxNameLength)) {
+    *why = "the name has " + std::to_string(name.size()) + " characters; at most " +
+           std::to_string(TrailerMaxNameLength) + " fit";
+    return TrailerResult::BadNameLength;
+  }
+  for (unsigned char c : name) {
+    if (c < 0x20) {
+      *why = "the name holds a control character, which a file name cannot contain";
+      return TrailerResult::BadName;
+    }
+    if (std::string("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string::npos) {
+      *why = std::string("the name holds '") + static_cast<char>(c) +
+             "', which a file name cannot contain";
+      return TrailerResult::BadName;
+    }
+  }
+  if (name == "." || name == "..") {
+    *why = "the name is \"" + name + "\", which names a directory, not a file";
+    return TrailerResult::BadName;
+  }
+  if (name.back() == '.' || name.back() == ' ') {
+    *why = "the name ends with a dot or a space, which Windows drops from file names";
+    return TrailerResult::BadName;
+  }
+  if (IsDeviceName(name)) {
+    *why = "the name is that of a Windows device, not of a file";
+    return TrailerResult::BadName;
+  }
+  return TrailerResult::Ok;
+}
+
+TrailerResult CheckSetupTrailer(const SetupTrailer& trailer, std::string* reason) {
+  const size_t count = trailer.Entries.size();
+  if (count == 0) {
+    *reason = "the file list has no entries; the installer needs at least one";
+    return TrailerResult::NoEntries;
+  }
+  if (count > static_cast<size_t>(TrailerMaxEntries)) {
+    *reason = "the file list has " + std::to_string(count) + " entries; at most " +
+              std::to_string(TrailerMaxEntries) + " fit";
+    return TrailerResult::TooManyEntries;
+  }
+  if (trailer.UnpackedSize <= 0) {
+    *reason = "the unpacked archive size is " + std::to_string(trailer.UnpackedSize) +
+              "; it must be above 0";
+    return TrailerResult::BadUnpackedSize;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const TrailerRecord& entry = trailer.Entries[i];
+    std::string why;
+    TrailerResult nameResult = CheckEntryName(entry.Name, &why);
+    if (nameResult != TrailerResult::Ok) {
+      *reason = EntryLabel(i, entry.Name) + ": " + why;
+      return nameResult;
+    }
+    if (entry.Offset < 0 || entry.Size < 0) {
+      *reason = EntryLabel(i, entry.Name) + ": its offset " + std::to_string(entry.Offset) +
+                " or size " + std::to_string(entry.Size) + " is below 0";
+      return TrailerResult::NegativeField;
+    }
+    int64_t end = static_cast<int64_t>(entry.Offset) + entry.Size;
+    if (end > trailer.UnpackedSize) {
+      *reason = EntryLabel(i, entry.Name) + ": its bytes end at " + std::to_string(end) +
+                " but the archive holds only " + std::to_string(trailer.UnpackedSize) + " bytes";
+      return TrailerResult::RangePastEnd;
+    }
+  }
+  return TrailerResult::Ok;
+}
+
+TrailerResult ParseSetupTrailer(const uint8_t* tail, size_t tailSize, uint64_t fileSize,
+                                SetupTrailer* trailer, std::string* reason) {
+  if (tailSize > fileSize) {
+    *reason = "the end given (" + std::to_string(tailSize) + " bytes) is longer than the file (" +
+              std::to_string(fileSize) + " bytes)";
+    return TrailerResult::FileTooShort;
+  }
+  if (fileSize < static_cast<uint64_t>(TrailerFooterBytes)) {
+    *reason = "the file is only " + std::to_string(fileSize) +
+              " bytes long; it cannot hold a file list";
+    return TrailerResult::FileTooShort;
+  }
+  // Only the last TrailerMaxBytes can belong to a trailer.
+  if (tailSize > static_cast<size_t>(TrailerMaxBytes)) {
+    tail += tailSize - TrailerMaxBytes;
+    tailSize = TrailerMaxBytes;
+  }
+  if (tailSize < static_cast<size_t>(TrailerFooterBytes)) {
+    *reason = "only " + std::to_string(tailSize) + " bytes of the file's end were read";
+    return TrailerResult::FileTooShort;
+  }
+  const uint8_t* footer = tail + tailSize - TrailerFooterBytes;
+  const int count = footer[0];
+  if (count == 0) {
+    *reason = "the file list has no entries (its count byte is 0); the installer needs at least one";
+    return TrailerResult::NoEntries;
+  }
+  const size_t needed = TrailerFooterBytes + static_cast<size_t>(TrailerRecordBytes) * count;
+  if (fileSize < needed) {
+    *reason = "the file is " + std::to_string(fileSize) + " bytes long, too short for a list of " +
+              std::to_string(count) + " entries (" + std::to_string(needed) + " bytes)";
+    return TrailerResult::FileTooShort;
+  }
+  if (tailSize < needed) {
+    *reason = "only " + std::to_string(tailSize) + " bytes of the file's end were read; a list of " +
+              std::to_string(count) + " entries takes " + std::to_string(needed);
+    return TrailerResult::FileTooShort;
+  }
+
+  SetupTrailer parsed;
+  parsed.UnpackedSize = LoadInt32(footer + 1);
+  parsed.Entries.reserve(count);
+  const uint8_t* record = tail + tailSize - needed;
+  for (int i = 0; i < count; ++i, record += TrailerRecordBytes) {
+    const int length = record[0];
+    if (length > TrailerMaxNameLength) {
+      *reason = "entry " + std::to_string(i + 1) + ": its name length is " +
+                std::to_string(length) + "; a name has 1 to " +
+                std::to_string(TrailerMaxNameLength) + " characters";
+      return TrailerResult::BadNameLength;
+    }
+    TrailerRecord entry;
+    entry.Name.assign(reinterpret_cast<const char*>(record + 1), length);
+    entry.Offset = LoadInt32(record + TrailerNameFieldBytes);
+    entry.Size = LoadInt32(record + TrailerNameFieldBytes + 4);
+    parsed.Entries.push_back(entry);
+  }
+  TrailerResult result = CheckSetupTrailer(parsed, reason);
+  if (result == TrailerResult::Ok) *trailer = std::move(parsed);
+  return result;
+}
+
+TrailerResult WriteSetupTrailer(const SetupTrailer& trailer, std::vector<uint8_t>* bytes,
+                                std::string* reason) {
+  TrailerResult result = CheckSetupTrailer(trailer, reason);
+  if (result != TrailerResult::Ok) return result;
+  const size_t count = trailer.Entries.size();
+  std::vector<uint8_t> out(TrailerFooterBytes + TrailerRecordBytes * count, 0);
+  uint8_t* record = out.data();
+  for (const TrailerRecord& entry : trailer.Entries) {
+    record[0] = static_cast<uint8_t>(entry.Name.size());
+    entry.Name.copy(reinterpret_cast<char*>(record + 1), entry.Name.size());
+    StoreInt32(record + TrailerNameFieldBytes, entry.Offset);
+    StoreInt32(record + TrailerNameFieldBytes + 4, entry.Size);
+    record += TrailerRecordBytes;
+  }
+  record[0] = static_cast<uint8_t>(count);
+  StoreInt32(record + 1, trailer.UnpackedSize);
+  *bytes = std::move(out);
+  return TrailerResult::Ok;
+}

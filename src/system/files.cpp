@@ -1,0 +1,150 @@
+#include "system/files.h"
+
+#include <vector>
+
+#include "run/blocks.h"
+#include "run/continue_flag.h"
+#include "run/profile.h"
+#include "run/state.h"
+#include "system/files_pure.h"
+
+// Attribute bits that a search reports; the directory bit decides.
+constexpr DWORD kDirectoryAttribute = FILE_ATTRIBUTE_DIRECTORY;  // 0x10
+
+bool IsDriveValid(char letter) {
+  // The user's locale decides what counts as the upper case of the letter.
+  char upper[2] = {letter, '\0'};
+  CharUpperBuffA(upper, 1);
+  if (upper[0] < 'A' || upper[0] > 'Z') return false;
+  const char root[4] = {upper[0], ':', '\\', '\0'};
+  // DRIVE_NO_ROOT_DIR (1) passes: only DRIVE_UNKNOWN (0) fails.
+  return GetDriveTypeA(root) > DRIVE_UNKNOWN;
+}
+
+// The attributes of the first entry that a search for path finds; false when none is found.
+static bool FirstEntryAttributes(const std::string& path, DWORD* attributes) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  *attributes = found.dwFileAttributes;
+  FindClose(search);
+  return true;
+}
+
+bool DirectoryExists(const std::string& path) {
+  std::string tested = HasWildcards(path) ? DirectoryPart(path) : path;
+  if (tested.empty()) return false;
+  // A bare drive, a drive root or a one-letter drive-relative name: the drive alone decides.
+  if (tested.size() <= 3) return IsDriveValid(tested[0]);
+  if (tested.back() == '\\') tested.pop_back();  // one only
+  DWORD attributes = 0;
+  return FirstEntryAttributes(tested, &attributes) && (attributes & kDirectoryAttribute) != 0;
+}
+
+bool MakeDestinationDir(const std::string& path) {
+  if (DirectoryExists(path)) return true;
+  // A failed creation is judged by the change of directory below: it fails unless a directory
+  // of that name is there after all.
+  CreateDirectoryA(path.c_str(), nullptr);
+  if (!SetCurrentDirectoryA(path.c_str())) return false;
+  DestinationDir = path;
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kDirectoryAttribute) == 0;
+}
+
+// The longest path Windows allows, in characters with the terminating zero.
+constexpr DWORD LongestPath = 32768;
+
+std::string OwnProgramPath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    // A path that fills the buffer may have been cut short: try again with more room.
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    if (buffer.size() >= LongestPath) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string OwnDirectory() { return DirectoryPart(OwnProgramPath()); }
+
+std::string StagingPath() { return JoinPath(DestinationDir, StagingFileName); }
+std::string MainProgramPath() { return JoinPath(DestinationDir, MainProgramFile); }
+std::string UninstallerPath() { return JoinPath(DestinationDir, UninstallerFile); }
+
+namespace {
+
+const char* FileProblem(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: return "the file is missing";
+    case ERROR_PATH_NOT_FOUND: return "its folder is missing";
+    case ERROR_ACCESS_DENIED: return "access to it is denied";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return "it is in use by another program";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
+    case ERROR_HANDLE_EOF: return "the file ends too early; it is damaged or incomplete";
+    case ERROR_WRITE_PROTECT: return "the disk is write-protected";
+    case ERROR_NOT_READY: return "the drive is not ready";
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_SECTOR_NOT_FOUND: return "the disk is damaged";
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME: return "the name is not valid here";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+CopyResult CopyBlocks(HANDLE from, HANDLE to, int64_t limit, BlockDoneProc blockDone,
+                      DWORD* error) {
+  static uint8_t block[BufferBlockSize];
+  int64_t copied = 0;
+  while (limit < 0 || copied < limit) {
+    if (ContinueFlag == 0) return CopyResult::Stopped;
+    DWORD want = BufferBlockSize;
+    if (limit >= 0 && limit - copied < want) want = static_cast<DWORD>(limit - copied);
+    DWORD got = 0;
+    if (!ReadFile(from, block, want, &got, nullptr)) {
+      *error = GetLastError();
+      return CopyResult::ReadFailed;
+    }
+    if (got == 0) {
+      if (limit < 0) return CopyResult::Done;
+      *error = ERROR_HANDLE_EOF;
+      return CopyResult::ReadFailed;
+    }
+    DWORD put = 0;
+    if (!WriteFile(to, block, got, &put, nullptr)) {
+      *error = GetLastError();
+      return CopyResult::WriteFailed;
+    }
+    if (put != got) {
+      *error = ERROR_DISK_FULL;
+      return CopyResult::WriteFailed;
+    }
+    copied += got;
+    if (blockDone != nullptr) blockDone(got);
+  }
+  return CopyResult::Done;
+}
+
+std::string FileMessage(const std::string& action, const std::string& path, DWORD error) {
+  const char* problem = FileProblem(error);
+  std::string words = problem != nullptr ? problem
+                                         : "Windows reports error " + std::to_string(error);
+  return "Setup cannot " + action + " " + path + ":\r\n" + words + ".";
+}
+
+
+void CloseIfOpen(HANDLE* handle) {
+  if (*handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);
+  *handle = INVALID_HANDLE_VALUE;
+}

@@ -1,0 +1,48 @@
+// The file system (Win32): directory and file tests, the creation of the destination, the block
+// copy both work stages use, plain words for a file error, and the paths of the program's own
+// file and of the installer's files in the destination. No message boxes, no exceptions.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <string>
+
+bool IsDriveValid(char letter);
+bool DirectoryExists(const std::string& path);
+// Creates (last component only) and enters path unless it exists; sets DestinationDir then.
+bool MakeDestinationDir(const std::string& path);
+// True when a file (not a directory) exists at path.
+bool FileExists(const std::string& path);
+
+// The running program's full path; empty when it cannot be had (GetLastError tells why) or is
+// longer than the longest path Windows allows.
+std::string OwnProgramPath();
+// Its directory, up to and including the last '\' or ':'; empty when the path cannot be had.
+std::string OwnDirectory();
+
+// The installer's own files in DestinationDir: the joined archive, the main program (also the
+// container the archive is decoded into) and the uninstaller.
+std::string StagingPath();
+std::string MainProgramPath();
+std::string UninstallerPath();
+
+enum class CopyResult {
+  Done,         // limit bytes, or everything up to the end of the source, were copied
+  Stopped,      // ContinueFlag was 0 before a block
+  ReadFailed,   // a read failed, or the source ended before limit bytes (ERROR_HANDLE_EOF)
+  WriteFailed,  // a write failed or was short (ERROR_DISK_FULL)
+};
+
+// Called after each block has been written, with the block's size.
+typedef void (*BlockDoneProc)(DWORD bytes);
+
+// Copies from the current position of from to to in blocks of BufferBlockSize bytes: limit
+// bytes, or up to the end of from when limit is negative. ContinueFlag is tested before each
+// block. blockDone may be null. On ReadFailed and WriteFailed, *error holds the Win32 error.
+[[nodiscard]] CopyResult CopyBlocks(HANDLE from, HANDLE to, int64_t limit,
+                                    BlockDoneProc blockDone, DWORD* error);
+
+// "Setup cannot <action> <path>:\r\n<what the error means>." in plain words, for a message box.
+std::string FileMessage(const std::string& action, const std::string& path, DWORD error);
+
+// Closes *handle unless it is INVALID_HANDLE_VALUE, which it then holds.
+void CloseIfOpen(HANDLE* handle);

@@ -1,0 +1,39 @@
+#include "ui/group.h"
+
+#include <string>
+
+#include "run/profile.h"
+#include "ui/conventions.h"
+#include "ui/question_dialog.h"
+
+namespace {
+
+constexpr int kGroupEdit = 102;
+constexpr int kEntryBufferSize = 255;     // characters, the terminating zero included
+
+void OnInitDialog(HWND dialog) {
+  SetWindowTextA(dialog, "Program Group");
+  CentreOnScreen(dialog);
+  SetDlgItemTextA(dialog, kGroupEdit, GroupName.c_str());
+  SetFocus(GetDlgItem(dialog, IDOK));  // Enter accepts the proposal at once
+}
+
+// The entry is taken as it is: an empty name or one a file cannot have is the user's choice.
+void OnOk(HWND dialog) {
+  char text[kEntryBufferSize] = "";
+  SendDlgItemMessageA(dialog, kGroupEdit, WM_GETTEXT, kEntryBufferSize,
+                      reinterpret_cast<LPARAM>(text));
+  GroupName = text;
+  EndDialog(dialog, 1);
+}
+
+// No question here: the installation goes on without a shortcut.
+void OnCancel(HWND dialog) { EndDialog(dialog, 0); }
+
+const QuestionHandlers kHandlers = {OnInitDialog, OnOk, OnCancel};
+
+}  // namespace
+
+INT_PTR CALLBACK GroupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return QuestionDialogMessage(kHandlers, dialog, message, wParam);
+}
