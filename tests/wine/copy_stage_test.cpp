@@ -10,48 +10,30 @@
 #include "driver/sample_helpers.h"
 #include "driver/stage_child.h"
 #include "driver/stage_helpers.h"
+#include "media/copy_stage_pure.h"
+#include "run/blocks.h"
+#include "run/profile.h"
 
 namespace {
 
-constexpr int kExitMs = 60000;
-
-class CopyStageTest : public ::testing::Test {
- protected:
+class CopyStageTest : public StageTest {
+ public:
   // A disk set of a small product (main program and two files) in `disks` volumes.
   void MakeSet(const std::string& name, int disks, size_t mainSize = 20000) {
-    dir_ = FreshDir(name);
-    dest_ = dir_ + "\\dest";
-    CreateDirectoryA(dest_.c_str(), nullptr);
-    result_ = dir_ + "\\result.txt";
-    files_ = {{"Pelworth.Exe", ProductBytes(mainSize, 1)},
-              {"Data.bin", ProductBytes(30000, 2)},
-              {"Read.txt", ProductBytes(5000, 3)}};
-    std::string log;
-    ASSERT_TRUE(MakeStageDisks(dir_, files_, disks, &set_, &log)) << log;
+    MakeFolders(name);
+    Files = {{"Pelworth.Exe", ProductBytes(mainSize, 1)},
+             {"Data.bin", ProductBytes(30000, 2)},
+             {"Read.txt", ProductBytes(5000, 3)}};
+    PackDisks(disks);
   }
   // The disk of volume k (1-based) put into the drive: its volume appears beside the program.
   void InsertDisk(int k) {
-    EXPECT_TRUE(CopyOneFile(set_.volumes[k - 1], set_.disk1 + "\\" + VolumeName(k)));
+    EXPECT_TRUE(CopyOneFile(Set.volumes[k - 1], VolumeOnDisk1(k)));
   }
-  static std::string VolumeName(int k) {
-    return k == 1 ? "Pelworth.001" : "Pelworth.00" + std::to_string(k);
-  }
+  // Where the copy stage looks for volume k: beside the program on disk 1.
+  std::string VolumeOnDisk1(int k) const { return Set.disk1 + "\\" + VolumeName(VolumeFile, k); }
   Process Start(int diskCount, const std::string& mode = "copy") {
-    return StartStages(set_, mode, diskCount, dest_, dir_, result_);
-  }
-  // Waits for the program to end and gives its results.
-  std::map<std::string, std::string> Finish(Process& p) {
-    bool ended = WaitExit(p, kExitMs);
-    EndProcess(p);
-    EXPECT_TRUE(ended) << "the stage did not end (a window left open?)";
-    return ReadStageResults(result_);
-  }
-  std::string Staging() const { return dest_ + "\\Pelworth._HV"; }
-  // Answers the next message box of p captioned caption; gives its text.
-  std::string AnswerBox(const Process& p, const std::string& caption, int button) {
-    std::string text;
-    EXPECT_TRUE(Answer(caption, button, &text, 20000, p.pid)) << "no box \"" << caption << '"';
-    return text;
+    return StageTest::Start(mode, diskCount);
   }
 
   // Waits for a disk prompt, puts disk k in while it is up, then answers it; gives its text.
@@ -67,10 +49,6 @@ class CopyStageTest : public ::testing::Test {
     WaitGone(box, 10000);
     return text;
   }
-
-  std::string dir_, dest_, result_;
-  std::vector<ProductFile> files_;
-  DiskSet set_;
 };
 
 TEST_F(CopyStageTest, AllVolumesInOneFolderInstallsEveryFileWithoutAPrompt) {
@@ -84,9 +62,9 @@ TEST_F(CopyStageTest, AllVolumesInOneFolderInstallsEveryFileWithoutAPrompt) {
   EXPECT_EQ(r["volume"], "Pelworth.003");
   EXPECT_EQ(r["failure"], "");
   EXPECT_EQ(r["file_table"], "freed");
-  for (const ProductFile& f : files_) {
+  for (const ProductFile& f : Files) {
     std::string bytes;
-    EXPECT_TRUE(ReadBytes(dest_ + "\\" + f.name, &bytes)) << f.name;
+    EXPECT_TRUE(ReadBytes(Dest + "\\" + f.name, &bytes)) << f.name;
     EXPECT_TRUE(bytes == f.bytes) << f.name << " differs";
   }
   EXPECT_FALSE(PathIsFile(Staging()));
@@ -95,22 +73,18 @@ TEST_F(CopyStageTest, AllVolumesInOneFolderInstallsEveryFileWithoutAPrompt) {
 // The sample product's archive is about the size the installer expects: the copy's meter ends
 // at 100%.
 TEST_F(CopyStageTest, ArchiveOfTheExpectedSizeEndsTheMeterAt100) {
-  dir_ = FreshDir("copy_expected_size");
-  dest_ = dir_ + "\\dest";
-  CreateDirectoryA(dest_.c_str(), nullptr);
-  result_ = dir_ + "\\result.txt";
+  MakeFolders("copy_expected_size");
   for (const std::string& name : SampleProductFiles()) {
-    files_.push_back({name, ""});
-    ASSERT_TRUE(ReadBytes(SampleDir() + "\\" + name, &files_.back().bytes)) << name;
+    Files.push_back({name, ""});
+    ASSERT_TRUE(ReadBytes(SampleDir() + "\\" + name, &Files.back().bytes)) << name;
   }
-  std::string log;
-  ASSERT_TRUE(MakeStageDisks(dir_, files_, 3, &set_, &log)) << log;
+  PackDisks(3);
   InsertDisk(2);
   InsertDisk(3);
   Process p = Start(3);
   auto r = Finish(p);
   EXPECT_EQ(r["copy"], "1");
-  EXPECT_EQ(r["copy_percent"], "100") << "archive of " << JoinedBytes(set_.volumes).size()
+  EXPECT_EQ(r["copy_percent"], "100") << "archive of " << JoinedBytes(Set.volumes).size()
                                       << " bytes, " << ExpectedArchiveSize << " expected";
 }
 
@@ -146,7 +120,7 @@ TEST_P(DiskCountTable, CopiesTheVolumesInOrder) {
   EXPECT_EQ(r["volume"], c.lastVolume);
   std::string staging;
   ASSERT_TRUE(ReadBytes(Staging(), &staging));
-  std::vector<std::string> copied(set_.volumes.begin(), set_.volumes.begin() + c.volumesCopied);
+  std::vector<std::string> copied(Set.volumes.begin(), Set.volumes.begin() + c.volumesCopied);
   EXPECT_TRUE(staging == JoinedBytes(copied)) << "staging file holds " << staging.size();
 }
 
@@ -161,7 +135,7 @@ TEST_F(CopyStageTest, DiskInsertedAfterItsPromptIsCopiedOnOkAndOnCancel) {
   EXPECT_EQ(r["copy"], "1");
   std::string staging;
   ASSERT_TRUE(ReadBytes(Staging(), &staging));
-  EXPECT_TRUE(staging == JoinedBytes(set_.volumes));
+  EXPECT_TRUE(staging == JoinedBytes(Set.volumes));
 }
 
 TEST_F(CopyStageTest, WrongDiskAsksAgainAndCancelAtAPromptStops) {
@@ -180,7 +154,7 @@ TEST_F(CopyStageTest, WrongDiskAsksAgainAndCancelAtAPromptStops) {
   EXPECT_EQ(r["staging_written"], "1");
   std::string staging;
   ASSERT_TRUE(ReadBytes(Staging(), &staging));
-  EXPECT_TRUE(staging == JoinedBytes({set_.volumes[0], set_.volumes[1]}));
+  EXPECT_TRUE(staging == JoinedBytes({Set.volumes[0], Set.volumes[1]}));
 }
 
 TEST_F(CopyStageTest, CancelConfirmedDuringTheCopyStopsAfterTheBlock) {
@@ -195,81 +169,101 @@ TEST_F(CopyStageTest, CancelConfirmedDuringTheCopyStopsAfterTheBlock) {
   EXPECT_EQ(r["staging_written"], "1");
   std::string staging, volume;
   ASSERT_TRUE(ReadBytes(Staging(), &staging));
-  ASSERT_TRUE(ReadBytes(set_.volumes[0], &volume));
+  ASSERT_TRUE(ReadBytes(Set.volumes[0], &volume));
   EXPECT_LT(staging.size(), volume.size());
-  EXPECT_EQ(staging.size() % 2048, 0u);
+  EXPECT_EQ(staging.size() % BufferBlockSize, 0u);
   EXPECT_TRUE(volume.compare(0, staging.size(), staging) == 0);
 }
 
 // ---- failures: a message naming the file and the problem, the stage ends with 0 ----
 
-TEST_F(CopyStageTest, DamagedTrailerStopsBeforeAnythingIsWritten) {
-  MakeSet("copy_trailer", 1);
-  std::string program;
-  ASSERT_TRUE(ReadBytes(set_.program, &program));
-  program[program.size() - 5] = 0;  // no entries
-  ASSERT_TRUE(WriteBytes(set_.program, program));
-  Process p = Start(1);
+// What is left of the staging file after a failure.
+enum class StagingLeft { Nothing, TheFolderInTheWay, Something };
+
+struct CopyFailureCase {
+  const char* Label;
+  const char* Folder;
+  int Disks;  // volumes made, all inserted, and the DiskCount
+  // Spoils the set before the start; gives a path it linked to a Unix file ("" for none).
+  std::string (*Spoil)(CopyStageTest& t);
+  // What the failure message must name.
+  std::vector<std::string> (*Words)(const CopyStageTest& t);
+  const char* StagingWritten;
+  StagingLeft Left;
+};
+void PrintTo(const CopyFailureCase& c, std::ostream* os) { *os << c.Label; }
+
+const CopyFailureCase CopyFailureCases[] = {
+    {"damaged trailer", "copy_trailer", 1,
+     [](CopyStageTest& t) {
+       std::string program;
+       EXPECT_TRUE(ReadBytes(t.Set.program, &program));
+       program[program.size() - 5] = 0;  // no entries
+       EXPECT_TRUE(WriteBytes(t.Set.program, program));
+       return std::string();
+     },
+     [](const CopyStageTest&) { return std::vector<std::string>{"damaged"}; }, "0",
+     StagingLeft::Nothing},
+    {"missing first volume", "copy_novolume", 1,
+     [](CopyStageTest& t) {
+       EXPECT_TRUE(DeleteFileA(t.VolumeOnDisk1(1).c_str()));
+       return std::string();
+     },
+     [](const CopyStageTest& t) { return std::vector<std::string>{t.VolumeOnDisk1(1), "missing"}; },
+     "0", StagingLeft::Nothing},
+    {"staging file that cannot be created", "copy_nostaging", 1,
+     [](CopyStageTest& t) {
+       EXPECT_TRUE(CreateDirectoryA(t.Staging().c_str(), nullptr));  // a folder in the way
+       return std::string();
+     },
+     [](const CopyStageTest& t) { return std::vector<std::string>{t.Staging()}; }, "0",
+     StagingLeft::TheFolderInTheWay},
+    // The sequence's clean-up removes the staging file that the stage began.
+    {"read failure inside a volume", "copy_readfail", 2,
+     [](CopyStageTest& t) {
+       // The second volume is a file whose reads fail, as on a damaged disk.
+       EXPECT_TRUE(UnixSymlink("/proc/self/mem", t.VolumeOnDisk1(2)));
+       return t.VolumeOnDisk1(2);
+     },
+     [](const CopyStageTest& t) {
+       return std::vector<std::string>{"cannot read " + t.VolumeOnDisk1(2)};
+     },
+     "1", StagingLeft::Something},
+    {"full disk while writing the staging file", "copy_writefail", 1,
+     [](CopyStageTest& t) {
+       EXPECT_TRUE(UnixSymlink("/dev/full", t.Staging()));
+       return t.Staging();
+     },
+     [](const CopyStageTest& t) {
+       return std::vector<std::string>{"cannot write " + t.Staging(), "the disk is full"};
+     },
+     "1", StagingLeft::Something},
+};
+
+class CopyFailureTable : public CopyStageTest,
+                         public ::testing::WithParamInterface<CopyFailureCase> {};
+
+TEST_P(CopyFailureTable, IsReportedAndEndsTheStageWith0) {
+  const CopyFailureCase& c = GetParam();
+  MakeSet(c.Folder, c.Disks);
+  for (int k = 2; k <= c.Disks; ++k) InsertDisk(k);
+  const std::string linked = c.Spoil(*this);
+  Process p = Start(c.Disks);
   std::string text = AnswerBox(p, "Marrowgate", IDOK);
-  EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+  for (const std::string& word : c.Words(*this))
+    EXPECT_NE(text.find(word), std::string::npos) << text;
   auto r = Finish(p);
+  if (!linked.empty()) RemoveUnixLink(linked);
   EXPECT_EQ(r["copy"], "0");
-  EXPECT_EQ(r["staging_written"], "0");
-  EXPECT_FALSE(PathIsFile(Staging()));
+  EXPECT_EQ(r["staging_written"], c.StagingWritten);
+  if (c.Left == StagingLeft::Nothing) {
+    EXPECT_FALSE(PathIsFile(Staging()));
+  } else if (c.Left == StagingLeft::TheFolderInTheWay) {
+    EXPECT_TRUE(PathIsDir(Staging()));
+  }
 }
 
-TEST_F(CopyStageTest, MissingFirstVolumeStopsBeforeAnythingIsWritten) {
-  MakeSet("copy_novolume", 1);
-  ASSERT_TRUE(DeleteFileA((set_.disk1 + "\\Pelworth.001").c_str()));
-  Process p = Start(1);
-  std::string text = AnswerBox(p, "Marrowgate", IDOK);
-  EXPECT_NE(text.find(set_.disk1 + "\\Pelworth.001"), std::string::npos) << text;
-  EXPECT_NE(text.find("missing"), std::string::npos) << text;
-  auto r = Finish(p);
-  EXPECT_EQ(r["copy"], "0");
-  EXPECT_EQ(r["staging_written"], "0");
-  EXPECT_FALSE(PathIsFile(Staging()));
-}
-
-TEST_F(CopyStageTest, StagingFileThatCannotBeCreatedIsReported) {
-  MakeSet("copy_nostaging", 1);
-  ASSERT_TRUE(CreateDirectoryA(Staging().c_str(), nullptr));  // a folder in the way
-  Process p = Start(1);
-  std::string text = AnswerBox(p, "Marrowgate", IDOK);
-  EXPECT_NE(text.find(Staging()), std::string::npos) << text;
-  auto r = Finish(p);
-  EXPECT_EQ(r["copy"], "0");
-  EXPECT_EQ(r["staging_written"], "0");
-  EXPECT_TRUE(PathIsDir(Staging()));
-}
-
-TEST_F(CopyStageTest, ReadFailureInsideAVolumeIsReported) {
-  MakeSet("copy_readfail", 2);
-  InsertDisk(2);
-  // The second volume is a file whose reads fail, as on a damaged disk.
-  std::string volume = set_.disk1 + "\\Pelworth.002";
-  ASSERT_TRUE(UnixSymlink("/proc/self/mem", volume));
-  Process p = Start(2);
-  std::string text = AnswerBox(p, "Marrowgate", IDOK);
-  EXPECT_NE(text.find("cannot read " + volume), std::string::npos) << text;
-  auto r = Finish(p);
-  RemoveUnixLink(volume);
-  EXPECT_EQ(r["copy"], "0");
-  EXPECT_EQ(r["staging_written"], "1");  // the sequence's clean-up removes it
-}
-
-TEST_F(CopyStageTest, FullDiskWhileWritingTheStagingFileIsReported) {
-  MakeSet("copy_writefail", 1);
-  ASSERT_TRUE(UnixSymlink("/dev/full", Staging()));
-  Process p = Start(1);
-  std::string text = AnswerBox(p, "Marrowgate", IDOK);
-  EXPECT_NE(text.find("cannot write " + Staging()), std::string::npos) << text;
-  EXPECT_NE(text.find("the disk is full"), std::string::npos) << text;
-  auto r = Finish(p);
-  RemoveUnixLink(Staging());
-  EXPECT_EQ(r["copy"], "0");
-  EXPECT_EQ(r["staging_written"], "1");
-}
+INSTANTIATE_TEST_SUITE_P(Failures, CopyFailureTable, ::testing::ValuesIn(CopyFailureCases));
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "driver/system_helpers.h"
 #include "run/profile.h"
 #include "run/state.h"
+#include "system/files.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ std::string Upper(std::string s) {
 }
 
 bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
-
-std::string OwnDirectory() {
-  char path[MAX_PATH] = "";
-  const std::string module(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-  return module.substr(0, module.find_last_of("\\:") + 1);
-}
 
 // Answers the exit question; true when it came.
 bool CancelAndAnswer(HWND dialog, int answer, std::string* text = nullptr) {

@@ -13,6 +13,7 @@
 #include "driver/system_helpers.h"
 #include "run/profile.h"
 #include "run/state.h"
+#include "system/files.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ const char kStartedFile[] = "started.txt";
 // Started as the product, the program writes its current directory beside itself and ends
 // before any test runs.
 const bool kRunAsProduct = [] {
-  char path[MAX_PATH] = "";
-  const std::string module(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+  const std::string module = OwnProgramPath();
   const std::string directory = module.substr(0, module.find_last_of('\\') + 1);
   if (lstrcmpiA(module.substr(directory.size()).c_str(), "Pelworth.Exe") != 0) return false;
   WriteBytes(directory + kStartedFile, CurrentDirectory());
@@ -121,9 +121,7 @@ class Launch : public ::testing::Test {
  protected:
   void SetUp() override {
     product_ = FreshDir("launch");
-    char path[MAX_PATH] = "";
-    const std::string self(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-    ASSERT_TRUE(CopyOneFile(self, product_ + "\\Pelworth.Exe"));
+    ASSERT_TRUE(CopyOneFile(OwnProgramPath(), product_ + "\\Pelworth.Exe"));
     BackdropWindow = nullptr;
   }
   void TearDown() override {

@@ -10,54 +10,30 @@
 #include "driver/driver.h"
 #include "driver/stage_child.h"
 #include "driver/stage_helpers.h"
+#include "run/blocks.h"
 
 namespace {
 
-constexpr int kExitMs = 60000;
-
-class UnpackStageTest : public ::testing::Test {
+class UnpackStageTest : public StageTest {
  protected:
   // A disk set of files (main program first) and its joined volumes as the staging file.
   void MakeSet(const std::string& name, const std::vector<ProductFile>& files) {
-    dir_ = FreshDir(name);
-    dest_ = dir_ + "\\dest";
-    win_ = dir_ + "\\win";
-    CreateDirectoryA(dest_.c_str(), nullptr);
-    CreateDirectoryA(win_.c_str(), nullptr);
-    result_ = dir_ + "\\result.txt";
-    files_ = files;
-    std::string log;
-    ASSERT_TRUE(MakeStageDisks(dir_, files_, 2, &set_, &log)) << log;
-    ASSERT_TRUE(WriteBytes(Staging(), JoinedBytes(set_.volumes)));
+    MakeFolders(name);
+    Files = files;
+    PackDisks(2);
+    ASSERT_TRUE(WriteBytes(Staging(), JoinedBytes(Set.volumes)));
   }
   void MakeSmallSet(const std::string& name) {
     MakeSet(name, {{"Pelworth.Exe", ProductBytes(9000, 1)},
                    {"Data.bin", ProductBytes(7000, 2)},
                    {"Read.txt", ProductBytes(3000, 3)}});
   }
-  Process Start() { return StartStages(set_, "unpack", 2, dest_, win_, result_); }
-  std::map<std::string, std::string> Finish(Process& p) {
-    bool ended = WaitExit(p, kExitMs);
-    EndProcess(p);
-    EXPECT_TRUE(ended) << "the stage did not end (a window left open?)";
-    return ReadStageResults(result_);
-  }
-  std::string AnswerBox(const Process& p, const std::string& caption, int button) {
-    std::string text;
-    EXPECT_TRUE(Answer(caption, button, &text, 20000, p.pid)) << "no box \"" << caption << '"';
-    return text;
-  }
-  std::string Staging() const { return dest_ + "\\Pelworth._HV"; }
-  std::string Container() const { return dest_ + "\\Pelworth.Exe"; }
+  Process Start() { return StageTest::Start("unpack", 2); }
   // No product file but the main program's name came out of the container.
   void ExpectNothingExtracted() {
-    for (size_t i = 1; i < files_.size(); ++i)
-      EXPECT_FALSE(PathIsFile(dest_ + "\\" + files_[i].name)) << files_[i].name;
+    for (size_t i = 1; i < Files.size(); ++i)
+      EXPECT_FALSE(PathIsFile(Dest + "\\" + Files[i].name)) << Files[i].name;
   }
-
-  std::string dir_, dest_, win_, result_;
-  std::vector<ProductFile> files_;
-  DiskSet set_;
 };
 
 // Where each file goes, with and without a Help folder below the Windows directory.
@@ -87,12 +63,12 @@ TEST_P(PlacementTable, PutsEveryFileInPlaceAndCutsTheContainer) {
                            {"new.lib", ProductBytes(3000, 7)},
                            {"Keep.txt", ProductBytes(500, 8)}});
   if (c.helpFolder) {
-    ASSERT_TRUE(CreateDirectoryA((win_ + "\\Help").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((Win + "\\Help").c_str(), nullptr));
   }
   // The user's own .LIB and .DTP stay; any other file of a product name is overwritten.
-  ASSERT_TRUE(WriteBytes(dest_ + "\\Z.LIB", "mine"));
-  ASSERT_TRUE(WriteBytes(dest_ + "\\y.dtp", "mine too"));
-  ASSERT_TRUE(WriteBytes(dest_ + "\\Keep.txt", "old"));
+  ASSERT_TRUE(WriteBytes(Dest + "\\Z.LIB", "mine"));
+  ASSERT_TRUE(WriteBytes(Dest + "\\y.dtp", "mine too"));
+  ASSERT_TRUE(WriteBytes(Dest + "\\Keep.txt", "old"));
   Process p = Start();
   auto r = Finish(p);
   EXPECT_EQ(r["unpack"], "1");
@@ -100,8 +76,8 @@ TEST_P(PlacementTable, PutsEveryFileInPlaceAndCutsTheContainer) {
   EXPECT_EQ(r["file_table"], "freed");
   EXPECT_FALSE(PathIsFile(Staging()));
   std::string bytes;
-  for (const ProductFile& f : files_) {
-    std::string where = f.name == "Guide.hlp" && c.helpFolder ? win_ + "\\Help" : dest_;
+  for (const ProductFile& f : Files) {
+    std::string where = f.name == "Guide.hlp" && c.helpFolder ? Win + "\\Help" : Dest;
     ASSERT_TRUE(ReadBytes(where + "\\" + f.name, &bytes)) << f.name;
     // The container is among them: cut back to the main program.
     if (f.name == "Z.LIB") {
@@ -113,7 +89,7 @@ TEST_P(PlacementTable, PutsEveryFileInPlaceAndCutsTheContainer) {
     }
   }
   if (c.helpFolder) {
-    EXPECT_FALSE(PathIsFile(dest_ + "\\Guide.hlp"));
+    EXPECT_FALSE(PathIsFile(Dest + "\\Guide.hlp"));
   }
 }
 
@@ -134,9 +110,9 @@ TEST_F(UnpackStageTest, CancelConfirmedDuringTheDecodeStops) {
   EXPECT_FALSE(PathIsFile(Staging()));
   std::string container;
   ASSERT_TRUE(ReadBytes(Container(), &container));
-  EXPECT_LT(container.size(), files_[0].bytes.size());
-  EXPECT_EQ(container.size() % 2048, 0u);
-  EXPECT_TRUE(files_[0].bytes.compare(0, container.size(), container) == 0);
+  EXPECT_LT(container.size(), Files[0].bytes.size());
+  EXPECT_EQ(container.size() % BufferBlockSize, 0u);
+  EXPECT_TRUE(Files[0].bytes.compare(0, container.size(), container) == 0);
   ExpectNothingExtracted();
 }
 
@@ -223,28 +199,28 @@ TEST_F(UnpackStageTest, FileThatCannotBeCreatedAnywhereIsReported) {
                               {"Guide.hlp", ProductBytes(3000, 3)},
                               {"Last.dat", ProductBytes(3000, 4)}});
   // Folders in the way in both places the help file may go.
-  ASSERT_TRUE(CreateDirectoryA((win_ + "\\Help").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryA((win_ + "\\Help\\Guide.hlp").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryA((dest_ + "\\Guide.hlp").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((Win + "\\Help").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((Win + "\\Help\\Guide.hlp").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((Dest + "\\Guide.hlp").c_str(), nullptr));
   Process p = Start();
   std::string text = AnswerBox(p, "Marrowgate", IDOK);
-  EXPECT_NE(text.find("cannot create " + dest_ + "\\Guide.hlp"), std::string::npos) << text;
+  EXPECT_NE(text.find("cannot create " + Dest + "\\Guide.hlp"), std::string::npos) << text;
   auto r = Finish(p);
   EXPECT_EQ(r["unpack"], "0");
-  EXPECT_TRUE(PathIsFile(dest_ + "\\First.dat"));  // written before; the design keeps it
-  EXPECT_FALSE(PathIsFile(dest_ + "\\Last.dat"));
+  EXPECT_TRUE(PathIsFile(Dest + "\\First.dat"));  // written before; the design keeps it
+  EXPECT_FALSE(PathIsFile(Dest + "\\Last.dat"));
 }
 
 TEST_F(UnpackStageTest, FileThatCannotBeWrittenInFullIsRemovedAndReported) {
   MakeSmallSet("unpack_nowrite");
-  ASSERT_TRUE(UnixSymlink("/dev/full", dest_ + "\\Data.bin"));
+  ASSERT_TRUE(UnixSymlink("/dev/full", Dest + "\\Data.bin"));
   Process p = Start();
   std::string text = AnswerBox(p, "Marrowgate", IDOK);
-  EXPECT_NE(text.find("cannot write " + dest_ + "\\Data.bin"), std::string::npos) << text;
+  EXPECT_NE(text.find("cannot write " + Dest + "\\Data.bin"), std::string::npos) << text;
   auto r = Finish(p);
   EXPECT_EQ(r["unpack"], "0");
-  EXPECT_FALSE(PathIsFile(dest_ + "\\Read.txt"));
-  RemoveUnixLink(dest_ + "\\Data.bin");
+  EXPECT_FALSE(PathIsFile(Dest + "\\Read.txt"));
+  RemoveUnixLink(Dest + "\\Data.bin");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "driver/sample_helpers.h"
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
+#include "system/files.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ std::string TestFolderName() {
 
 // The name of this test program, which keeps the programs' packed disks apart.
 std::string ProgramName() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string full(path, n);
+  const std::string full = OwnProgramPath();
   size_t slash = full.find_last_of("\\/");
   size_t dot = full.find_last_of('.');
   return full.substr(slash + 1, dot - slash - 1);

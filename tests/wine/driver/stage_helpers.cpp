@@ -3,15 +3,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "media/copy_stage_pure.h"
+#include "run/profile.h"
+#include "system/files.h"
 #include "system/files_pure.h"
 
 namespace {
 
-std::string OwnPath() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, n);
-}
+constexpr int StageExitMs = 60000;  // the longest a started copy may take to end
 
 std::string BaseNameOf(const std::string& path) {
   size_t slash = path.find_last_of("\\/:");
@@ -43,15 +42,12 @@ bool MakeStageDisks(const std::string& dir, const std::vector<ProductFile>& file
   std::string main = paths.front();
   paths.erase(paths.begin());
   std::string out = dir + "\\disks";
-  if (!MakeDisks(out, OwnPath(), main, paths, disks, log)) return false;
+  if (!MakeDisks(out, OwnProgramPath(), main, paths, disks, log)) return false;
   set->disk1 = out + "\\disk1";
-  set->program = set->disk1 + "\\" + BaseNameOf(OwnPath());
+  set->program = set->disk1 + "\\" + BaseNameOf(OwnProgramPath());
   set->volumes.clear();
-  std::string volume = "Pelworth.001";
-  for (int k = 1; k <= disks; ++k) {
-    if (k > 1) volume = ReplaceExtension(volume, k == 2 ? ".002" : k == 3 ? ".003" : ".004");
-    set->volumes.push_back(out + "\\disk" + std::to_string(k) + "\\" + volume);
-  }
+  for (int k = 1; k <= disks; ++k)
+    set->volumes.push_back(out + "\\disk" + std::to_string(k) + "\\" + VolumeName(VolumeFile, k));
   return true;
 }
 
@@ -174,3 +170,37 @@ bool UnixSymlink(const std::string& unixTarget, const std::string& windowsPath) 
 }
 
 void RemoveUnixLink(const std::string& windowsPath) { RunOnUnixPath("/bin/rm -f", windowsPath); }
+
+void StageTest::MakeFolders(const std::string& name) {
+  Dir = FreshDir(name);
+  Dest = Dir + "\\dest";
+  Win = Dir + "\\win";
+  CreateDirectoryA(Dest.c_str(), nullptr);
+  CreateDirectoryA(Win.c_str(), nullptr);
+  Result = Dir + "\\result.txt";
+}
+
+void StageTest::PackDisks(int disks) {
+  std::string log;
+  ASSERT_TRUE(MakeStageDisks(Dir, Files, disks, &Set, &log)) << log;
+}
+
+Process StageTest::Start(const std::string& mode, int diskCount) {
+  return StartStages(Set, mode, diskCount, Dest, Win, Result);
+}
+
+std::map<std::string, std::string> StageTest::Finish(Process& p) {
+  bool ended = WaitExit(p, StageExitMs);
+  EndProcess(p);
+  EXPECT_TRUE(ended) << "the stage did not end (a window left open?)";
+  return ReadStageResults(Result);
+}
+
+std::string StageTest::AnswerBox(const Process& p, const std::string& caption, int button) {
+  std::string text;
+  EXPECT_TRUE(Answer(caption, button, &text, 20000, p.pid)) << "no box \"" << caption << '"';
+  return text;
+}
+
+std::string StageTest::Staging() const { return JoinPath(Dest, StagingFileName); }
+std::string StageTest::Container() const { return JoinPath(Dest, MainProgramFile); }

@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -63,3 +65,25 @@ bool RunOnUnixPath(const std::string& command, const std::string& windowsPath);
 bool UnixSymlink(const std::string& unixTarget, const std::string& windowsPath);
 // Removes such a link again (Windows deletion does not always manage it).
 void RemoveUnixLink(const std::string& windowsPath);
+
+// What the copy and unpack stage tests share: a fresh folder with the destination and a Windows
+// directory in it, the result file, the product and its disk set, and the ways to end a started
+// copy. Members are public for the tests' tables of cases.
+class StageTest : public ::testing::Test {
+ public:
+  // A fresh folder of this name below the tests' root, with Dest and Win created in it.
+  void MakeFolders(const std::string& name);
+  // Writes Files as a disk set of this many volumes; a failure fails the test.
+  void PackDisks(int disks);
+  Process Start(const std::string& mode, int diskCount);
+  // Waits for the started copy to end and gives its results.
+  std::map<std::string, std::string> Finish(Process& p);
+  // Answers the next message box of p captioned caption; gives its text.
+  std::string AnswerBox(const Process& p, const std::string& caption, int button);
+  std::string Staging() const;    // the staging file in Dest
+  std::string Container() const;  // the container (the main program) in Dest
+
+  std::string Dir, Dest, Win, Result;
+  std::vector<ProductFile> Files;
+  DiskSet Set;
+};
