@@ -90,10 +90,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   Corpus = ReadFile(argv[1]);
-  int first_option = 2;
+  int firstOption = 2;
   if (argc >= 3 && argv[2][0] != '-') {
     OtherStream = ReadFile(argv[2]);
-    first_option = 3;
+    firstOption = 3;
   }
   OurStream = LzhEncode(Corpus.data(), Corpus.size());
   if (!DecodesToCorpus(OurStream)) {
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_DecodeOther", BM_DecodeOther)->Unit(benchmark::kMillisecond);
   }
   std::vector<char*> args{argv[0]};
-  for (int i = first_option; i < argc; ++i) args.push_back(argv[i]);
+  for (int i = firstOption; i < argc; ++i) args.push_back(argv[i]);
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   benchmark::RunSpecifiedBenchmarks();

@@ -54,7 +54,7 @@ void ShotWhileUp(HWND window, const std::string& name) {
     last = shot;
     Sleep(50);
   }
-  if (last.width == 0) return;
+  if (last.Width == 0) return;
   SaveBmp(last, Shots + "\\" + name + ".bmp");
   Say("screenshot " + name);
 }
@@ -93,7 +93,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
 // Removes an earlier demo's installation first, so that this run starts from a clean prefix.
 void RemoveEarlierInstallation() {
   bool found = false;
-  std::string uninstaller = RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString", &found);
+  std::string uninstaller = RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString", &found);
   if (!found || !PathIsFile(uninstaller)) return;
   Say("removing the installation of an earlier run: " + uninstaller + " /quiet");
   Process earlier = Launch(uninstaller, "/quiet");
@@ -106,26 +106,26 @@ void RemoveEarlierInstallation() {
 // Runs setup.exe through its whole road; gives the destination the user accepted.
 std::string Install() {
   Process setup = Launch(Drive + "\\setup.exe", "", Drive);
-  if (setup.handle == nullptr) {
+  if (setup.Handle == nullptr) {
     Check(false, "setup.exe started");
     return std::string();
   }
   std::string destination;
-  if (HWND main = Expect("Destination Directory", DialogTimeoutMs, setup.pid)) {
+  if (HWND main = Expect("Destination Directory", DialogTimeoutMs, setup.Pid)) {
     destination = ItemText(main, 104);
     Shot("01-destination");
     Say("destination proposed: " + destination + " (accepted with Enter)");
     Enter(main, IDOK);
   }
-  if (HWND licence = Expect("License Agreement", DialogTimeoutMs, setup.pid)) {
+  if (HWND licence = Expect("License Agreement", DialogTimeoutMs, setup.Pid)) {
     Shot("02-licence");
     Enter(licence, IDOK);  // "I Agree" is the default button
   }
   // The work stages are quick: photographed as soon as they are up, with their meter moving.
-  HWND copy = Expect("Please Stand By...", DialogTimeoutMs, setup.pid);
+  HWND copy = Expect("Please Stand By...", DialogTimeoutMs, setup.Pid);
   if (copy) Shot("03-copy-disk1", 0);
   for (int disk = 2; disk <= 3; ++disk) {
-    HWND prompt = Expect("Marrowgate", DialogTimeoutMs, setup.pid);
+    HWND prompt = Expect("Marrowgate", DialogTimeoutMs, setup.Pid);
     if (prompt == nullptr) break;
     Say("the installer asks: " + MessageBoxText(prompt));
     Shot("0" + std::to_string(2 + disk) + "-disk" + std::to_string(disk) + "-prompt");
@@ -134,15 +134,15 @@ std::string Install() {
   }
   // The unpack stage has the copy stage's caption; its label tells them apart.
   if (copy) ShotWhileUp(copy, "06-copy-disk3");
-  if (HWND unpack = WaitWindowWithText("Please Stand By...", kUnpackLabel, DialogTimeoutMs,
-                                       setup.pid))
+  if (HWND unpack = WaitWindowWithText("Please Stand By...", UnpackLabel, DialogTimeoutMs,
+                                       setup.Pid))
     ShotWhileUp(unpack, "07-unpack");
-  if (HWND group = Expect("Program Group", UnpackTimeoutMs, setup.pid)) {
+  if (HWND group = Expect("Program Group", UnpackTimeoutMs, setup.Pid)) {
     Shot("08-group");
     Say("program group: " + ItemText(group, 102) + " (accepted with Enter)");
     Enter(group, IDOK);
   }
-  if (HWND question = Expect("Marrowgate", DialogTimeoutMs, setup.pid)) {
+  if (HWND question = Expect("Marrowgate", DialogTimeoutMs, setup.Pid)) {
     Say("the installer asks: " + MessageBoxText(question));
     Shot("09-final-question");
     Enter(question, IDYES);  // Yes is the default button
@@ -164,9 +164,9 @@ void CheckInstallation(const std::string& dir) {
   LinkInfo link;
   const std::string linkPath = ProgramsFolder() + "\\Marrowgate.LNK";
   const bool linkRead = ReadShortcut(linkPath, &link);
-  Check(linkRead && lstrcmpiA(link.target.c_str(), (dir + "\\Pelworth.Exe").c_str()) == 0,
-        "shortcut " + linkPath + " -> " + link.target);
-  Check(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString") == dir + "\\UnInstal.Exe",
+  Check(linkRead && lstrcmpiA(link.Target.c_str(), (dir + "\\Pelworth.Exe").c_str()) == 0,
+        "shortcut " + linkPath + " -> " + link.Target);
+  Check(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString") == dir + "\\UnInstal.Exe",
         "uninstall entry names " + dir + "\\UnInstal.Exe");
 }
 
@@ -194,7 +194,7 @@ void Uninstall(const std::string& dir) {
       Check(!PathIsFile(WindowsDirectory() + "\\Help\\" + name), "the help book is gone");
   }
   Check(!PathIsFile(ProgramsFolder() + "\\Marrowgate.LNK"), "the shortcut is gone");
-  Check(!RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry), "the uninstall entry is gone");
+  Check(!RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry), "the uninstall entry is gone");
 }
 
 }  // namespace

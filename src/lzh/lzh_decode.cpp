@@ -7,16 +7,16 @@
 
 namespace {
 
-constexpr const char kNoMemoryMessage[] = "LZH : Cannot get memory for dictionary tables";
-constexpr const char kFreeFailedMessage[] = "LZH : Error freeing memory for dictionary tables";
-constexpr uint32_t kGuardValue = 0x4C5A4821u;  // marks intact tables; checked before release
+constexpr const char NoMemoryMessage[] = "LZH : Cannot get memory for dictionary tables";
+constexpr const char FreeFailedMessage[] = "LZH : Error freeing memory for dictionary tables";
+constexpr uint32_t GuardValue = 0x4C5A4821u;  // marks intact tables; checked before release
 
-constexpr unsigned kPrefixBits = 8;  // code bits looked up at once
-constexpr unsigned kPrefixCount = 1u << kPrefixBits;
-constexpr unsigned kNodeBits = 10;   // a node number fits in 10 bits
-constexpr unsigned kNodeMask = (1u << kNodeBits) - 1;
-constexpr unsigned kSlotMask = 0xFF;
-constexpr unsigned kSlotDepthShift = 8;
+constexpr unsigned PrefixBits = 8;  // code bits looked up at once
+constexpr unsigned PrefixCount = 1u << PrefixBits;
+constexpr unsigned NodeBits = 10;   // a node number fits in 10 bits
+constexpr unsigned NodeMask = (1u << NodeBits) - 1;
+constexpr unsigned SlotMask = 0xFF;
+constexpr unsigned SlotDepthShift = 8;
 
 // Everything one decode needs, obtained in one piece at its start and released at its end.
 // Beside the tree the decoder keeps what it knows of the tree's upper part, the nodes less than
@@ -25,24 +25,24 @@ constexpr unsigned kSlotDepthShift = 8;
 // the upper part and after every rebuild; the tree itself changes exactly as LzhTreeUpdate
 // changes it.
 struct LzhDecoderState {
-  uint32_t GuardBefore;               // kGuardValue
+  uint32_t GuardBefore;               // GuardValue
   LzhTree Tree;                       // the adaptive Huffman code
   // By the next 8 bits of the stream: the leaf they reach, or else the node 8 levels down;
-  // node | levels << kNodeBits.
-  uint16_t PrefixNode[kPrefixCount];
-  // By node: 0 below the upper part; else its slot | depth << kSlotDepthShift, where the root's
+  // node | levels << NodeBits.
+  uint16_t PrefixNode[PrefixCount];
+  // By node: 0 below the upper part; else its slot | depth << SlotDepthShift, where the root's
   // slot is 1 and the children of slot h have slots 2h and 2h + 1.
-  uint16_t UpperSlot[kLzhNodeCount];
+  uint16_t UpperSlot[LzhNodeCount];
   // By slot: its node, that node's parent, and so on up to the root.
-  uint16_t UpperPath[kPrefixCount][kPrefixBits];
-  uint8_t Ring[kLzhWindowBytes];      // the last 4096 output bytes, by ring position
-  uint32_t GuardAfter;                // kGuardValue
+  uint16_t UpperPath[PrefixCount][PrefixBits];
+  uint8_t Ring[LzhWindowBytes];      // the last 4096 output bytes, by ring position
+  uint32_t GuardAfter;                // GuardValue
 };
 
 // Marks the nodes below node n (at depth `depth`) as outside the upper part.
 void ForgetBelow(LzhDecoderState& st, unsigned n, unsigned depth) {
   const unsigned ch = st.Tree.Child[n];
-  if (ch >= kLzhLeafMark || depth + 1 >= kPrefixBits) return;
+  if (ch >= LzhLeafMark || depth + 1 >= PrefixBits) return;
   for (unsigned b = 0; b < 2; ++b) {
     st.UpperSlot[ch + b] = 0;
     ForgetBelow(st, ch + b, depth + 1);
@@ -52,50 +52,50 @@ void ForgetBelow(LzhDecoderState& st, unsigned n, unsigned depth) {
 // Records node n at slot h, depth `depth` (< 8), and the upper part below it: slots, paths and
 // the prefixes that lead through it.
 void LearnFrom(LzhDecoderState& st, unsigned n, unsigned h, unsigned depth) {
-  st.UpperSlot[n] = static_cast<uint16_t>(h | depth << kSlotDepthShift);
+  st.UpperSlot[n] = static_cast<uint16_t>(h | depth << SlotDepthShift);
   uint16_t* const path = st.UpperPath[h];
   path[0] = static_cast<uint16_t>(n);
-  if (h > 1) std::memcpy(path + 1, st.UpperPath[h >> 1], (kPrefixBits - 1) * sizeof path[0]);
+  if (h > 1) std::memcpy(path + 1, st.UpperPath[h >> 1], (PrefixBits - 1) * sizeof path[0]);
   const unsigned ch = st.Tree.Child[n];
-  if (ch >= kLzhLeafMark) {
-    const unsigned span = 1u << (kPrefixBits - depth);
-    const unsigned first = (h - (1u << depth)) << (kPrefixBits - depth);
-    const uint16_t entry = static_cast<uint16_t>(n | depth << kNodeBits);
+  if (ch >= LzhLeafMark) {
+    const unsigned span = 1u << (PrefixBits - depth);
+    const unsigned first = (h - (1u << depth)) << (PrefixBits - depth);
+    const uint16_t entry = static_cast<uint16_t>(n | depth << NodeBits);
     for (unsigned i = 0; i < span; ++i) st.PrefixNode[first + i] = entry;
     return;
   }
   for (unsigned b = 0; b < 2; ++b) {
-    if (depth + 1 < kPrefixBits) {
+    if (depth + 1 < PrefixBits) {
       LearnFrom(st, ch + b, 2 * h + b, depth + 1);
     } else {
-      st.PrefixNode[2 * h + b - kPrefixCount] =
-          static_cast<uint16_t>((ch + b) | kPrefixBits << kNodeBits);
+      st.PrefixNode[2 * h + b - PrefixCount] =
+          static_cast<uint16_t>((ch + b) | PrefixBits << NodeBits);
     }
   }
 }
 
 void LearnWholeTree(LzhDecoderState& st) {
   std::memset(st.UpperSlot, 0, sizeof st.UpperSlot);
-  LearnFrom(st, kLzhRoot, 1, 0);
+  LearnFrom(st, LzhRoot, 1, 0);
 }
 
 // An exchange where c or l lies in the upper part: the two nodes keep their places, the
 // subtrees below them trade places. Both sides are forgotten first: nodes of equal weight may
 // sit at any depth, so either subtree may move down out of the upper part.
 LZH_COLD void ExchangeInUpperPart(LzhDecoderState& st, unsigned c, unsigned l, unsigned k,
-                                  unsigned slot_c, unsigned slot_l) {
-  if (slot_c != 0) ForgetBelow(st, c, slot_c >> kSlotDepthShift);
-  if (slot_l != 0) ForgetBelow(st, l, slot_l >> kSlotDepthShift);
+                                  unsigned slotC, unsigned slotL) {
+  if (slotC != 0) ForgetBelow(st, c, slotC >> SlotDepthShift);
+  if (slotL != 0) ForgetBelow(st, l, slotL >> SlotDepthShift);
   LzhTreeExchange(st.Tree, c, l, k);
-  if (slot_c != 0) LearnFrom(st, c, slot_c & kSlotMask, slot_c >> kSlotDepthShift);
-  if (slot_l != 0) LearnFrom(st, l, slot_l & kSlotMask, slot_l >> kSlotDepthShift);
+  if (slotC != 0) LearnFrom(st, c, slotC & SlotMask, slotC >> SlotDepthShift);
+  if (slotL != 0) LearnFrom(st, l, slotL & SlotMask, slotL >> SlotDepthShift);
 }
 
 inline void Exchange(LzhDecoderState& st, unsigned c, unsigned l, unsigned k) {
-  const unsigned slot_c = st.UpperSlot[c];
-  const unsigned slot_l = st.UpperSlot[l];
-  if ((slot_c | slot_l) != 0) {
-    ExchangeInUpperPart(st, c, l, k, slot_c, slot_l);
+  const unsigned slotC = st.UpperSlot[c];
+  const unsigned slotL = st.UpperSlot[l];
+  if ((slotC | slotL) != 0) {
+    ExchangeInUpperPart(st, c, l, k, slotC, slotL);
   } else {
     LzhTreeExchange(st.Tree, c, l, k);
   }
@@ -104,7 +104,7 @@ inline void Exchange(LzhDecoderState& st, unsigned c, unsigned l, unsigned k) {
 LZH_COLD void RebuildAndCount(LzhDecoderState& st, unsigned s) {
   LzhTreeRebuild(st.Tree);
   LearnWholeTree(st);
-  LzhTreeCountUp(st.Tree, st.Tree.Parent[kLzhLeafMark + s],
+  LzhTreeCountUp(st.Tree, st.Tree.Parent[LzhLeafMark + s],
                  [&st](unsigned c, unsigned l, unsigned k) { Exchange(st, c, l, k); });
 }
 
@@ -113,7 +113,7 @@ LZH_COLD void RebuildAndCount(LzhDecoderState& st, unsigned s) {
 // stored path, which do not depend on one another, until one needs an exchange.
 inline void CountSymbol(LzhDecoderState& st, unsigned s, unsigned n, bool deep) {
   LzhTree& t = st.Tree;
-  if (t.Weight[kLzhRoot] == kLzhRebuildWeight) {
+  if (t.Weight[LzhRoot] == LzhRebuildWeight) {
     RebuildAndCount(st, s);
     return;
   }
@@ -124,8 +124,8 @@ inline void CountSymbol(LzhDecoderState& st, unsigned s, unsigned n, bool deep) 
     } while (st.UpperSlot[n] == 0);
   }
   const unsigned slot = st.UpperSlot[n];
-  const uint16_t* const path = st.UpperPath[slot & kSlotMask];
-  const unsigned depth = slot >> kSlotDepthShift;
+  const uint16_t* const path = st.UpperPath[slot & SlotMask];
+  const unsigned depth = slot >> SlotDepthShift;
   uint16_t* const weight = t.Weight;
   for (unsigned i = 0; i <= depth; ++i) {
     const unsigned c = path[i];
@@ -177,29 +177,29 @@ inline unsigned TakeBits(BitReader& in, unsigned n) {
 inline unsigned DecodeSymbol(const LzhDecoderState& st, BitReader& in, unsigned& n, bool& deep) {
   const uint16_t* const child = st.Tree.Child;
   if (in.Count < 8) Fetch(in);  // only before the first symbol
-  const unsigned entry = st.PrefixNode[in.Bits >> (32 - kPrefixBits)];
-  const unsigned levels = entry >> kNodeBits;
+  const unsigned entry = st.PrefixNode[in.Bits >> (32 - PrefixBits)];
+  const unsigned levels = entry >> NodeBits;
   if (in.Count < levels + 8) Fetch(in);
   in.Bits <<= levels;
   in.Count -= levels;
-  deep = levels == kPrefixBits;
-  n = entry & kNodeMask;
+  deep = levels == PrefixBits;
+  n = entry & NodeMask;
   unsigned c = child[n];
-  while (c < kLzhLeafMark) {
+  while (c < LzhLeafMark) {
     if (in.Count <= 8) Fetch(in);
     n = c + TakeBits(in, 1);
     c = child[n];
   }
-  return c - kLzhLeafMark;
+  return c - LzhLeafMark;
 }
 
 // The fixed code's 3 to 8 bits, then the 6 low bits verbatim, taken together.
 inline unsigned DecodePosition(BitReader& in) {
   const unsigned b0 = in.Bits >> 24;  // 8 bits are always there between symbols
-  const unsigned used = kLzhPositionTables.CodeLength[b0] + kLzhPositionLowBits;
+  const unsigned used = LzhPositionDecodeTable.CodeLength[b0] + LzhPositionLowBits;
   while (in.Count < used + 8) Fetch(in);
-  const unsigned low = TakeBits(in, used) & ((1u << kLzhPositionLowBits) - 1);
-  return (static_cast<unsigned>(kLzhPositionTables.Upper[b0]) << kLzhPositionLowBits) | low;
+  const unsigned low = TakeBits(in, used) & ((1u << LzhPositionLowBits) - 1);
+  return (static_cast<unsigned>(LzhPositionDecodeTable.Upper[b0]) << LzhPositionLowBits) | low;
 }
 
 // The decode loop over state that is ready (initial tree and tables, filled ring).
@@ -207,7 +207,7 @@ void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
                 WriteBytesProc sink, const int32_t* keepGoing) {
   BitReader in{0, 0, source};
   uint8_t* const ring = st.Ring;
-  unsigned r = kLzhFirstWritePosition;
+  unsigned r = LzhFirstWritePosition;
   // 64 bits: a last match may run up to 59 bytes past a total near the 32-bit limit.
   int64_t produced = 0;
   while (produced < total && *keepGoing != 0) {
@@ -215,22 +215,22 @@ void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
     bool deep = false;
     const unsigned c = DecodeSymbol(st, in, leaf, deep);
     CountSymbol(st, c, leaf, deep);
-    if (c < kLzhFirstLengthSymbol) {
+    if (c < LzhFirstLengthSymbol) {
       const uint8_t byte = static_cast<uint8_t>(c);
       Emit(sink, byte);
       ring[r] = byte;
-      r = (r + 1) & kLzhWindowMask;
+      r = (r + 1) & LzhWindowMask;
       ++produced;
     } else {
       const unsigned p = DecodePosition(in);
-      unsigned from = (r - p - 1) & kLzhWindowMask;
-      const unsigned length = c - kLzhFirstLengthSymbol + kLzhShortestMatch;
+      unsigned from = (r - p - 1) & LzhWindowMask;
+      const unsigned length = c - LzhFirstLengthSymbol + LzhShortestMatch;
       for (unsigned k = 0; k < length; ++k) {
         const uint8_t byte = ring[from];
         Emit(sink, byte);
         ring[r] = byte;
-        r = (r + 1) & kLzhWindowMask;
-        from = (from + 1) & kLzhWindowMask;
+        r = (r + 1) & LzhWindowMask;
+        from = (from + 1) & LzhWindowMask;
       }
       produced += length;
     }
@@ -245,18 +245,18 @@ void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
 void LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink,
                const int32_t* keepGoing) {
   LzhDecoderState* st = new (std::nothrow) LzhDecoderState;
-  if (st == nullptr) throw ElzhException(kNoMemoryMessage);
-  st->GuardBefore = st->GuardAfter = kGuardValue;
+  if (st == nullptr) throw ElzhException(NoMemoryMessage);
+  st->GuardBefore = st->GuardAfter = GuardValue;
   LzhTreeInit(st->Tree);
   LearnWholeTree(*st);
-  std::memset(st->Ring, kLzhInitialFill, sizeof st->Ring);
+  std::memset(st->Ring, LzhInitialFill, sizeof st->Ring);
   try {
     DecodeLoop(*st, total, source, sink, keepGoing);
   } catch (...) {
     delete st;
     throw;
   }
-  const bool intact = st->GuardBefore == kGuardValue && st->GuardAfter == kGuardValue;
+  const bool intact = st->GuardBefore == GuardValue && st->GuardAfter == GuardValue;
   delete st;
-  if (!intact) throw ElzhException(kFreeFailedMessage);
+  if (!intact) throw ElzhException(FreeFailedMessage);
 }

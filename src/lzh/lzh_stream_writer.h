@@ -33,7 +33,7 @@ inline void LzhFlushBits(LzhBitWriter& w) {
 inline void LzhPutSymbol(LzhTree& tree, LzhBitWriter& w, unsigned s) {
   uint32_t code = 0;
   unsigned length = 0;
-  for (unsigned n = tree.Parent[kLzhLeafMark + s]; n != kLzhRoot; n = tree.Parent[n]) {
+  for (unsigned n = tree.Parent[LzhLeafMark + s]; n != LzhRoot; n = tree.Parent[n]) {
     code |= (n & 1u) << length;
     ++length;
   }
@@ -50,18 +50,18 @@ struct LzhPositionCode {
 constexpr LzhPositionCode MakeLzhPositionCode() {
   LzhPositionCode pc{};
   for (unsigned b = 0; b < 256; ++b) {
-    const unsigned u = kLzhPositionTables.Upper[b];
-    const unsigned len = kLzhPositionTables.CodeLength[b];
+    const unsigned u = LzhPositionDecodeTable.Upper[b];
+    const unsigned len = LzhPositionDecodeTable.CodeLength[b];
     pc.Code[u] = static_cast<uint8_t>(b >> (8 - len));
     pc.Length[u] = static_cast<uint8_t>(len);
   }
   return pc;
 }
 
-constexpr LzhPositionCode kLzhPositionCode = MakeLzhPositionCode();
+constexpr LzhPositionCode LzhPositionEncodeTable = MakeLzhPositionCode();
 
 inline void LzhPutPosition(LzhBitWriter& w, unsigned p) {
-  const unsigned u = p >> kLzhPositionLowBits;
-  LzhPutBits(w, kLzhPositionCode.Code[u], kLzhPositionCode.Length[u]);
-  LzhPutBits(w, p & ((1u << kLzhPositionLowBits) - 1), kLzhPositionLowBits);
+  const unsigned u = p >> LzhPositionLowBits;
+  LzhPutBits(w, LzhPositionEncodeTable.Code[u], LzhPositionEncodeTable.Length[u]);
+  LzhPutBits(w, p & ((1u << LzhPositionLowBits) - 1), LzhPositionLowBits);
 }

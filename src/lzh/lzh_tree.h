@@ -6,59 +6,59 @@
 #include <cstdint>
 #include <cstring>
 
-constexpr unsigned kLzhWindowBytes = 4096;      // ring buffer size, bytes
-constexpr unsigned kLzhWindowMask = kLzhWindowBytes - 1;
-constexpr unsigned kLzhLongestMatch = 60;       // bytes
-constexpr unsigned kLzhThreshold = 2;           // a match is at least 3 bytes
-constexpr unsigned kLzhShortestMatch = kLzhThreshold + 1;
-constexpr unsigned kLzhSymbolCount = 314;       // 256 literals + 58 match lengths
-constexpr unsigned kLzhFirstLengthSymbol = 256; // symbol of a 3-byte match
-constexpr unsigned kLzhNodeCount = 2 * kLzhSymbolCount - 1;  // 627 tree nodes
-constexpr unsigned kLzhRoot = kLzhNodeCount - 1;             // node 626
-constexpr unsigned kLzhLeafMark = kLzhNodeCount;  // Child[n] >= 627: n is the leaf of Child[n]-627
-constexpr unsigned kLzhRebuildWeight = 0x8000;
-constexpr uint8_t kLzhInitialFill = 0x20;       // ring content before the first write
-constexpr unsigned kLzhFirstWritePosition = kLzhWindowBytes - kLzhLongestMatch;  // 4036
-constexpr unsigned kLzhPositionLowBits = 6;     // sent verbatim after the upper part's code
+constexpr unsigned LzhWindowBytes = 4096;      // ring buffer size, bytes
+constexpr unsigned LzhWindowMask = LzhWindowBytes - 1;
+constexpr unsigned LzhLongestMatch = 60;       // bytes
+constexpr unsigned LzhThreshold = 2;           // a match is at least 3 bytes
+constexpr unsigned LzhShortestMatch = LzhThreshold + 1;
+constexpr unsigned LzhSymbolCount = 314;       // 256 literals + 58 match lengths
+constexpr unsigned LzhFirstLengthSymbol = 256; // symbol of a 3-byte match
+constexpr unsigned LzhNodeCount = 2 * LzhSymbolCount - 1;  // 627 tree nodes
+constexpr unsigned LzhRoot = LzhNodeCount - 1;             // node 626
+constexpr unsigned LzhLeafMark = LzhNodeCount;  // Child[n] >= 627: n is the leaf of Child[n]-627
+constexpr unsigned LzhRebuildWeight = 0x8000;
+constexpr uint8_t LzhInitialFill = 0x20;       // ring content before the first write
+constexpr unsigned LzhFirstWritePosition = LzhWindowBytes - LzhLongestMatch;  // 4036
+constexpr unsigned LzhPositionLowBits = 6;     // sent verbatim after the upper part's code
 
 // The adaptive Huffman tree, nodes ordered by weight (Weight[0..626] non-decreasing). The two
 // children of an internal node n are Child[n] and Child[n] + 1; Child[n] is always even, so a
 // node's own index says whether it is a first (0 bit) or second (1 bit) child.
 struct LzhTree {
-  uint16_t Weight[kLzhNodeCount + 1];  // + entry 627: sentinel 0xFFFF, ends the update's search
-  uint16_t Child[kLzhNodeCount];       // first child, or 627 + symbol for a leaf
-  uint16_t Parent[kLzhNodeCount + kLzhSymbolCount];  // node's parent; [627 + s]: leaf of s
+  uint16_t Weight[LzhNodeCount + 1];  // + entry 627: sentinel 0xFFFF, ends the update's search
+  uint16_t Child[LzhNodeCount];       // first child, or 627 + symbol for a leaf
+  uint16_t Parent[LzhNodeCount + LzhSymbolCount];  // node's parent; [627 + s]: leaf of s
 };
 
 // The tree every stream starts with: the leaves of symbols 0-313 in order, each of weight 1,
 // paired up left to right.
 inline void LzhTreeInit(LzhTree& t) {
-  for (unsigned s = 0; s < kLzhSymbolCount; ++s) {
+  for (unsigned s = 0; s < LzhSymbolCount; ++s) {
     t.Weight[s] = 1;
-    t.Child[s] = static_cast<uint16_t>(s + kLzhLeafMark);
-    t.Parent[s + kLzhLeafMark] = static_cast<uint16_t>(s);
+    t.Child[s] = static_cast<uint16_t>(s + LzhLeafMark);
+    t.Parent[s + LzhLeafMark] = static_cast<uint16_t>(s);
   }
-  for (unsigned i = 0, j = kLzhSymbolCount; j < kLzhNodeCount; i += 2, ++j) {
+  for (unsigned i = 0, j = LzhSymbolCount; j < LzhNodeCount; i += 2, ++j) {
     t.Weight[j] = static_cast<uint16_t>(t.Weight[i] + t.Weight[i + 1]);
     t.Child[j] = static_cast<uint16_t>(i);
     t.Parent[i] = t.Parent[i + 1] = static_cast<uint16_t>(j);
   }
-  t.Weight[kLzhNodeCount] = 0xFFFF;
-  t.Parent[kLzhRoot] = 0;
+  t.Weight[LzhNodeCount] = 0xFFFF;
+  t.Parent[LzhRoot] = 0;
 }
 
 // Halves every leaf weight (rounding up) and builds the internal nodes again, each placed after
 // all nodes of equal weight.
 inline void LzhTreeRebuild(LzhTree& t) {
   unsigned j = 0;
-  for (unsigned i = 0; i < kLzhNodeCount; ++i) {
-    if (t.Child[i] >= kLzhLeafMark) {
+  for (unsigned i = 0; i < LzhNodeCount; ++i) {
+    if (t.Child[i] >= LzhLeafMark) {
       t.Weight[j] = static_cast<uint16_t>((t.Weight[i] + 1u) / 2u);
       t.Child[j] = t.Child[i];
       ++j;
     }
   }
-  for (unsigned i = 0, n = kLzhSymbolCount; n < kLzhNodeCount; i += 2, ++n) {
+  for (unsigned i = 0, n = LzhSymbolCount; n < LzhNodeCount; i += 2, ++n) {
     const unsigned f = static_cast<unsigned>(t.Weight[i]) + t.Weight[i + 1];
     // f >= Weight[i + 1], so the search stops above i + 1 and never disturbs a pair made before.
     unsigned k = n - 1;
@@ -69,10 +69,10 @@ inline void LzhTreeRebuild(LzhTree& t) {
     t.Weight[k] = static_cast<uint16_t>(f);
     t.Child[k] = static_cast<uint16_t>(i);
   }
-  for (unsigned i = 0; i < kLzhNodeCount; ++i) {
+  for (unsigned i = 0; i < LzhNodeCount; ++i) {
     const unsigned k = t.Child[i];
     t.Parent[k] = static_cast<uint16_t>(i);
-    if (k < kLzhLeafMark) t.Parent[k + 1] = static_cast<uint16_t>(i);
+    if (k < LzhLeafMark) t.Parent[k + 1] = static_cast<uint16_t>(i);
   }
 }
 
@@ -96,11 +96,11 @@ LZH_ALWAYS_INLINE void LzhTreeExchange(LzhTree& t, unsigned c, unsigned l, unsig
   t.Weight[l] = static_cast<uint16_t>(k);
   const unsigned i = child[c];
   parent[i] = static_cast<uint16_t>(l);
-  if (i < kLzhLeafMark) parent[i + 1] = static_cast<uint16_t>(l);
+  if (i < LzhLeafMark) parent[i + 1] = static_cast<uint16_t>(l);
   const unsigned j = child[l];
   child[l] = static_cast<uint16_t>(i);
   parent[j] = static_cast<uint16_t>(c);
-  if (j < kLzhLeafMark) parent[j + 1] = static_cast<uint16_t>(c);
+  if (j < LzhLeafMark) parent[j + 1] = static_cast<uint16_t>(c);
   child[c] = static_cast<uint16_t>(j);
 }
 
@@ -132,8 +132,8 @@ LZH_ALWAYS_INLINE void LzhTreeCountUp(LzhTree& t, unsigned c, Exchange exchange)
 // adds 1 to every node from s's leaf up to the root, moving a node past the nodes of lower
 // weight when it outgrows them.
 LZH_ALWAYS_INLINE void LzhTreeUpdate(LzhTree& t, unsigned s) {
-  if (t.Weight[kLzhRoot] == kLzhRebuildWeight) LzhTreeRebuildCold(t);
-  LzhTreeCountUp(t, t.Parent[kLzhLeafMark + s],
+  if (t.Weight[LzhRoot] == LzhRebuildWeight) LzhTreeRebuildCold(t);
+  LzhTreeCountUp(t, t.Parent[LzhLeafMark + s],
                  [&t](unsigned c, unsigned l, unsigned k) { LzhTreeExchange(t, c, l, k); });
 }
 
@@ -146,12 +146,12 @@ struct LzhPositionTables {
 
 constexpr LzhPositionTables MakeLzhPositionTables() {
   // Codes of each length, shortest first: 1 of 3 bits, 3 of 4, 8 of 5, 12 of 6, 24 of 7, 16 of 8.
-  constexpr unsigned kCodesOfLength[9] = {0, 0, 0, 1, 3, 8, 12, 24, 16};
+  constexpr unsigned CodesOfLength[9] = {0, 0, 0, 1, 3, 8, 12, 24, 16};
   LzhPositionTables t{};
   unsigned b = 0;
   unsigned upper = 0;
   for (unsigned len = 3; len <= 8; ++len) {
-    for (unsigned n = 0; n < kCodesOfLength[len]; ++n, ++upper) {
+    for (unsigned n = 0; n < CodesOfLength[len]; ++n, ++upper) {
       for (unsigned k = 0; k < (256u >> len); ++k, ++b) {
         t.CodeLength[b] = static_cast<uint8_t>(len);
         t.Upper[b] = static_cast<uint8_t>(upper);
@@ -161,4 +161,4 @@ constexpr LzhPositionTables MakeLzhPositionTables() {
   return t;
 }
 
-constexpr LzhPositionTables kLzhPositionTables = MakeLzhPositionTables();
+constexpr LzhPositionTables LzhPositionDecodeTable = MakeLzhPositionTables();

@@ -13,12 +13,12 @@
 namespace {
 
 // Disk k (2 to 4) at index k - 2. Three constant texts, not formatted from a number.
-constexpr const char* kDiskPrompts[] = {
+constexpr const char* DiskPrompts[] = {
     "Please Insert Disk number 2",
     "Please Insert Disk number 3",
     "Please Insert Disk number 4",
 };
-static_assert(sizeof kDiskPrompts / sizeof kDiskPrompts[0] == MaxDiskCount - 1,
+static_assert(sizeof DiskPrompts / sizeof DiskPrompts[0] == MaxDiskCount - 1,
               "one prompt for each disk after the first");
 
 // The copy's working state, for the block callback.
@@ -91,7 +91,7 @@ void RunCopyWork(HWND dialog) {
     if (DiskCount < disk || ContinueFlag == 0) break;
     VolumeFile = VolumeName(VolumeFile, disk);
     std::string volumePath = JoinPath(SourceDir, VolumeFile);
-    if (!WaitForVolume(dialog, volumePath, kDiskPrompts[disk - 2])) break;
+    if (!WaitForVolume(dialog, volumePath, DiskPrompts[disk - 2])) break;
     if (!OpenVolume(dialog, volumePath)) break;
     CopyVolume(dialog, volumePath, stagingPath, MeterRule::WhenChangedUpTo100);
   }

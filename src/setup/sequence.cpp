@@ -24,13 +24,13 @@ namespace {
 enum class WhenMissing { EndAtOnce, Skip, Abort };
 
 struct Stage {
-  const char* templateName;
-  DLGPROC proc;
-  WhenMissing whenMissing;
+  const char* TemplateName;
+  DLGPROC Proc;
+  WhenMissing WhenMissing;
 };
 
 // The fixed chain. The Group dialog is not in it: its result only decides the shortcut.
-const Stage kStages[] = {
+const Stage Stages[] = {
     {"Main", DestinationDialogProc, WhenMissing::EndAtOnce},
     {"License", LicenseDialogProc, WhenMissing::Skip},
     {"IProgress", CopyStageProc, WhenMissing::Abort},
@@ -93,10 +93,10 @@ void Finish() {
 
 // Steps 12 to 19. Without the first template the sequence ends at once, without a message.
 void RunChain() {
-  for (const Stage& stage : kStages) {
-    if (!RunStage(stage.templateName, stage.proc)) {
-      if (stage.whenMissing == WhenMissing::EndAtOnce) return;
-      if (stage.whenMissing == WhenMissing::Skip) continue;
+  for (const Stage& stage : Stages) {
+    if (!RunStage(stage.TemplateName, stage.Proc)) {
+      if (stage.WhenMissing == WhenMissing::EndAtOnce) return;
+      if (stage.WhenMissing == WhenMissing::Skip) continue;
       InstallAborted = 1;
       break;
     }

@@ -9,7 +9,7 @@
 #include "system/files_pure.h"
 
 // Attribute bits that a search reports; the directory bit decides.
-constexpr DWORD kDirectoryAttribute = FILE_ATTRIBUTE_DIRECTORY;  // 0x10
+constexpr DWORD DirectoryAttribute = FILE_ATTRIBUTE_DIRECTORY;  // 0x10
 
 bool IsDriveValid(char letter) {
   // The user's locale decides what counts as the upper case of the letter.
@@ -38,7 +38,7 @@ bool DirectoryExists(const std::string& path) {
   if (tested.size() <= 3) return IsDriveValid(tested[0]);
   if (tested.back() == '\\') tested.pop_back();  // one only
   DWORD attributes = 0;
-  return FirstEntryAttributes(tested, &attributes) && (attributes & kDirectoryAttribute) != 0;
+  return FirstEntryAttributes(tested, &attributes) && (attributes & DirectoryAttribute) != 0;
 }
 
 bool MakeDestinationDir(const std::string& path) {
@@ -53,7 +53,7 @@ bool MakeDestinationDir(const std::string& path) {
 
 bool FileExists(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kDirectoryAttribute) == 0;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & DirectoryAttribute) == 0;
 }
 
 // The longest path Windows allows, in characters with the terminating zero.

@@ -4,7 +4,7 @@
 
 namespace {
 
-HKEY BaseKey(const RegIniFile& reg) { return reg.key != nullptr ? reg.key : reg.root; }
+HKEY BaseKey(const RegIniFile& reg) { return reg.Key != nullptr ? reg.Key : reg.Root; }
 
 bool OpenSubkey(HKEY base, const std::string& path, bool create, HKEY* opened) {
   LONG status;
@@ -46,14 +46,14 @@ RegIniFile RegOpenObject(const std::string& keyPath) {
 
 void RegSwitchRoot(RegIniFile& reg, HKEY root) {
   RegClose(reg);
-  reg.root = root;
+  reg.Root = root;
 }
 
 bool RegOpenKeyPath(RegIniFile& reg, const std::string& keyPath, bool create) {
   HKEY opened = nullptr;
   if (!OpenSubkey(BaseKey(reg), keyPath, create, &opened)) return false;
   RegClose(reg);
-  reg.key = opened;
+  reg.Key = opened;
   return true;
 }
 
@@ -81,6 +81,6 @@ RegWriteResult RegWriteString(const RegIniFile& reg, const std::string& section,
 }
 
 void RegClose(RegIniFile& reg) {
-  if (reg.key != nullptr) RegCloseKey(reg.key);
-  reg.key = nullptr;
+  if (reg.Key != nullptr) RegCloseKey(reg.Key);
+  reg.Key = nullptr;
 }

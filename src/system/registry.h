@@ -12,8 +12,8 @@
 #include <string>
 
 struct RegIniFile {
-  HKEY root = HKEY_CURRENT_USER;  // the base of paths while no key is open
-  HKEY key = nullptr;             // the open key; nullptr when none is open
+  HKEY Root = HKEY_CURRENT_USER;  // the base of paths while no key is open
+  HKEY Key = nullptr;             // the open key; nullptr when none is open
 };
 
 enum class RegWriteResult {

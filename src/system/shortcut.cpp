@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr int kWideNameSize = 255;  // wide characters, the terminating zero included
-constexpr const char kExplorerKey[] = "Software\\microsoft\\windows\\currentversion\\explorer";
+constexpr int WideNameSize = 255;  // wide characters, the terminating zero included
+constexpr const char ExplorerKey[] = "Software\\microsoft\\windows\\currentversion\\explorer";
 
 // The user's Start-menu programs folder; empty when the registry does not name it.
 std::string ProgramsFolder() {
-  RegIniFile reg = RegOpenObject(kExplorerKey);
+  RegIniFile reg = RegOpenObject(ExplorerKey);
   std::string folder = RegReadString(reg, "Shell Folders", "programs", "");
   RegClose(reg);
   return folder;
@@ -29,8 +29,8 @@ std::string ProgramsFolder() {
 
 // name in UTF-16 through the ANSI code page; all or nothing, so a name too long for the buffer
 // becomes the empty name (which no save accepts).
-void WideName(const std::string& name, WCHAR (&wide)[kWideNameSize]) {
-  if (MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide, kWideNameSize) == 0) wide[0] = L'\0';
+void WideName(const std::string& name, WCHAR (&wide)[WideNameSize]) {
+  if (MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide, WideNameSize) == 0) wide[0] = L'\0';
 }
 
 // Sets the link's three properties and saves it under linkName. Failures stay silent.
@@ -40,7 +40,7 @@ void SaveLink(IShellLinkA* link, const std::string& linkName) {
   link->SetShowCmd(SW_SHOWNORMAL);
   IPersistFile* file = nullptr;
   if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) return;
-  WCHAR wide[kWideNameSize];
+  WCHAR wide[WideNameSize];
   WideName(linkName, wide);
   file->Save(wide, FALSE);
   file->Release();

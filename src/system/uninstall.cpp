@@ -13,16 +13,16 @@
 
 namespace {
 
-constexpr const char kUninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
+constexpr const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
 
 }  // namespace
 
 bool RegisterUninstall() {
   // Every registry object starts under HKEY_CURRENT_USER, which leaves this key there too.
-  RegIniFile reg = RegOpenObject(kUninstallKey);
+  RegIniFile reg = RegOpenObject(UninstallKey);
   RegSwitchRoot(reg, HKEY_LOCAL_MACHINE);
   // Without the uninstall key the entry would land directly below HKEY_LOCAL_MACHINE: refuse.
-  bool written = RegOpenKeyPath(reg, kUninstallKey, true);
+  bool written = RegOpenKeyPath(reg, UninstallKey, true);
   written = written &&
             RegWriteString(reg, ProductName, "DisplayName", ProductName) ==
                 RegWriteResult::Written &&

@@ -9,8 +9,8 @@ namespace {
 void PaintGradient(HDC dc) {
   // Equal rows share one fill; each row still gets exactly its own colour.
   for (const GradientBand& band : GradientBands(TopColour, BottomColour, ScreenHeight)) {
-    const RECT rows{0, band.top, ScreenWidth, band.bottom};
-    HBRUSH brush = CreateSolidBrush(band.colour);
+    const RECT rows{0, band.Top, ScreenWidth, band.Bottom};
+    HBRUSH brush = CreateSolidBrush(band.BandColour);
     FillRect(dc, &rows, brush);
     DeleteObject(brush);
   }

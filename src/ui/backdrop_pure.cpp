@@ -7,7 +7,7 @@
 namespace {
 
 struct Channels {
-  int32_t r, g, b;
+  int32_t R, G, B;
 };
 
 Channels Split(Colour c) {
@@ -16,8 +16,8 @@ Channels Split(Colour c) {
 }
 
 Colour Join(Channels c) {
-  return static_cast<Colour>(c.r) | static_cast<Colour>(c.g) << 8 |
-         static_cast<Colour>(c.b) << 16;
+  return static_cast<Colour>(c.R) | static_cast<Colour>(c.G) << 8 |
+         static_cast<Colour>(c.B) << 16;
 }
 
 // One unit toward the end value; a channel already there stays.
@@ -34,8 +34,8 @@ std::vector<GradientBand> GradientBands(Colour topColour, Colour bottomColour, i
   if (height <= 0) return bands;
   Channels current = Split(topColour);
   const Channels end = Split(bottomColour);
-  const int32_t maxDiff = std::max({std::abs(current.r - end.r), std::abs(current.b - end.b),
-                                    std::abs(current.g - end.g)});
+  const int32_t maxDiff = std::max({std::abs(current.R - end.R), std::abs(current.B - end.B),
+                                    std::abs(current.G - end.G)});
   if (maxDiff == 0) {
     bands.push_back({0, height, topColour});
     return bands;
@@ -44,16 +44,16 @@ std::vector<GradientBand> GradientBands(Colour topColour, Colour bottomColour, i
   int32_t counter = 0;
   for (int32_t y = 0; y < height; ++y) {
     const Colour colour = Join(current);
-    if (!bands.empty() && bands.back().colour == colour) {
-      bands.back().bottom = y + 1;
+    if (!bands.empty() && bands.back().BandColour == colour) {
+      bands.back().Bottom = y + 1;
     } else {
       bands.push_back({y, y + 1, colour});
     }
     ++counter;
     if (counter >= rowsPerStep) {
       counter = 0;
-      current = {StepToward(current.r, end.r), StepToward(current.g, end.g),
-                 StepToward(current.b, end.b)};
+      current = {StepToward(current.R, end.R), StepToward(current.G, end.G),
+                 StepToward(current.B, end.B)};
     }
   }
   return bands;
@@ -62,14 +62,14 @@ std::vector<GradientBand> GradientBands(Colour topColour, Colour bottomColour, i
 std::vector<Colour> GradientRowColours(Colour topColour, Colour bottomColour, int32_t height) {
   std::vector<Colour> rows;
   for (const GradientBand& band : GradientBands(topColour, bottomColour, height)) {
-    rows.insert(rows.end(), static_cast<size_t>(band.bottom - band.top), band.colour);
+    rows.insert(rows.end(), static_cast<size_t>(band.Bottom - band.Top), band.BandColour);
   }
   return rows;
 }
 
 int32_t Luminance(Colour colour) {
   const Channels c = Split(colour);
-  return static_cast<int32_t>(std::lround(0.3 * c.r + 0.59 * c.g + 0.11 * c.b));
+  return static_cast<int32_t>(std::lround(0.3 * c.R + 0.59 * c.G + 0.11 * c.B));
 }
 
 Colour TitleShadowColour(Colour titleColour) {

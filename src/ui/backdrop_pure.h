@@ -7,9 +7,9 @@
 
 // Rows top .. bottom - 1 painted in one colour.
 struct GradientBand {
-  int32_t top;
-  int32_t bottom;
-  Colour colour;
+  int32_t Top;
+  int32_t Bottom;
+  Colour BandColour;
 };
 
 // The gradient from topColour down a screen of height rows, as runs of equal rows. Row 0 has

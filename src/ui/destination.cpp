@@ -12,33 +12,33 @@
 
 namespace {
 
-constexpr int kDirectoryEdit = 104;
-constexpr int kEntryBufferSize = 255;  // characters, the terminating zero included
+constexpr int DirectoryEdit = 104;
+constexpr int EntryBufferSize = 255;  // characters, the terminating zero included
 
 void OnInitDialog(HWND dialog) {
   DestinationDir = OwnDirectory();
   SetWindowTextA(dialog, "Destination Directory");
   DefaultDestination = ProposeDestination();
-  SetDlgItemTextA(dialog, kDirectoryEdit, DefaultDestination.c_str());
+  SetDlgItemTextA(dialog, DirectoryEdit, DefaultDestination.c_str());
   CentreOnScreen(dialog);
-  SetFocus(GetDlgItem(dialog, kDirectoryEdit));
+  SetFocus(GetDlgItem(dialog, DirectoryEdit));
 }
 
 // DestinationDir keeps the entry even when it is refused; a refusal leaves the dialog open
 // without a word.
 void OnOk(HWND dialog) {
-  char text[kEntryBufferSize] = "";
-  SendDlgItemMessageA(dialog, kDirectoryEdit, WM_GETTEXT, kEntryBufferSize,
+  char text[EntryBufferSize] = "";
+  SendDlgItemMessageA(dialog, DirectoryEdit, WM_GETTEXT, EntryBufferSize,
                       reinterpret_cast<LPARAM>(text));
   const std::string entry = text;
   DestinationDir = entry;
   if (DestinationEntryPasses(entry) && MakeDestinationDir(entry)) EndDialog(dialog, 1);
 }
 
-const QuestionHandlers kHandlers = {OnInitDialog, OnOk, EndIfExitConfirmed};
+const QuestionHandlers Handlers = {OnInitDialog, OnOk, EndIfExitConfirmed};
 
 }  // namespace
 
 INT_PTR CALLBACK DestinationDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return QuestionDialogMessage(kHandlers, dialog, message, wParam);
+  return QuestionDialogMessage(Handlers, dialog, message, wParam);
 }

@@ -8,20 +8,20 @@
 
 namespace {
 
-constexpr int kGroupEdit = 102;
-constexpr int kEntryBufferSize = 255;     // characters, the terminating zero included
+constexpr int GroupEdit = 102;
+constexpr int EntryBufferSize = 255;     // characters, the terminating zero included
 
 void OnInitDialog(HWND dialog) {
   SetWindowTextA(dialog, "Program Group");
   CentreOnScreen(dialog);
-  SetDlgItemTextA(dialog, kGroupEdit, GroupName.c_str());
+  SetDlgItemTextA(dialog, GroupEdit, GroupName.c_str());
   SetFocus(GetDlgItem(dialog, IDOK));  // Enter accepts the proposal at once
 }
 
 // The entry is taken as it is: an empty name or one a file cannot have is the user's choice.
 void OnOk(HWND dialog) {
-  char text[kEntryBufferSize] = "";
-  SendDlgItemMessageA(dialog, kGroupEdit, WM_GETTEXT, kEntryBufferSize,
+  char text[EntryBufferSize] = "";
+  SendDlgItemMessageA(dialog, GroupEdit, WM_GETTEXT, EntryBufferSize,
                       reinterpret_cast<LPARAM>(text));
   GroupName = text;
   EndDialog(dialog, 1);
@@ -30,10 +30,10 @@ void OnOk(HWND dialog) {
 // No question here: the installation goes on without a shortcut.
 void OnCancel(HWND dialog) { EndDialog(dialog, 0); }
 
-const QuestionHandlers kHandlers = {OnInitDialog, OnOk, OnCancel};
+const QuestionHandlers Handlers = {OnInitDialog, OnOk, OnCancel};
 
 }  // namespace
 
 INT_PTR CALLBACK GroupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return QuestionDialogMessage(kHandlers, dialog, message, wParam);
+  return QuestionDialogMessage(Handlers, dialog, message, wParam);
 }

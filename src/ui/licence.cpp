@@ -25,10 +25,10 @@ void OnInitDialog(HWND dialog) {
 
 void OnAgree(HWND dialog) { EndDialog(dialog, 1); }
 
-const QuestionHandlers kHandlers = {OnInitDialog, OnAgree, EndIfExitConfirmed};
+const QuestionHandlers Handlers = {OnInitDialog, OnAgree, EndIfExitConfirmed};
 
 }  // namespace
 
 INT_PTR CALLBACK LicenseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return QuestionDialogMessage(kHandlers, dialog, message, wParam);
+  return QuestionDialogMessage(Handlers, dialog, message, wParam);
 }

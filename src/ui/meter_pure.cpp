@@ -11,16 +11,16 @@ enum class Rounding { HalfEven, HalfAway };
 
 // An exact positive value (hi:lo) * 2^exp, hi's top bit set; sticky: nonzero bits below lo.
 struct Exact {
-  uint64_t hi;
-  uint64_t lo;
-  int exp;
-  bool sticky;
+  uint64_t Hi;
+  uint64_t Lo;
+  int Exp;
+  bool Sticky;
 };
 
 // A rounded positive value mant * 2^exp, mant's top bit set.
 struct Rounded {
-  uint64_t mant;
-  int exp;
+  uint64_t Mant;
+  int Exp;
 };
 
 // done / total for 0 < n, 0 < d < 2^32, as 128 quotient bits and a sticky bit.
@@ -39,10 +39,10 @@ Exact Quotient(uint64_t n, uint64_t d) {
     const uint64_t bit = n >= d ? 1 : 0;
     if (bit) n -= d;
     n <<= 1;
-    q.hi = q.hi << 1 | q.lo >> 63;
-    q.lo = q.lo << 1 | bit;
+    q.Hi = q.Hi << 1 | q.Lo >> 63;
+    q.Lo = q.Lo << 1 | bit;
   }
-  q.sticky = n != 0;
+  q.Sticky = n != 0;
   return q;
 }
 
@@ -53,16 +53,16 @@ Rounded RoundTo(const Exact& x, int bits, Rounding mode) {
   bool roundBit;
   bool rest;
   if (drop == 0) {
-    kept = x.hi;
-    roundBit = (x.lo >> 63) != 0;
-    rest = (x.lo << 1) != 0 || x.sticky;
+    kept = x.Hi;
+    roundBit = (x.Lo >> 63) != 0;
+    rest = (x.Lo << 1) != 0 || x.Sticky;
   } else {
-    kept = x.hi >> drop;
-    roundBit = ((x.hi >> (drop - 1)) & 1) != 0;
-    rest = (x.hi & ((uint64_t{1} << (drop - 1)) - 1)) != 0 || x.lo != 0 || x.sticky;
+    kept = x.Hi >> drop;
+    roundBit = ((x.Hi >> (drop - 1)) & 1) != 0;
+    rest = (x.Hi & ((uint64_t{1} << (drop - 1)) - 1)) != 0 || x.Lo != 0 || x.Sticky;
   }
   const bool up = mode == Rounding::HalfAway ? roundBit : roundBit && (rest || (kept & 1) != 0);
-  int exp = x.exp + 128 - bits;  // weight of kept's lowest bit
+  int exp = x.Exp + 128 - bits;  // weight of kept's lowest bit
   if (up) {
     ++kept;
     if (kept == 0 || (bits < 64 && kept == uint64_t{1} << bits)) {  // carried out: 1.000...
@@ -73,15 +73,15 @@ Rounded RoundTo(const Exact& x, int bits, Rounding mode) {
   return {kept << drop, exp - drop};
 }
 
-Exact Widen(Rounded r) { return {r.mant, 0, r.exp - 64, false}; }
+Exact Widen(Rounded r) { return {r.Mant, 0, r.Exp - 64, false}; }
 
 // r * m exactly, for 0 < m < 2^32.
 Exact Multiply(Rounded r, uint64_t m) {
-  const uint64_t low = (r.mant & 0xFFFFFFFFu) * m;
-  const uint64_t high = (r.mant >> 32) * m;
+  const uint64_t low = (r.Mant & 0xFFFFFFFFu) * m;
+  const uint64_t high = (r.Mant >> 32) * m;
   uint64_t lo = low + (high << 32);
   uint64_t hi = (high >> 32) + (lo < low ? 1 : 0);
-  int exp = r.exp;
+  int exp = r.Exp;
   while ((hi >> 63) == 0) {  // normalise: at least 32 shifts, as hi < 2^32
     hi = hi << 1 | lo >> 63;
     lo <<= 1;
@@ -92,11 +92,11 @@ Exact Multiply(Rounded r, uint64_t m) {
 
 // To the nearest integer, halves to even; values here stay far below 2^62.
 int64_t RoundToInteger(Rounded r) {
-  if (r.exp >= 0) return static_cast<int64_t>(r.mant << r.exp);
-  const int shift = -r.exp;
+  if (r.Exp >= 0) return static_cast<int64_t>(r.Mant << r.Exp);
+  const int shift = -r.Exp;
   if (shift > 64) return 0;  // below one half
-  const uint64_t whole = shift == 64 ? 0 : r.mant >> shift;
-  const uint64_t fraction = shift == 64 ? r.mant : r.mant & ((uint64_t{1} << shift) - 1);
+  const uint64_t whole = shift == 64 ? 0 : r.Mant >> shift;
+  const uint64_t fraction = shift == 64 ? r.Mant : r.Mant & ((uint64_t{1} << shift) - 1);
   const uint64_t half = uint64_t{1} << (shift - 1);
   const bool up = fraction > half || (fraction == half && (whole & 1) != 0);
   return static_cast<int64_t>(whole + (up ? 1 : 0));
@@ -146,12 +146,12 @@ std::string MeterText(int32_t percent) { return std::to_string(percent) + "%"; }
 MeterGeometry MeterLayout(ScreenRect frame, ScreenRect dialog, int32_t cxBorder,
                           int32_t cyBorder, int32_t caption) {
   MeterGeometry g{};
-  g.left = frame.left - dialog.left - cxBorder;
-  g.top = frame.top - dialog.top - caption - cyBorder;
-  g.right = frame.right - dialog.left - cxBorder - 4;
-  g.bottom = frame.bottom - dialog.top - caption - cyBorder - 4;
-  g.textX = (g.right - g.left) / 2 + g.left - 10;
-  g.textY = (g.bottom - g.top) / 2 + g.top - 8;
-  g.width = g.right - g.left + 1;
+  g.Left = frame.Left - dialog.Left - cxBorder;
+  g.Top = frame.Top - dialog.Top - caption - cyBorder;
+  g.Right = frame.Right - dialog.Left - cxBorder - 4;
+  g.Bottom = frame.Bottom - dialog.Top - caption - cyBorder - 4;
+  g.TextX = (g.Right - g.Left) / 2 + g.Left - 10;
+  g.TextY = (g.Bottom - g.Top) / 2 + g.Top - 8;
+  g.Width = g.Right - g.Left + 1;
   return g;
 }

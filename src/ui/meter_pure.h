@@ -36,12 +36,12 @@ std::string MeterText(int32_t percent);
 // Where the bar lies in the dialog's client area, from the screen rectangles of the frame
 // control and of the dialog (before the dialog is moved) and the border and caption metrics.
 struct ScreenRect {
-  int32_t left, top, right, bottom;
+  int32_t Left, Top, Right, Bottom;
 };
 struct MeterGeometry {
-  int32_t left, top, right, bottom;
-  int32_t width;         // right - left + 1
-  int32_t textX, textY;  // where the percentage text starts
+  int32_t Left, Top, Right, Bottom;
+  int32_t Width;         // right - left + 1
+  int32_t TextX, TextY;  // where the percentage text starts
 };
 MeterGeometry MeterLayout(ScreenRect frame, ScreenRect dialog, int32_t cxBorder,
                           int32_t cyBorder, int32_t caption);

@@ -5,9 +5,9 @@
 #include <windows.h>
 
 struct QuestionHandlers {
-  void (*onInitDialog)(HWND dialog);
-  void (*onOk)(HWND dialog);
-  void (*onCancel)(HWND dialog);
+  void (*OnInitDialog)(HWND dialog);
+  void (*OnOk)(HWND dialog);
+  void (*OnCancel)(HWND dialog);
 };
 
 // Handles one message of a question dialog and gives what its dialog procedure returns: always

@@ -15,7 +15,7 @@ bool ContainerWriteFailed = false;
 namespace {
 
 // A complete stream makes the decoder ask for one byte beyond the byte that holds its last bit.
-constexpr int32_t kRequestsPastEndOfCompleteStream = 1;
+constexpr int32_t RequestsPastEndOfCompleteStream = 1;
 
 // Fills the block behind the unread bytes, which move to its front first. Gives false when the
 // block is still empty (end of file or failed read).
@@ -32,7 +32,7 @@ bool RefillBlock(uint8_t* block, BlockReadProc read) {
   InputCount = unread + static_cast<int32_t>(got);
   if (InputCount == 0) {
     ++SourceRequestsPastEnd;
-    if (SourceRequestsPastEnd > kRequestsPastEndOfCompleteStream) ContinueFlag = 0;
+    if (SourceRequestsPastEnd > RequestsPastEndOfCompleteStream) ContinueFlag = 0;
     return false;
   }
   InputPosition = 1;
@@ -99,7 +99,7 @@ void SinkRequest(uint8_t* block, BlockWriteProc write, WrittenProc written,
 DecodeOutcome CurrentDecodeOutcome() {
   if (ContainerWriteFailed) return DecodeOutcome::ContainerWriteFailed;
   if (StagingReadFailed) return DecodeOutcome::StagingReadFailed;
-  if (SourceRequestsPastEnd > kRequestsPastEndOfCompleteStream)
+  if (SourceRequestsPastEnd > RequestsPastEndOfCompleteStream)
     return DecodeOutcome::StagingTooShort;
   if (ContinueFlag == 0) return DecodeOutcome::Stopped;
   return DecodeOutcome::Complete;

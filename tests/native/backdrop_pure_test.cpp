@@ -13,34 +13,34 @@ Colour BlueLevel(int level) { return static_cast<Colour>(level) << 16; }
 
 // The build-time profile's gradient (blue 255 to black) on screens of the usual heights.
 struct WorkedCase {
-  const char* label;
-  int32_t height;
-  int32_t rowsPerStep;  // rows per colour unit
-  int32_t firstBlack;   // first row painted in black
+  const char* Label;
+  int32_t Height;
+  int32_t RowsPerStep;  // rows per colour unit
+  int32_t FirstBlack;   // first row painted in black
 };
-void PrintTo(const WorkedCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const WorkedCase& c, std::ostream* os) { *os << c.Label; }
 
 class WorkedGradient : public ::testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedGradient, EveryRowHasItsStepColour) {
   const WorkedCase& c = GetParam();
-  const std::vector<Colour> rows = GradientRowColours(Blue, 0, c.height);
-  ASSERT_EQ(rows.size(), static_cast<size_t>(c.height));
-  for (int32_t y = 0; y < c.height; ++y) {
+  const std::vector<Colour> rows = GradientRowColours(Blue, 0, c.Height);
+  ASSERT_EQ(rows.size(), static_cast<size_t>(c.Height));
+  for (int32_t y = 0; y < c.Height; ++y) {
     SCOPED_TRACE(y);
-    const int level = y < c.firstBlack ? 255 - y / c.rowsPerStep : 0;
+    const int level = y < c.FirstBlack ? 255 - y / c.RowsPerStep : 0;
     EXPECT_EQ(rows[y], BlueLevel(level));
   }
-  EXPECT_EQ(rows[c.firstBlack - 1], BlueLevel(1));
+  EXPECT_EQ(rows[c.FirstBlack - 1], BlueLevel(1));
 }
 
-const WorkedCase kWorkedCases[] = {
+const WorkedCase WorkedCases[] = {
     {"h480", 480, 1, 255},
     {"h600", 600, 2, 510},
     {"h768", 768, 3, 765},
 };
-INSTANTIATE_TEST_SUITE_P(BuildTimeProfile, WorkedGradient, ::testing::ValuesIn(kWorkedCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(BuildTimeProfile, WorkedGradient, ::testing::ValuesIn(WorkedCases),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(Gradient, ScreenLowerThanTheColourDistanceMovesEveryRow) {
   const std::vector<Colour> rows = GradientRowColours(Blue, 0, 200);
@@ -51,9 +51,9 @@ TEST(Gradient, ScreenLowerThanTheColourDistanceMovesEveryRow) {
 TEST(Gradient, EqualColoursAreOneSolidFill) {
   const std::vector<GradientBand> bands = GradientBands(0x00336699, 0x00336699, 768);
   ASSERT_EQ(bands.size(), 1u);
-  EXPECT_EQ(bands[0].top, 0);
-  EXPECT_EQ(bands[0].bottom, 768);
-  EXPECT_EQ(bands[0].colour, 0x00336699u);
+  EXPECT_EQ(bands[0].Top, 0);
+  EXPECT_EQ(bands[0].Bottom, 768);
+  EXPECT_EQ(bands[0].BandColour, 0x00336699u);
 }
 
 TEST(Gradient, ChannelsMoveEachOnItsOwnTowardTheirEnd) {
@@ -72,23 +72,23 @@ TEST(Gradient, ChannelsMoveEachOnItsOwnTowardTheirEnd) {
 TEST(Gradient, BandsCoverTheScreenWithoutGapsAndDifferFromTheirNeighbours) {
   const std::vector<GradientBand> bands = GradientBands(Blue, 0x000000FF, 600);
   ASSERT_FALSE(bands.empty());
-  EXPECT_EQ(bands.front().top, 0);
-  EXPECT_EQ(bands.back().bottom, 600);
+  EXPECT_EQ(bands.front().Top, 0);
+  EXPECT_EQ(bands.back().Bottom, 600);
   for (size_t i = 1; i < bands.size(); ++i) {
-    EXPECT_EQ(bands[i].top, bands[i - 1].bottom);
-    EXPECT_NE(bands[i].colour, bands[i - 1].colour);
+    EXPECT_EQ(bands[i].Top, bands[i - 1].Bottom);
+    EXPECT_NE(bands[i].BandColour, bands[i - 1].BandColour);
   }
 }
 
 TEST(Gradient, NoRowsGiveNoBands) { EXPECT_TRUE(GradientBands(Blue, 0, 0).empty()); }
 
 struct ShadowCase {
-  const char* label;
-  Colour title;
-  int32_t luminance;
-  Colour shadow;
+  const char* Label;
+  Colour Title;
+  int32_t Luminance;
+  Colour Shadow;
 };
-void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.Label; }
 
 TEST(TitleShadow, FollowsTheTitlesLuminance) {
   const ShadowCase cases[] = {
@@ -102,8 +102,8 @@ TEST(TitleShadow, FollowsTheTitlesLuminance) {
   };
   for (const ShadowCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(Luminance(c.title), c.luminance);
-    EXPECT_EQ(TitleShadowColour(c.title), c.shadow);
+    EXPECT_EQ(Luminance(c.Title), c.Luminance);
+    EXPECT_EQ(TitleShadowColour(c.Title), c.Shadow);
   }
 }
 

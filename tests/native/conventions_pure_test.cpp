@@ -7,12 +7,12 @@
 namespace {
 
 struct CentreCase {
-  int32_t screen;
-  int32_t window;
-  int32_t origin;
+  int32_t Screen;
+  int32_t Window;
+  int32_t Origin;
 };
 void PrintTo(const CentreCase& c, std::ostream* os) {
-  *os << "window " << c.window << " on screen " << c.screen;
+  *os << "window " << c.Window << " on screen " << c.Screen;
 }
 
 TEST(CentredOrigin, HalvesScreenAndWindowEachOnItsOwn) {
@@ -26,7 +26,7 @@ TEST(CentredOrigin, HalvesScreenAndWindowEachOnItsOwn) {
   };
   for (const CentreCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(CentredOrigin(c.screen, c.window), c.origin);
+    EXPECT_EQ(CentredOrigin(c.Screen, c.Window), c.Origin);
   }
 }
 

@@ -10,24 +10,24 @@ namespace {
 
 // One call of a two-argument path operation and the string it must give.
 struct Case2 {
-  const char* first;
-  const char* second;
-  const char* expected;
+  const char* First;
+  const char* Second;
+  const char* Expected;
 };
 void PrintTo(const Case2& c, std::ostream* os) {
-  *os << '"' << c.first << "\", \"" << c.second << "\" -> \"" << c.expected << '"';
+  *os << '"' << c.First << "\", \"" << c.Second << "\" -> \"" << c.Expected << '"';
 }
 
 // One call of a one-argument path operation and the string it must give.
 struct Case1 {
-  const char* input;
-  const char* expected;
+  const char* Input;
+  const char* Expected;
 };
 void PrintTo(const Case1& c, std::ostream* os) {
-  *os << '"' << c.input << "\" -> \"" << c.expected << '"';
+  *os << '"' << c.Input << "\" -> \"" << c.Expected << '"';
 }
 
-const Case2 kJoinCases[] = {
+const Case2 JoinCases[] = {
     {"", "Pelworth.Exe", "Pelworth.Exe"},
     {"", "", ""},
     {"C:\\", "x", "C:\\x"},
@@ -41,9 +41,9 @@ const Case2 kJoinCases[] = {
 };
 
 TEST(JoinPath, PutsExactlyOneBackslashBetween) {
-  for (const Case2& c : kJoinCases) {
+  for (const Case2& c : JoinCases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(JoinPath(c.first, c.second), c.expected);
+    EXPECT_EQ(JoinPath(c.First, c.Second), c.Expected);
   }
 }
 
@@ -61,7 +61,7 @@ TEST(HasWildcards, FindsStarOrQuestionMarkAnywhere) {
   }
 }
 
-const Case1 kDirectoryPartCases[] = {
+const Case1 DirectoryPartCases[] = {
     {"C:\\Dir\\*.*", "C:\\Dir\\"},
     {"C:\\*.*", "C:\\"},
     {"C:*", "C:"},
@@ -73,13 +73,13 @@ const Case1 kDirectoryPartCases[] = {
 };
 
 TEST(DirectoryPart, KeepsUpToLastBackslashOrColon) {
-  for (const Case1& c : kDirectoryPartCases) {
+  for (const Case1& c : DirectoryPartCases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(DirectoryPart(c.input), c.expected);
+    EXPECT_EQ(DirectoryPart(c.Input), c.Expected);
   }
 }
 
-const Case2 kReplaceCases[] = {
+const Case2 ReplaceCases[] = {
     {"Pelworth.001", ".002", "Pelworth.002"},
     {"Pelworth.002", ".003", "Pelworth.003"},
     {"Pelworth", ".002", "Pelworth.002"},
@@ -94,22 +94,22 @@ const Case2 kReplaceCases[] = {
 };
 
 TEST(ReplaceExtension, ReplacesFromLastDotOfTheNameOrAppends) {
-  for (const Case2& c : kReplaceCases) {
+  for (const Case2& c : ReplaceCases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(ReplaceExtension(c.first, c.second), c.expected);
+    EXPECT_EQ(ReplaceExtension(c.First, c.Second), c.Expected);
   }
 }
 
-const Case1 kUpperCases[] = {
+const Case1 UpperCases[] = {
     {"x.lib", ".LIB"},  {"Z.LIB", ".LIB"}, {"y.Dtp", ".DTP"}, {"x.hlp", ".HLP"},
     {"name", ""},       {"", ""},          {"a.b.c", ".C"},   {"trailing.", "."},
     {"x.h1p", ".H1P"},  // digits and other bytes are kept
 };
 
 TEST(UpperExtension, GivesLastDotOnInUpperCase) {
-  for (const Case1& c : kUpperCases) {
+  for (const Case1& c : UpperCases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(UpperExtension(c.input), c.expected);
+    EXPECT_EQ(UpperExtension(c.Input), c.Expected);
   }
 }
 

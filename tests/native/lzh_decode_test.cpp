@@ -16,10 +16,10 @@ namespace {
 std::string Fixture(const std::string& name) { return std::string(HV_FIXTURE_DIR) + "/lzh/" + name; }
 
 // Streams made by jlha, an independent LHA implementation (method -lh1-, header cut off).
-const char* const kJlhaFixtures[] = {"text.txt", "binary.bin", "skewed.bin"};
+const char* const JlhaFixtures[] = {"text.txt", "binary.bin", "skewed.bin"};
 
 TEST(LzhDecode, DecodesJlhaStreams) {
-  for (const char* name : kJlhaFixtures) {
+  for (const char* name : JlhaFixtures) {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> original = ReadLzhTestFile(Fixture(name));
     LzhTestIo io;
@@ -40,7 +40,7 @@ TEST(LzhDecode, TruncatedStreamStillReachesTheTotal) {
   stream.resize(stream.size() / 2);
   const std::vector<uint8_t> out = DecodeLzhStream(stream, static_cast<int32_t>(original.size()));
   EXPECT_GE(out.size(), original.size());
-  EXPECT_LE(out.size(), original.size() + kLzhLongestMatch - 1);
+  EXPECT_LE(out.size(), original.size() + LzhLongestMatch - 1);
   // The first part, decoded from bytes that did come, is right.
   ASSERT_GE(out.size(), 1000u);
   EXPECT_TRUE(std::equal(out.begin(), out.begin() + 1000, original.begin()));
@@ -83,7 +83,7 @@ struct HandMadeCase {
 
 void PrintTo(const HandMadeCase& c, std::ostream* os) { *os << c.Label; }
 
-const HandMadeCase kHandMade[] = {
+const HandMadeCase HandMade[] = {
     // Before the first write the window holds spaces, the first byte goes to ring position 4036.
     {"MatchAtStartFromPosition0", {{5, 0}, {0, 'x'}}, 6, "     x"},
     {"MatchAtStartFromPosition4035", {{3, 4035}, {0, 'y'}}, 4, "   y"},
@@ -105,7 +105,7 @@ TEST_P(LzhHandMade, DecodesAsExpected) {
   EXPECT_EQ(std::string(out.begin(), out.end()), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, LzhHandMade, ::testing::ValuesIn(kHandMade),
+INSTANTIATE_TEST_SUITE_P(Streams, LzhHandMade, ::testing::ValuesIn(HandMade),
                          [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(LzhDecode, ClearedFlagInAMatchEndsAfterTheMatch) {
@@ -132,9 +132,9 @@ TEST(LzhDecode, ExceptionFromACallbackPassesThrough) {
 // The decoder as the format defines it: a 16-bit reader refilled while 8 bits or fewer are
 // left, the tree walked one bit at a time, position bits taken one by one. It records its calls
 // in order, a source request as -1 and an output byte as its value; LzhDecode must make the same
-// calls in the same order. The sink clears the flag after clear_flag_at bytes.
+// calls in the same order. The sink clears the flag after clearFlagAt bytes.
 std::vector<int> ReferenceCalls(const std::vector<uint8_t>& stream, int32_t total,
-                                size_t clear_flag_at) {
+                                size_t clearFlagAt) {
   std::vector<int> calls;
   size_t served = 0;
   uint16_t buffer = 0;
@@ -156,20 +156,20 @@ std::vector<int> ReferenceCalls(const std::vector<uint8_t>& stream, int32_t tota
   };
   LzhTree tree;
   LzhTreeInit(tree);
-  std::vector<uint8_t> ring(kLzhWindowBytes, kLzhInitialFill);
-  unsigned r = kLzhFirstWritePosition;
+  std::vector<uint8_t> ring(LzhWindowBytes, LzhInitialFill);
+  unsigned r = LzhFirstWritePosition;
   int64_t produced = 0;
   bool go = true;
   auto out = [&](uint8_t byte) {
     calls.push_back(byte);
     ring[r] = byte;
-    r = (r + 1) % kLzhWindowBytes;
-    if (static_cast<size_t>(++produced) == clear_flag_at) go = false;
+    r = (r + 1) % LzhWindowBytes;
+    if (static_cast<size_t>(++produced) == clearFlagAt) go = false;
   };
   while (produced < total && go) {
-    unsigned c = tree.Child[kLzhRoot];
-    while (c < kLzhLeafMark) c = tree.Child[c + take(1)];
-    c -= kLzhLeafMark;
+    unsigned c = tree.Child[LzhRoot];
+    while (c < LzhLeafMark) c = tree.Child[c + take(1)];
+    c -= LzhLeafMark;
     LzhTreeUpdate(tree, c);
     if (c < 256) {
       out(static_cast<uint8_t>(c));
@@ -177,10 +177,10 @@ std::vector<int> ReferenceCalls(const std::vector<uint8_t>& stream, int32_t tota
     }
     const unsigned b0 = take(8);
     unsigned b = b0;
-    for (unsigned n = kLzhPositionTables.CodeLength[b0] - 2; n > 0; --n) b = b * 2 + take(1);
-    const unsigned p = kLzhPositionTables.Upper[b0] * 64u + b % 64;
-    const unsigned start = (r - p - 1) % kLzhWindowBytes;
-    for (unsigned k = 0; k < c - 253; ++k) out(ring[(start + k) % kLzhWindowBytes]);
+    for (unsigned n = LzhPositionDecodeTable.CodeLength[b0] - 2; n > 0; --n) b = b * 2 + take(1);
+    const unsigned p = LzhPositionDecodeTable.Upper[b0] * 64u + b % 64;
+    const unsigned start = (r - p - 1) % LzhWindowBytes;
+    for (unsigned k = 0; k < c - 253; ++k) out(ring[(start + k) % LzhWindowBytes]);
   }
   return calls;
 }
@@ -197,8 +197,8 @@ struct CallRecord {
 CallRecord* Record;
 
 std::vector<int> DecoderCalls(const std::vector<uint8_t>& stream, int32_t total,
-                              size_t clear_flag_at) {
-  CallRecord record{&stream, 0, 0, clear_flag_at, {}, 1};
+                              size_t clearFlagAt) {
+  CallRecord record{&stream, 0, 0, clearFlagAt, {}, 1};
   Record = &record;
   LzhDecode(
       total,
@@ -233,13 +233,13 @@ std::vector<uint8_t> ShiftingStream(unsigned symbols, int32_t* bytes) {
   uint32_t x = 7;
   for (unsigned i = 0; i < symbols; ++i) {
     x = x * 1103515245u + 12345u;
-    const unsigned base = (i / 2000) * 53 % kLzhSymbolCount;
-    const unsigned s = ((x >> 28) < 12 ? base + (x >> 9) % 5 : x >> 9) % kLzhSymbolCount;
-    if (s < kLzhFirstLengthSymbol) {
+    const unsigned base = (i / 2000) * 53 % LzhSymbolCount;
+    const unsigned s = ((x >> 28) < 12 ? base + (x >> 9) % 5 : x >> 9) % LzhSymbolCount;
+    if (s < LzhFirstLengthSymbol) {
       v.push_back({0, s});
       *bytes += 1;
     } else {
-      v.push_back({s - kLzhFirstLengthSymbol + kLzhShortestMatch, (x >> 4) % kLzhWindowBytes});
+      v.push_back({s - LzhFirstLengthSymbol + LzhShortestMatch, (x >> 4) % LzhWindowBytes});
       *bytes += static_cast<int32_t>(v.back().Length);
     }
   }
@@ -248,17 +248,17 @@ std::vector<uint8_t> ShiftingStream(unsigned symbols, int32_t* bytes) {
 
 TEST(LzhDecode, MakesTheSameCallsAsTheDefinition) {
   std::vector<ReferenceCase> cases;
-  for (const char* name : kJlhaFixtures) {
+  for (const char* name : JlhaFixtures) {
     const std::vector<uint8_t> original = ReadLzhTestFile(Fixture(name));
     cases.push_back({name, ReadLzhTestFile(Fixture(std::string(name) + ".lh1")),
                      static_cast<int32_t>(original.size()), SIZE_MAX});
   }
   const std::vector<uint8_t> text = LzhTestText(300000);
   cases.push_back({"our stream", LzhEncode(text.data(), text.size()), 300000, SIZE_MAX});
-  int32_t shifting_bytes = 0;
-  const std::vector<uint8_t> shifting = ShiftingStream(150000, &shifting_bytes);
-  cases.push_back({"shifting symbols", shifting, shifting_bytes, SIZE_MAX});
-  cases.push_back({"shifting symbols, flag cleared", shifting, shifting_bytes, 123457});
+  int32_t shiftingBytes = 0;
+  const std::vector<uint8_t> shifting = ShiftingStream(150000, &shiftingBytes);
+  cases.push_back({"shifting symbols", shifting, shiftingBytes, SIZE_MAX});
+  cases.push_back({"shifting symbols, flag cleared", shifting, shiftingBytes, 123457});
   // Random bytes read as a stream: random symbols, rebuilds, far matches.
   cases.push_back({"random bytes", LzhTestRandom(120000, 99), 600000, SIZE_MAX});
   cases.push_back({"random bytes, flag cleared", LzhTestRandom(5000, 5), 100000, 4321});

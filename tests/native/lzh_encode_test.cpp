@@ -73,7 +73,7 @@ std::vector<uint8_t> Large() {
   return v;
 }
 
-const RoundTripCase kRoundTrips[] = {
+const RoundTripCase RoundTrips[] = {
     {"Empty", Empty},   {"OneByte", OneByte}, {"TwoBytes", TwoBytes},
     {"Text", Text},     {"Zeros", Zeros},     {"Spaces", Spaces},
     {"Random", Random}, {"Period4096", Period4096}, {"RepeatsWithEdits", RepeatsWithEdits},
@@ -98,7 +98,7 @@ TEST_P(LzhRoundTrip, DecodesToTheInput) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, LzhRoundTrip, ::testing::ValuesIn(kRoundTrips),
+INSTANTIATE_TEST_SUITE_P(Inputs, LzhRoundTrip, ::testing::ValuesIn(RoundTrips),
                          [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(LzhEncode, CompressesRedundantInput) {

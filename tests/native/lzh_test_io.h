@@ -64,14 +64,14 @@ inline std::vector<uint8_t> ReadLzhTestFile(const std::string& path) {
 
 // Deterministic test inputs.
 inline std::vector<uint8_t> LzhTestText(size_t size) {
-  static const char* const kWords[] = {"the ", "setup ", "program ", "copies ", "files ",
+  static const char* const Words[] = {"the ", "setup ", "program ", "copies ", "files ",
                                        "to ", "a ", "directory ", "and ", "then\n", "disk ",
                                        "Marrowgate ", "licence, ", "of ", "every "};
   std::vector<uint8_t> v;
   uint32_t x = 12345;
   while (v.size() < size) {
     x = x * 1103515245u + 12345u;
-    const char* w = kWords[(x >> 16) % (sizeof kWords / sizeof kWords[0])];
+    const char* w = Words[(x >> 16) % (sizeof Words / sizeof Words[0])];
     while (*w != 0 && v.size() < size) v.push_back(static_cast<uint8_t>(*w++));
   }
   return v;
@@ -104,7 +104,7 @@ inline std::vector<uint8_t> MakeLzhStream(const std::vector<LzhTestSymbol>& symb
     if (s.Length == 0) {
       LzhPutSymbol(tree, w, s.Value);
     } else {
-      LzhPutSymbol(tree, w, kLzhFirstLengthSymbol + s.Length - kLzhShortestMatch);
+      LzhPutSymbol(tree, w, LzhFirstLengthSymbol + s.Length - LzhShortestMatch);
       LzhPutPosition(w, s.Value);
     }
   }

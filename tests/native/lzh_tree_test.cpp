@@ -11,9 +11,9 @@ namespace {
 // The tree as the format defines it, written plainly and slowly, one step per line of its
 // definition: what the shared, faster update must match node for node after every symbol.
 struct RefTree {
-  uint16_t Weight[kLzhNodeCount + 1];
-  uint16_t Child[kLzhNodeCount];
-  uint16_t Parent[kLzhNodeCount + kLzhSymbolCount];
+  uint16_t Weight[LzhNodeCount + 1];
+  uint16_t Child[LzhNodeCount];
+  uint16_t Parent[LzhNodeCount + LzhSymbolCount];
 };
 
 void RefInit(RefTree& t) {
@@ -112,25 +112,25 @@ unsigned NextSymbol(const SequenceCase& c, uint32_t& x, unsigned index) {
   x ^= x << 5;
   switch (c.Kind) {
     case Mix::Uniform:
-      return x % kLzhSymbolCount;
+      return x % LzhSymbolCount;
     case Mix::ShiftingHotSet: {
       // A few symbols take most of the stream and change every 3000 symbols, so nodes near the
       // root keep changing places; the rest come rarely and sit deep.
-      const unsigned base = (index / 3000) * 37 % kLzhSymbolCount;
-      return (x >> 28) < 13 ? (base + (x >> 8) % 6) % kLzhSymbolCount : x % kLzhSymbolCount;
+      const unsigned base = (index / 3000) * 37 % LzhSymbolCount;
+      return (x >> 28) < 13 ? (base + (x >> 8) % 6) % LzhSymbolCount : x % LzhSymbolCount;
     }
     case Mix::OneSymbol:
       return 200;
     case Mix::Geometric: {
       unsigned s = 0;
-      while (s < kLzhSymbolCount - 1 && (x & (1u << (s % 32))) != 0) ++s;
-      return (s * 41 + (x >> 24)) % kLzhSymbolCount;
+      while (s < LzhSymbolCount - 1 && (x & (1u << (s % 32))) != 0) ++s;
+      return (s * 41 + (x >> 24)) % LzhSymbolCount;
     }
   }
   return 0;
 }
 
-const SequenceCase kSequences[] = {
+const SequenceCase Sequences[] = {
     {"Uniform", Mix::Uniform, 300000, 1},
     {"ShiftingHotSet", Mix::ShiftingHotSet, 400000, 2},
     {"OneSymbol", Mix::OneSymbol, 100000, 3},
@@ -150,7 +150,7 @@ TEST_P(LzhTreeSequence, UpdateMatchesTheDefinitionAfterEverySymbol) {
   unsigned rebuilds = 0;
   for (unsigned i = 0; i < c.Symbols; ++i) {
     const unsigned s = NextSymbol(c, x, i);
-    if (ref.Weight[kLzhRoot] == kLzhRebuildWeight) ++rebuilds;
+    if (ref.Weight[LzhRoot] == LzhRebuildWeight) ++rebuilds;
     LzhTreeUpdate(fast, s);
     RefUpdate(ref, s);
     ASSERT_TRUE(SameTree(fast, ref)) << "after symbol " << i << " (" << s << ")";
@@ -158,20 +158,20 @@ TEST_P(LzhTreeSequence, UpdateMatchesTheDefinitionAfterEverySymbol) {
   EXPECT_GE(rebuilds, 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mixes, LzhTreeSequence, ::testing::ValuesIn(kSequences),
+INSTANTIATE_TEST_SUITE_P(Mixes, LzhTreeSequence, ::testing::ValuesIn(Sequences),
                          [](const auto& info) { return std::string(info.param.Label); });
 
 // The tree's order and links: weights non-decreasing, every first child even, children and
 // parents pointing at each other, each symbol at exactly one leaf.
 void ExpectTreeConsistent(const LzhTree& t) {
-  for (unsigned n = 0; n + 1 < kLzhNodeCount; ++n) ASSERT_LE(t.Weight[n], t.Weight[n + 1]);
-  std::vector<int> seen(kLzhSymbolCount, 0);
-  for (unsigned n = 0; n < kLzhNodeCount; ++n) {
+  for (unsigned n = 0; n + 1 < LzhNodeCount; ++n) ASSERT_LE(t.Weight[n], t.Weight[n + 1]);
+  std::vector<int> seen(LzhSymbolCount, 0);
+  for (unsigned n = 0; n < LzhNodeCount; ++n) {
     const unsigned c = t.Child[n];
-    if (c >= kLzhLeafMark) {
-      ASSERT_LT(c - kLzhLeafMark, kLzhSymbolCount);
+    if (c >= LzhLeafMark) {
+      ASSERT_LT(c - LzhLeafMark, LzhSymbolCount);
       ASSERT_EQ(t.Parent[c], n);
-      ++seen[c - kLzhLeafMark];
+      ++seen[c - LzhLeafMark];
     } else {
       ASSERT_EQ(c % 2, 0u);
       ASSERT_EQ(t.Parent[c], n);
@@ -188,45 +188,45 @@ TEST(LzhTree, RebuildsBeforeTheUpdateAfterTheRootReaches0x8000) {
   ExpectTreeConsistent(t);
   uint32_t x = 1;
   unsigned updates = 0;
-  while (t.Weight[kLzhRoot] < kLzhRebuildWeight) {
+  while (t.Weight[LzhRoot] < LzhRebuildWeight) {
     x = x * 1103515245u + 12345u;
     // Skewed: low symbols far more often, so the tree changes shape.
-    const unsigned s = ((x >> 16) % 7 == 0) ? (x >> 8) % kLzhSymbolCount : (x >> 20) % 9;
+    const unsigned s = ((x >> 16) % 7 == 0) ? (x >> 8) % LzhSymbolCount : (x >> 20) % 9;
     LzhTreeUpdate(t, s);
     ++updates;
     if (updates % 1000 == 0) ExpectTreeConsistent(t);
   }
   // The update that made the root reach 0x8000 did not rebuild.
-  EXPECT_EQ(t.Weight[kLzhRoot], kLzhRebuildWeight);
-  EXPECT_EQ(updates, kLzhRebuildWeight - kLzhSymbolCount);
+  EXPECT_EQ(t.Weight[LzhRoot], LzhRebuildWeight);
+  EXPECT_EQ(updates, LzhRebuildWeight - LzhSymbolCount);
   ExpectTreeConsistent(t);
   unsigned halved = 0;
-  for (unsigned n = 0; n < kLzhNodeCount; ++n) {
-    if (t.Child[n] >= kLzhLeafMark) halved += (t.Weight[n] + 1u) / 2u;
+  for (unsigned n = 0; n < LzhNodeCount; ++n) {
+    if (t.Child[n] >= LzhLeafMark) halved += (t.Weight[n] + 1u) / 2u;
   }
   // The next one does, first: every leaf halved, rounding up, then the new symbol counted.
   LzhTreeUpdate(t, 5);
   ExpectTreeConsistent(t);
-  EXPECT_EQ(t.Weight[kLzhRoot], halved + 1);
+  EXPECT_EQ(t.Weight[LzhRoot], halved + 1);
 }
 
 TEST(LzhTree, PositionTablesFollowTheFixedCode) {
   // Spot values of the published tables, and the code's shape: it fills 256 slots exactly.
-  EXPECT_EQ(kLzhPositionTables.CodeLength[0x00], 3);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x1F], 0);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x20], 1);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x4F], 3);
-  EXPECT_EQ(kLzhPositionTables.CodeLength[0x50], 5);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x8F], 11);
-  EXPECT_EQ(kLzhPositionTables.Upper[0x90], 12);
-  EXPECT_EQ(kLzhPositionTables.Upper[0xC0], 24);
-  EXPECT_EQ(kLzhPositionTables.CodeLength[0xEF], 7);
-  EXPECT_EQ(kLzhPositionTables.Upper[0xEF], 47);
-  EXPECT_EQ(kLzhPositionTables.CodeLength[0xF0], 8);
-  EXPECT_EQ(kLzhPositionTables.Upper[0xFF], 63);
+  EXPECT_EQ(LzhPositionDecodeTable.CodeLength[0x00], 3);
+  EXPECT_EQ(LzhPositionDecodeTable.Upper[0x1F], 0);
+  EXPECT_EQ(LzhPositionDecodeTable.Upper[0x20], 1);
+  EXPECT_EQ(LzhPositionDecodeTable.Upper[0x4F], 3);
+  EXPECT_EQ(LzhPositionDecodeTable.CodeLength[0x50], 5);
+  EXPECT_EQ(LzhPositionDecodeTable.Upper[0x8F], 11);
+  EXPECT_EQ(LzhPositionDecodeTable.Upper[0x90], 12);
+  EXPECT_EQ(LzhPositionDecodeTable.Upper[0xC0], 24);
+  EXPECT_EQ(LzhPositionDecodeTable.CodeLength[0xEF], 7);
+  EXPECT_EQ(LzhPositionDecodeTable.Upper[0xEF], 47);
+  EXPECT_EQ(LzhPositionDecodeTable.CodeLength[0xF0], 8);
+  EXPECT_EQ(LzhPositionDecodeTable.Upper[0xFF], 63);
   for (unsigned b = 1; b < 256; ++b) {
-    EXPECT_GE(kLzhPositionTables.Upper[b], kLzhPositionTables.Upper[b - 1]);
-    EXPECT_GE(kLzhPositionTables.CodeLength[b], kLzhPositionTables.CodeLength[b - 1]);
+    EXPECT_GE(LzhPositionDecodeTable.Upper[b], LzhPositionDecodeTable.Upper[b - 1]);
+    EXPECT_GE(LzhPositionDecodeTable.CodeLength[b], LzhPositionDecodeTable.CodeLength[b - 1]);
   }
 }
 

@@ -14,10 +14,10 @@ constexpr int32_t Archive = 3402000;  // the copy stage's total
 // Expected values come from an independent model with exact fractions, and where it matters
 // from the x87 unit itself (the cross-check below).
 struct PercentCase {
-  const char* label;
-  int32_t done, total, percent;
+  const char* Label;
+  int32_t Done, Total, Percent;
 };
-void PrintTo(const PercentCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const PercentCase& c, std::ostream* os) { *os << c.Label; }
 
 TEST(MeterPercent, RoundsTheExtendedQuotientTimes100HalfToEven) {
   const PercentCase cases[] = {
@@ -38,7 +38,7 @@ TEST(MeterPercent, RoundsTheExtendedQuotientTimes100HalfToEven) {
   };
   for (const PercentCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(MeterPercent(c.done, c.total), c.percent);
+    EXPECT_EQ(MeterPercent(c.Done, c.Total), c.Percent);
   }
 }
 
@@ -66,10 +66,10 @@ TEST(MeterPercent, AgreesWithTheX87Unit) {
 #endif
 
 struct WidthCase {
-  const char* label;
-  int32_t done, total, width, filled;
+  const char* Label;
+  int32_t Done, Total, Width, Filled;
 };
-void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.Label; }
 
 TEST(MeterFilledWidth, RoundsTheReal48ProductHalfToEven) {
   const WidthCase cases[] = {
@@ -88,7 +88,7 @@ TEST(MeterFilledWidth, RoundsTheReal48ProductHalfToEven) {
   };
   for (const WidthCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(MeterFilledWidth(c.done, c.total, c.width), c.filled);
+    EXPECT_EQ(MeterFilledWidth(c.Done, c.Total, c.Width), c.Filled);
   }
 }
 
@@ -105,12 +105,12 @@ TEST(MeterFilledWidth, StaysWithinHalfAPixelOfTheExactProduct) {
 }
 
 struct RuleCase {
-  const char* label;
-  MeterRule rule;
-  int32_t percent, lastDrawn;
-  bool paints;
+  const char* Label;
+  MeterRule Rule;
+  int32_t Percent, LastDrawn;
+  bool Paints;
 };
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.Label; }
 
 TEST(MeterShouldPaint, DecidesByTheRule) {
   const RuleCase cases[] = {
@@ -126,7 +126,7 @@ TEST(MeterShouldPaint, DecidesByTheRule) {
   };
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(MeterShouldPaint(c.rule, c.percent, c.lastDrawn), c.paints);
+    EXPECT_EQ(MeterShouldPaint(c.Rule, c.Percent, c.LastDrawn), c.Paints);
   }
 }
 
@@ -139,20 +139,20 @@ TEST(MeterText, NumberWithoutFillingThenPercentSign) {
 TEST(MeterLayout, BarInsideTheFrameInClientCoordinates) {
   // A dialog at (100, 50), its frame control 30 px in and 60 px down, 246 x 20 px.
   const MeterGeometry g = MeterLayout({130, 110, 376, 130}, {100, 50, 400, 170}, 1, 1, 18);
-  EXPECT_EQ(g.left, 29);     // 130 - 100 - 1
-  EXPECT_EQ(g.top, 41);      // 110 - 50 - 18 - 1
-  EXPECT_EQ(g.right, 271);   // 376 - 100 - 1 - 4
-  EXPECT_EQ(g.bottom, 57);   // 130 - 50 - 18 - 1 - 4
-  EXPECT_EQ(g.width, 243);
-  EXPECT_EQ(g.textX, 140);   // 242 / 2 + 29 - 10
-  EXPECT_EQ(g.textY, 41);    // 16 / 2 + 41 - 8
+  EXPECT_EQ(g.Left, 29);     // 130 - 100 - 1
+  EXPECT_EQ(g.Top, 41);      // 110 - 50 - 18 - 1
+  EXPECT_EQ(g.Right, 271);   // 376 - 100 - 1 - 4
+  EXPECT_EQ(g.Bottom, 57);   // 130 - 50 - 18 - 1 - 4
+  EXPECT_EQ(g.Width, 243);
+  EXPECT_EQ(g.TextX, 140);   // 242 / 2 + 29 - 10
+  EXPECT_EQ(g.TextY, 41);    // 16 / 2 + 41 - 8
 }
 
 TEST(MeterLayout, RightMinusLeft160GivesWidth161) {
   const MeterGeometry g = MeterLayout({10, 10, 174, 30}, {0, 0, 200, 100}, 1, 1, 0);
-  EXPECT_EQ(g.right - g.left, 160);
-  EXPECT_EQ(g.width, 161);
-  EXPECT_EQ(g.left + MeterFilledWidth(Archive, Archive, g.width), g.right + 1);
+  EXPECT_EQ(g.Right - g.Left, 160);
+  EXPECT_EQ(g.Width, 161);
+  EXPECT_EQ(g.Left + MeterFilledWidth(Archive, Archive, g.Width), g.Right + 1);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kMksetup = HV_BINARY_DIR "/tools/mksetup/mksetup";
+const std::string MksetupPath = HV_BINARY_DIR "/tools/mksetup/mksetup";
 
 struct RunResult {
   int Code;
@@ -25,7 +25,7 @@ struct RunResult {
 
 RunResult RunMksetup(const fs::path& work, const std::string& args) {
   const fs::path log = work / "mksetup.log";
-  const std::string command = "cd '" + work.string() + "' && '" + kMksetup + "' " + args + " >'" +
+  const std::string command = "cd '" + work.string() + "' && '" + MksetupPath + "' " + args + " >'" +
                               log.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(log);
@@ -59,43 +59,43 @@ std::vector<uint8_t> Content(size_t size, unsigned seed) {
 class Mksetup : public testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() /
+    Work = fs::temp_directory_path() /
             ("mksetup_test_" + std::to_string(::getpid()) + "_" +
              testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(work_);
-    fs::create_directories(work_ / "in");
-    Put(work_ / "in/setup.exe", Content(3000, 1));
-    Put(work_ / "in/Pelworth.Exe", Content(40000, 2));
-    Put(work_ / "in/HELP.HLP", Content(25000, 3));
-    Put(work_ / "in/empty.txt", {});
-    Put(work_ / "in/UnInstal.Exe", Content(9000, 4));
+    fs::remove_all(Work);
+    fs::create_directories(Work / "in");
+    Put(Work / "in/setup.exe", Content(3000, 1));
+    Put(Work / "in/Pelworth.Exe", Content(40000, 2));
+    Put(Work / "in/HELP.HLP", Content(25000, 3));
+    Put(Work / "in/empty.txt", {});
+    Put(Work / "in/UnInstal.Exe", Content(9000, 4));
   }
-  void TearDown() override { fs::remove_all(work_); }
+  void TearDown() override { fs::remove_all(Work); }
 
   std::vector<uint8_t> Container() const {
     std::vector<uint8_t> all;
     for (const char* name : {"Pelworth.Exe", "HELP.HLP", "empty.txt", "UnInstal.Exe"}) {
-      std::vector<uint8_t> part = Bytes(work_ / "in" / name);
+      std::vector<uint8_t> part = Bytes(Work / "in" / name);
       all.insert(all.end(), part.begin(), part.end());
     }
     return all;
   }
 
-  static constexpr const char* kPack =
+  static constexpr const char* Pack =
       "pack --setup in/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP in/empty.txt "
       "in/UnInstal.Exe";
 
-  fs::path work_;
+  fs::path Work;
 };
 
 TEST_F(Mksetup, PackListVerify) {
-  RunResult pack = RunMksetup(work_, kPack);
+  RunResult pack = RunMksetup(Work, Pack);
   ASSERT_EQ(pack.Code, 0) << pack.Output;
   EXPECT_EQ(pack.Output.find("warning: none of the files"), std::string::npos) << pack.Output;
 
   // disk1: the setup program with the list appended, and volume 1.
-  std::vector<uint8_t> setup = Bytes(work_ / "out/disk1/setup.exe");
-  std::vector<uint8_t> original = Bytes(work_ / "in/setup.exe");
+  std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
+  std::vector<uint8_t> original = Bytes(Work / "in/setup.exe");
   ASSERT_EQ(setup.size(), original.size() + 5 + 3 * 28);
   EXPECT_TRUE(std::equal(original.begin(), original.end(), setup.begin()));
   SetupTrailer trailer;
@@ -118,48 +118,48 @@ TEST_F(Mksetup, PackListVerify) {
   std::vector<size_t> sizes;
   for (int k = 1; k <= DiskCount; ++k) {
     std::string name = VolumeFile.substr(0, VolumeFile.rfind('.')) + ".00" + std::to_string(k);
-    std::vector<uint8_t> volume = Bytes(work_ / ("out/disk" + std::to_string(k)) / name);
+    std::vector<uint8_t> volume = Bytes(Work / ("out/disk" + std::to_string(k)) / name);
     sizes.push_back(volume.size());
     stream.insert(stream.end(), volume.begin(), volume.end());
   }
-  EXPECT_FALSE(fs::exists(work_ / "out/disk4"));
+  EXPECT_FALSE(fs::exists(Work / "out/disk4"));
   EXPECT_GT(sizes.back(), 0u);
   EXPECT_LE(sizes[1] - sizes.back(), 1u);
   ASSERT_LT(setup.size(), sizes[1]);
   EXPECT_LE(setup.size() + sizes[0] - sizes.back(), 1u);
-  Put(work_ / "joined", stream);
-  RunResult expand = RunMksetup(work_, "expand joined container 74000");
+  Put(Work / "joined", stream);
+  RunResult expand = RunMksetup(Work, "expand joined container 74000");
   ASSERT_EQ(expand.Code, 0) << expand.Output;
-  EXPECT_EQ(Bytes(work_ / "container"), Container());
+  EXPECT_EQ(Bytes(Work / "container"), Container());
 
-  RunResult list = RunMksetup(work_, "list out/disk1/setup.exe");
+  RunResult list = RunMksetup(Work, "list out/disk1/setup.exe");
   ASSERT_EQ(list.Code, 0) << list.Output;
   for (const char* part : {"HELP.HLP", "40000", "25000", "empty.txt", "UnInstal.Exe", "65000", "74000"}) {
     EXPECT_NE(list.Output.find(part), std::string::npos) << part << "\n" << list.Output;
   }
 
-  RunResult verify = RunMksetup(work_, "verify out");
+  RunResult verify = RunMksetup(Work, "verify out");
   EXPECT_EQ(verify.Code, 0) << verify.Output;
   EXPECT_NE(verify.Output.find("OK"), std::string::npos) << verify.Output;
 }
 
 TEST_F(Mksetup, CompressAndExpandRoundTripAndTruncationFails) {
-  Put(work_ / "data", Content(50000, 9));
-  ASSERT_EQ(RunMksetup(work_, "compress data data.lz").Code, 0);
-  RunResult expand = RunMksetup(work_, "expand data.lz data.out 50000");
+  Put(Work / "data", Content(50000, 9));
+  ASSERT_EQ(RunMksetup(Work, "compress data data.lz").Code, 0);
+  RunResult expand = RunMksetup(Work, "expand data.lz data.out 50000");
   ASSERT_EQ(expand.Code, 0) << expand.Output;
-  EXPECT_EQ(Bytes(work_ / "data.out"), Bytes(work_ / "data"));
+  EXPECT_EQ(Bytes(Work / "data.out"), Bytes(Work / "data"));
 
   // A prefix is fine; a stream cut short is not.
-  ASSERT_EQ(RunMksetup(work_, "expand data.lz prefix 100").Code, 0);
-  EXPECT_EQ(Bytes(work_ / "prefix").size(), 100u);
-  std::vector<uint8_t> cut = Bytes(work_ / "data.lz");
+  ASSERT_EQ(RunMksetup(Work, "expand data.lz prefix 100").Code, 0);
+  EXPECT_EQ(Bytes(Work / "prefix").size(), 100u);
+  std::vector<uint8_t> cut = Bytes(Work / "data.lz");
   cut.resize(cut.size() / 2);
-  Put(work_ / "cut.lz", cut);
-  RunResult truncated = RunMksetup(work_, "expand cut.lz cut.out 50000");
+  Put(Work / "cut.lz", cut);
+  RunResult truncated = RunMksetup(Work, "expand cut.lz cut.out 50000");
   EXPECT_EQ(truncated.Code, 1);
   EXPECT_NE(truncated.Output.find("ends too early"), std::string::npos) << truncated.Output;
-  EXPECT_FALSE(fs::exists(work_ / "cut.out"));
+  EXPECT_FALSE(fs::exists(Work / "cut.out"));
 }
 
 // A damage done to a packed disk set, and what verify must say.
@@ -203,10 +203,10 @@ TEST_F(Mksetup, VerifyFindsEachDamage) {
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    fs::remove_all(work_ / "out");
-    ASSERT_EQ(RunMksetup(work_, kPack).Code, 0);
-    c.Damage(work_ / "out");
-    RunResult verify = RunMksetup(work_, "verify out");
+    fs::remove_all(Work / "out");
+    ASSERT_EQ(RunMksetup(Work, Pack).Code, 0);
+    c.Damage(Work / "out");
+    RunResult verify = RunMksetup(Work, "verify out");
     EXPECT_EQ(verify.Code, 1) << verify.Output;
     EXPECT_NE(verify.Output.find(c.Says), std::string::npos) << verify.Output;
     EXPECT_EQ(verify.Output.find("OK"), std::string::npos) << verify.Output;
@@ -221,29 +221,29 @@ struct RefusalCase {
   const char* Says;
 };
 
-const std::string kBase = "pack --setup in/setup.exe --main in/Pelworth.Exe --out out ";
+const std::string Base = "pack --setup in/setup.exe --main in/Pelworth.Exe --out out ";
 
 TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
   auto file = [](const char* name, size_t size) {
     return [=](const fs::path& work) { Put(work / "x" / name, Content(size, 5)); };
   };
   const RefusalCase cases[] = {
-      {"no file", nullptr, kBase, "no FILE"},
-      {"name of 20 characters", file("ABCDEFGHIJKLMNOP.EXE", 10), kBase + "x/ABCDEFGHIJKLMNOP.EXE",
+      {"no file", nullptr, Base, "no FILE"},
+      {"name of 20 characters", file("ABCDEFGHIJKLMNOP.EXE", 10), Base + "x/ABCDEFGHIJKLMNOP.EXE",
        "20 characters"},
-      {"name with a trailing dot", file("README.", 10), kBase + "x/README.", "ends with a dot"},
-      {"name with a star", file("A*B", 10), kBase + "'x/A*B'", "'*'"},
-      {"device name", file("AUX.DLL", 10), kBase + "x/AUX.DLL", "device"},
-      {"same name but for case", file("help.hlp", 10), kBase + "in/HELP.HLP x/help.hlp",
+      {"name with a trailing dot", file("README.", 10), Base + "x/README.", "ends with a dot"},
+      {"name with a star", file("A*B", 10), Base + "'x/A*B'", "'*'"},
+      {"device name", file("AUX.DLL", 10), Base + "x/AUX.DLL", "device"},
+      {"same name but for case", file("help.hlp", 10), Base + "in/HELP.HLP x/help.hlp",
        "name the same file"},
-      {"named like the main program", file("PELWORTH.EXE", 10), kBase + "in/HELP.HLP x/PELWORTH.EXE",
+      {"named like the main program", file("PELWORTH.EXE", 10), Base + "in/HELP.HLP x/PELWORTH.EXE",
        "main program"},
       {"256 files",
        [](const fs::path& work) {
          for (int i = 0; i < 256; ++i) Put(work / "many" / ("F" + std::to_string(i)), {1});
        },
-       kBase + "many/*", "at most 255"},
-      {"missing file", nullptr, kBase + "in/HELP.HLP in/NOSUCH.DLL", "NOSUCH.DLL: no such file"},
+       Base + "many/*", "at most 255"},
+      {"missing file", nullptr, Base + "in/HELP.HLP in/NOSUCH.DLL", "NOSUCH.DLL: no such file"},
       {"missing setup program", nullptr,
        "pack --setup in/nosetup.exe --main in/Pelworth.Exe --out out in/HELP.HLP", "no such file"},
       {"empty main program", file("EMPTY.EXE", 0),
@@ -265,34 +265,34 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
          Put(work / "x/BIG.DAT", {});
          fs::resize_file(work / "x/BIG.DAT", 0x7FFFFFF0u);  // sparse: nothing is read
        },
-       kBase + "in/HELP.HLP x/BIG.DAT", "more than 2147483647 bytes"},
-      {"five disks", nullptr, kBase + "--disks 5 in/HELP.HLP", "1 to 4"},
-      {"volume name with a folder", nullptr, kBase + "--volume sub/V.001 in/HELP.HLP", "'/'"},
-      {"unknown option", nullptr, kBase + "--fast in/HELP.HLP", "unknown option --fast"},
+       Base + "in/HELP.HLP x/BIG.DAT", "more than 2147483647 bytes"},
+      {"five disks", nullptr, Base + "--disks 5 in/HELP.HLP", "1 to 4"},
+      {"volume name with a folder", nullptr, Base + "--volume sub/V.001 in/HELP.HLP", "'/'"},
+      {"unknown option", nullptr, Base + "--fast in/HELP.HLP", "unknown option --fast"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    fs::remove_all(work_ / "x");
-    fs::remove_all(work_ / "many");
-    if (c.Prepare) c.Prepare(work_);
-    RunResult pack = RunMksetup(work_, c.Args);
+    fs::remove_all(Work / "x");
+    fs::remove_all(Work / "many");
+    if (c.Prepare) c.Prepare(Work);
+    RunResult pack = RunMksetup(Work, c.Args);
     EXPECT_NE(pack.Code, 0) << pack.Output;
     EXPECT_NE(pack.Output.find(c.Says), std::string::npos) << pack.Output;
-    EXPECT_FALSE(fs::exists(work_ / "out")) << pack.Output;
+    EXPECT_FALSE(fs::exists(Work / "out")) << pack.Output;
   }
 }
 
 TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {
-  ASSERT_EQ(RunMksetup(work_, kPack).Code, 0);
-  std::vector<uint8_t> before = Bytes(work_ / "out/disk1/Pelworth.001");
-  RunResult again = RunMksetup(work_, kBase + "in/HELP.HLP");
+  ASSERT_EQ(RunMksetup(Work, Pack).Code, 0);
+  std::vector<uint8_t> before = Bytes(Work / "out/disk1/Pelworth.001");
+  RunResult again = RunMksetup(Work, Base + "in/HELP.HLP");
   EXPECT_EQ(again.Code, 1);
   EXPECT_NE(again.Output.find("already exists"), std::string::npos) << again.Output;
-  EXPECT_EQ(Bytes(work_ / "out/disk1/Pelworth.001"), before);
+  EXPECT_EQ(Bytes(Work / "out/disk1/Pelworth.001"), before);
 }
 
 TEST_F(Mksetup, PackWarnsWithoutUninstallerAndForOtherDiskCounts) {
-  RunResult pack = RunMksetup(work_, kBase + "--disks 1 in/HELP.HLP");
+  RunResult pack = RunMksetup(Work, Base + "--disks 1 in/HELP.HLP");
   ASSERT_EQ(pack.Code, 0) << pack.Output;
   EXPECT_NE(pack.Output.find("warning: none of the files is UnInstal.Exe"), std::string::npos)
       << pack.Output;
@@ -302,11 +302,11 @@ TEST_F(Mksetup, PackWarnsWithoutUninstallerAndForOtherDiskCounts) {
   // stops short of 100%.
   EXPECT_NE(pack.Output.find("copy meter will end at "), std::string::npos) << pack.Output;
   EXPECT_EQ(pack.Output.find("copy meter will end at 100%"), std::string::npos) << pack.Output;
-  EXPECT_FALSE(fs::exists(work_ / "out/disk2"));
+  EXPECT_FALSE(fs::exists(Work / "out/disk2"));
 }
 
 TEST_F(Mksetup, ListSaysWhenThereIsNoFileList) {
-  RunResult list = RunMksetup(work_, "list in/setup.exe");
+  RunResult list = RunMksetup(Work, "list in/setup.exe");
   EXPECT_EQ(list.Code, 1);
   EXPECT_NE(list.Output.find("carries no valid file list"), std::string::npos) << list.Output;
 }

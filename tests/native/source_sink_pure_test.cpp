@@ -14,39 +14,39 @@
 namespace {
 
 // The in-memory staging file and container that the block functions below run over.
-std::vector<uint8_t> gStaging;
-size_t gStagingPosition = 0;
-bool gReadFails = false;
-std::vector<uint32_t> gReadSizes;  // bytes delivered by each read call
-int gDrains = 0;
+std::vector<uint8_t> Staging;
+size_t StagingPosition = 0;
+bool ReadFails = false;
+std::vector<uint32_t> ReadSizes;  // bytes delivered by each read call
+int Drains = 0;
 
-std::vector<uint8_t> gContainer;
-size_t gContainerRoom = SIZE_MAX;  // a full disk: writes beyond this are short
-bool gWriteFails = false;
-std::vector<uint32_t> gWriteSizes;
-std::vector<int32_t> gWrittenTold;  // BytesWritten values passed to the meter hook
+std::vector<uint8_t> Container;
+size_t ContainerRoom = SIZE_MAX;  // a full disk: writes beyond this are short
+bool WriteFails = false;
+std::vector<uint32_t> WriteSizes;
+std::vector<int32_t> WrittenTold;  // BytesWritten values passed to the meter hook
 
 bool MemoryRead(uint8_t* buffer, uint32_t count, uint32_t* got) {
-  if (gReadFails) return false;
-  size_t left = gStaging.size() - gStagingPosition;
+  if (ReadFails) return false;
+  size_t left = Staging.size() - StagingPosition;
   *got = static_cast<uint32_t>(count < left ? count : left);
-  std::copy_n(gStaging.begin() + static_cast<long>(gStagingPosition), *got, buffer);
-  gStagingPosition += *got;
-  gReadSizes.push_back(*got);
+  std::copy_n(Staging.begin() + static_cast<long>(StagingPosition), *got, buffer);
+  StagingPosition += *got;
+  ReadSizes.push_back(*got);
   return true;
 }
 
 bool MemoryWrite(const uint8_t* buffer, uint32_t count) {
-  if (gWriteFails) return false;
-  size_t room = gContainerRoom - gContainer.size();
+  if (WriteFails) return false;
+  size_t room = ContainerRoom - Container.size();
   size_t put = count < room ? count : room;
-  gContainer.insert(gContainer.end(), buffer, buffer + put);
-  gWriteSizes.push_back(count);
+  Container.insert(Container.end(), buffer, buffer + put);
+  WriteSizes.push_back(count);
   return put == count;
 }
 
-void CountDrain() { ++gDrains; }
-void RecordWritten(int32_t bytesWritten) { gWrittenTold.push_back(bytesWritten); }
+void CountDrain() { ++Drains; }
+void RecordWritten(int32_t bytesWritten) { WrittenTold.push_back(bytesWritten); }
 
 std::vector<uint8_t> Pattern(size_t size) {
   std::vector<uint8_t> bytes(size);
@@ -57,16 +57,16 @@ std::vector<uint8_t> Pattern(size_t size) {
 class SourceSinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gStaging.clear();
-    gStagingPosition = 0;
-    gReadFails = false;
-    gReadSizes.clear();
-    gDrains = 0;
-    gContainer.clear();
-    gContainerRoom = SIZE_MAX;
-    gWriteFails = false;
-    gWriteSizes.clear();
-    gWrittenTold.clear();
+    Staging.clear();
+    StagingPosition = 0;
+    ReadFails = false;
+    ReadSizes.clear();
+    Drains = 0;
+    Container.clear();
+    ContainerRoom = SIZE_MAX;
+    WriteFails = false;
+    WriteSizes.clear();
+    WrittenTold.clear();
     BytesWritten = 0;
     ContinueFlag = 1;
     StartSourceSink();
@@ -74,32 +74,32 @@ class SourceSinkTest : public ::testing::Test {
   // One request of the decoder's kind (one byte); gives *actual, the byte in *byte.
   uint16_t Request(uint8_t* byte) {
     uint16_t actual = 99;
-    SourceRequest(input_, MemoryRead, CountDrain, byte, 1, &actual);
+    SourceRequest(Input, MemoryRead, CountDrain, byte, 1, &actual);
     return actual;
   }
   uint16_t Put(uint8_t byte) {
     uint16_t actual = 99;
-    SinkRequest(output_, MemoryWrite, RecordWritten, &byte, 1, &actual);
+    SinkRequest(Output, MemoryWrite, RecordWritten, &byte, 1, &actual);
     return actual;
   }
   uint16_t Flush() {
     uint16_t actual = 77;
-    SinkRequest(output_, MemoryWrite, RecordWritten, nullptr, 0, &actual);
+    SinkRequest(Output, MemoryWrite, RecordWritten, nullptr, 0, &actual);
     return actual;
   }
-  uint8_t input_[2064] = {};
-  uint8_t output_[2064] = {};
+  uint8_t Input[2064] = {};
+  uint8_t Output[2064] = {};
 };
 
 // A staging file read to its end through one-byte requests.
 struct SourceCase {
-  const char* label;
-  size_t size;
-  std::vector<uint32_t> blocks;  // the reads that delivered bytes, in order
+  const char* Label;
+  size_t Size;
+  std::vector<uint32_t> Blocks;  // the reads that delivered bytes, in order
 };
-void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.Label; }
 
-const SourceCase kSourceCases[] = {
+const SourceCase SourceCases[] = {
     {"empty", 0, {}},
     {"one byte", 1, {1}},
     {"one block", 2048, {2048}},
@@ -111,74 +111,74 @@ class SourceTable : public SourceSinkTest, public ::testing::WithParamInterface<
 
 TEST_P(SourceTable, DeliversEveryByteInBlocksAndDrainsOncePerBlock) {
   const SourceCase& c = GetParam();
-  gStaging = Pattern(c.size);
+  Staging = Pattern(c.Size);
   std::vector<uint8_t> delivered;
   uint8_t byte = 0;
-  for (size_t i = 0; i < c.size; ++i) {
+  for (size_t i = 0; i < c.Size; ++i) {
     ASSERT_EQ(Request(&byte), 1) << "request " << i;
     delivered.push_back(byte);
   }
-  EXPECT_EQ(delivered, gStaging);
-  EXPECT_EQ(gReadSizes, c.blocks);
-  EXPECT_EQ(gDrains, static_cast<int>(c.blocks.size()));
+  EXPECT_EQ(delivered, Staging);
+  EXPECT_EQ(ReadSizes, c.Blocks);
+  EXPECT_EQ(Drains, static_cast<int>(c.Blocks.size()));
 
   // The one request past the end that a complete stream causes: 0 bytes, no drain, no fault.
   EXPECT_EQ(Request(&byte), 0);
-  EXPECT_EQ(gDrains, static_cast<int>(c.blocks.size()));
+  EXPECT_EQ(Drains, static_cast<int>(c.Blocks.size()));
   EXPECT_EQ(ContinueFlag, 1);
   EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::Complete);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SourceTable, ::testing::ValuesIn(kSourceCases));
+INSTANTIATE_TEST_SUITE_P(Sizes, SourceTable, ::testing::ValuesIn(SourceCases));
 
 TEST_F(SourceSinkTest, SecondRequestPastTheEndMeansTheStagingFileIsShort) {
-  gStaging = Pattern(10);
+  Staging = Pattern(10);
   uint8_t byte = 0;
   for (int i = 0; i < 11; ++i) Request(&byte);
   ASSERT_EQ(ContinueFlag, 1);
   EXPECT_EQ(Request(&byte), 0);
   EXPECT_EQ(ContinueFlag, 0);
   EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::StagingTooShort);
-  EXPECT_EQ(gDrains, 1);
+  EXPECT_EQ(Drains, 1);
 }
 
 TEST_F(SourceSinkTest, FailedReadStopsAndIsRecorded) {
-  gReadFails = true;
+  ReadFails = true;
   uint8_t byte = 0;
   EXPECT_EQ(Request(&byte), 0);
   EXPECT_EQ(ContinueFlag, 0);
-  EXPECT_EQ(gDrains, 0);
+  EXPECT_EQ(Drains, 0);
   EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::StagingReadFailed);
 }
 
 TEST_F(SourceSinkTest, LongerRequestKeepsUnreadBytesInFront) {
-  gStaging = Pattern(3000);
+  Staging = Pattern(3000);
   uint8_t bytes[2048] = {};
   uint16_t actual = 0;
-  SourceRequest(input_, MemoryRead, CountDrain, bytes, 2000, &actual);
+  SourceRequest(Input, MemoryRead, CountDrain, bytes, 2000, &actual);
   ASSERT_EQ(actual, 2000);
   // 48 unread bytes stay; the refill tops the block up from the file behind them.
-  SourceRequest(input_, MemoryRead, CountDrain, bytes, 1000, &actual);
+  SourceRequest(Input, MemoryRead, CountDrain, bytes, 1000, &actual);
   EXPECT_EQ(actual, 1000);
   EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 1000),
-            std::vector<uint8_t>(gStaging.begin() + 2000, gStaging.end()));
-  EXPECT_EQ(gReadSizes, (std::vector<uint32_t>{2048, 952}));
+            std::vector<uint8_t>(Staging.begin() + 2000, Staging.end()));
+  EXPECT_EQ(ReadSizes, (std::vector<uint32_t>{2048, 952}));
   // Fewer valid bytes than asked: the report says how many.
-  SourceRequest(input_, MemoryRead, CountDrain, bytes, 10, &actual);
+  SourceRequest(Input, MemoryRead, CountDrain, bytes, 10, &actual);
   EXPECT_EQ(actual, 0);
 }
 
 // A container written through one-byte calls and the final flush.
 struct SinkCase {
-  const char* label;
-  size_t size;
-  std::vector<uint32_t> writes;  // block writes, the final flush last
-  std::vector<int32_t> told;     // BytesWritten after each block write (the meter's input)
-  int32_t lastPercent;           // what the meter shows last, with the size as UnpackedSize
+  const char* Label;
+  size_t Size;
+  std::vector<uint32_t> Writes;  // block writes, the final flush last
+  std::vector<int32_t> Told;     // BytesWritten after each block write (the meter's input)
+  int32_t LastPercent;           // what the meter shows last, with the size as UnpackedSize
 };
-void PrintTo(const SinkCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SinkCase& c, std::ostream* os) { *os << c.Label; }
 
-const SinkCase kSinkCases[] = {
+const SinkCase SinkCases[] = {
     // The 2049th byte writes the first block; the meter sees 2048 of 3000 (68%), the flush the
     // other 952 bytes without a meter update.
     {"3000 bytes", 3000, {2048, 952}, {2048}, 68},
@@ -192,48 +192,48 @@ class SinkTable : public SourceSinkTest, public ::testing::WithParamInterface<Si
 
 TEST_P(SinkTable, WritesFullBlocksThenTheFlush) {
   const SinkCase& c = GetParam();
-  std::vector<uint8_t> bytes = Pattern(c.size);
+  std::vector<uint8_t> bytes = Pattern(c.Size);
   for (uint8_t b : bytes) ASSERT_EQ(Put(b), 1);
   EXPECT_EQ(Flush(), 77);  // the flush leaves *actual as it is
-  EXPECT_EQ(gContainer, bytes);
-  EXPECT_EQ(gWriteSizes, c.writes);
-  EXPECT_EQ(gWrittenTold, c.told);
-  EXPECT_EQ(BytesWritten, c.told.empty() ? 0 : c.told.back());
-  EXPECT_EQ(MeterPercent(BytesWritten, static_cast<int32_t>(c.size)), c.lastPercent);
+  EXPECT_EQ(Container, bytes);
+  EXPECT_EQ(WriteSizes, c.Writes);
+  EXPECT_EQ(WrittenTold, c.Told);
+  EXPECT_EQ(BytesWritten, c.Told.empty() ? 0 : c.Told.back());
+  EXPECT_EQ(MeterPercent(BytesWritten, static_cast<int32_t>(c.Size)), c.LastPercent);
   EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::Complete);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SinkTable, ::testing::ValuesIn(kSinkCases));
+INSTANTIATE_TEST_SUITE_P(Sizes, SinkTable, ::testing::ValuesIn(SinkCases));
 
 TEST_F(SourceSinkTest, RefuseEverythingAtContinueFlagZero) {
-  gStaging = Pattern(100);
+  Staging = Pattern(100);
   uint8_t byte = 0;
   ASSERT_EQ(Request(&byte), 1);
   for (int i = 0; i < 10; ++i) ASSERT_EQ(Put(1), 1);
-  int drains = gDrains;
+  int drains = Drains;
   ContinueFlag = 0;
   EXPECT_EQ(Request(&byte), 0);
   EXPECT_EQ(Put(2), 0);
   Flush();
-  EXPECT_EQ(gReadSizes.size(), 1u);
-  EXPECT_TRUE(gWriteSizes.empty());
-  EXPECT_EQ(gDrains, drains);
+  EXPECT_EQ(ReadSizes.size(), 1u);
+  EXPECT_TRUE(WriteSizes.empty());
+  EXPECT_EQ(Drains, drains);
   EXPECT_EQ(OutputPosition, 11);
   EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::Stopped);
 }
 
 TEST_F(SourceSinkTest, ShortBlockWriteIsAFailure) {
-  gContainerRoom = 1000;  // the disk fills during the first block
+  ContainerRoom = 1000;  // the disk fills during the first block
   for (int i = 0; i < 2048; ++i) ASSERT_EQ(Put(3), 1);
   EXPECT_EQ(Put(3), 0);
   EXPECT_EQ(ContinueFlag, 0);
-  EXPECT_TRUE(gWrittenTold.empty());
+  EXPECT_TRUE(WrittenTold.empty());
   EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::ContainerWriteFailed);
 }
 
 TEST_F(SourceSinkTest, FailedFlushIsAFailure) {
   for (int i = 0; i < 10; ++i) ASSERT_EQ(Put(4), 1);
-  gWriteFails = true;
+  WriteFails = true;
   Flush();
   EXPECT_EQ(ContinueFlag, 0);
   EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::ContainerWriteFailed);

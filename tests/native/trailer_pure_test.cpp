@@ -50,7 +50,7 @@ struct ExampleRow {
   int32_t Offset;
   int32_t Size;
 };
-constexpr ExampleRow kExample[] = {
+constexpr ExampleRow Example[] = {
     {".hlp", 12, 846848, 562731},  {".diz", 11, 1409579, 426},    {".exe", 10, 1410005, 69120},
     {".exe", 8, 1479125, 688640},  {".dll", 12, 2167765, 221184}, {".dll", 11, 2388949, 303104},
     {".dll", 12, 2692053, 159744}, {".EXE", 14, 2851797, 619520}, {".hlp", 12, 3471317, 322511},
@@ -59,14 +59,14 @@ constexpr ExampleRow kExample[] = {
 };
 
 std::string ExampleName(size_t i) {
-  const ExampleRow& row = kExample[i];
+  const ExampleRow& row = Example[i];
   return std::string(row.Length - 4, static_cast<char>('A' + i)) + row.Extension;
 }
 
 std::vector<RawRecord> ExampleRecords() {
   std::vector<RawRecord> records;
-  for (size_t i = 0; i < std::size(kExample); ++i) {
-    records.push_back({kExample[i].Length, ExampleName(i), kExample[i].Offset, kExample[i].Size});
+  for (size_t i = 0; i < std::size(Example); ++i) {
+    records.push_back({Example[i].Length, ExampleName(i), Example[i].Offset, Example[i].Size});
   }
   return records;
 }
@@ -84,8 +84,8 @@ TEST(SetupTrailer, ReadsTheFifteenEntryExample) {
   for (size_t i = 0; i < 15; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(trailer.Entries[i].Name, ExampleName(i));
-    EXPECT_EQ(trailer.Entries[i].Offset, kExample[i].Offset);
-    EXPECT_EQ(trailer.Entries[i].Size, kExample[i].Size);
+    EXPECT_EQ(trailer.Entries[i].Offset, Example[i].Offset);
+    EXPECT_EQ(trailer.Entries[i].Size, Example[i].Size);
   }
 }
 
@@ -94,7 +94,7 @@ TEST(SetupTrailer, WriterGivesTheExampleBytes) {
   SetupTrailer trailer;
   trailer.UnpackedSize = 5005160;
   for (size_t i = 0; i < 15; ++i) {
-    trailer.Entries.push_back({ExampleName(i), kExample[i].Offset, kExample[i].Size});
+    trailer.Entries.push_back({ExampleName(i), Example[i].Offset, Example[i].Size});
   }
   std::vector<uint8_t> bytes;
   std::string reason;
@@ -148,20 +148,20 @@ struct TrailerCase {
 
 void PrintTo(const TrailerCase& c, std::ostream* os) { *os << c.Label; }
 
-const RawRecord kGood{5, "B.HLP", 30, 70};
+const RawRecord Good{5, "B.HLP", 30, 70};
 
-const TrailerCase kCases[] = {
-    {"valid", kGood, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
+const TrailerCase Cases[] = {
+    {"valid", Good, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
     {"name of 19 characters", {19, "ABCDEFGHIJKLMNO.EXE", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
     {"stray bytes behind the name", {5, "B.HLP\x01junk\xFF", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
     {"ANSI letters and a leading dot", {6, ".\xC4rger", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
     {"device-like but longer stem", {11, "CONSOLE.EXE", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
     {"empty file at the very end", {5, "B.HLP", 100, 0}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
-    {"file of 4 bytes", kGood, 2, 100, 0, 4, TrailerResult::FileTooShort, "only 4 bytes"},
-    {"count larger than the file", kGood, 3, 100, 0, 0, TrailerResult::FileTooShort, "too short for a list of 3"},
-    {"count 0", kGood, 0, 100, 64, 0, TrailerResult::NoEntries, "no entries"},
-    {"unpacked size 0", kGood, 2, 0, 64, 0, TrailerResult::BadUnpackedSize, "is 0"},
-    {"unpacked size negative", kGood, 2, -5, 64, 0, TrailerResult::BadUnpackedSize, "is -5"},
+    {"file of 4 bytes", Good, 2, 100, 0, 4, TrailerResult::FileTooShort, "only 4 bytes"},
+    {"count larger than the file", Good, 3, 100, 0, 0, TrailerResult::FileTooShort, "too short for a list of 3"},
+    {"count 0", Good, 0, 100, 64, 0, TrailerResult::NoEntries, "no entries"},
+    {"unpacked size 0", Good, 2, 0, 64, 0, TrailerResult::BadUnpackedSize, "is 0"},
+    {"unpacked size negative", Good, 2, -5, 64, 0, TrailerResult::BadUnpackedSize, "is -5"},
     {"name length 0", {0, "B.HLP", 30, 70}, 2, 100, 64, 0, TrailerResult::BadNameLength, "entry 2 (\"\"): the name is empty"},
     {"name length 20", {20, "B.HLP", 30, 70}, 2, 100, 64, 0, TrailerResult::BadNameLength, "entry 2: its name length is 20"},
     {"name length 255", {255, "B.HLP", 30, 70}, 2, 100, 64, 0, TrailerResult::BadNameLength, "length is 255"},
@@ -213,7 +213,7 @@ TEST_P(TrailerCases, ParseGivesResultAndReason) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TrailerCases, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, TrailerCases, testing::ValuesIn(Cases));
 
 TEST(SetupTrailer, LargestCountStartsItsEntries7145BytesBeforeTheEnd) {
   std::vector<RawRecord> records;

@@ -16,12 +16,12 @@ namespace {
 enum class GiveUp { AtDestination, AtLicence, AtDiskPrompt, DuringCopy, DuringDecode };
 
 struct CancelCase {
-  const char* label;
-  GiveUp how;
+  const char* Label;
+  GiveUp How;
 };
-void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.Label; }
 
-const CancelCase kCancelCases[] = {
+const CancelCase CancelCases[] = {
     {"EscapeAtTheDestination", GiveUp::AtDestination},
     {"EscapeAtTheLicence", GiveUp::AtLicence},
     {"EscapeAtTheFirstDiskPrompt", GiveUp::AtDiskPrompt},
@@ -44,7 +44,7 @@ class Cancel : public Acceptance, public ::testing::WithParamInterface<CancelCas
   // Clicks the work dialog's Cancel the moment the dialog with this label shows, and confirms
   // the exit question with Enter while that dialog is still at work.
   void CancelWorkDialog(const char* label) {
-    HWND dialog = WaitWindowWithText("Please Stand By...", label, 120000, setup_.pid);
+    HWND dialog = WaitWindowWithText("Please Stand By...", label, 120000, Setup.Pid);
     ASSERT_NE(dialog, nullptr) << "no dialog \"" << label << '"';
     PostCancelClick(dialog);
     HWND question = Await("Exit Marrowgate", 20000);
@@ -58,22 +58,22 @@ TEST_P(Cancel, LeavesNothingOfTheRun) {
   // The sample's copy is over in a few tens of milliseconds; a product of 24 MB that does not
   // compress gives the copy time enough to be cancelled.
   const PackedProduct& product =
-      GetParam().how == GiveUp::DuringCopy ? Pack(NoisyProduct(24000000)) : Sample();
-  ASSERT_FALSE(product.disksDir.empty());
+      GetParam().How == GiveUp::DuringCopy ? Pack(NoisyProduct(24000000)) : Sample();
+  ASSERT_FALSE(product.DisksDir.empty());
   StartSetup(product);
-  if (GetParam().how == GiveUp::DuringCopy || GetParam().how == GiveUp::DuringDecode) {
+  if (GetParam().How == GiveUp::DuringCopy || GetParam().How == GiveUp::DuringDecode) {
     // Every disk in the drive from the start, as on one large medium: no prompts.
-    ASSERT_TRUE(InsertDisk(product.disksDir + "\\disk2", drive_));
-    ASSERT_TRUE(InsertDisk(product.disksDir + "\\disk3", drive_));
+    ASSERT_TRUE(InsertDisk(product.DisksDir + "\\disk2", Drive));
+    ASSERT_TRUE(InsertDisk(product.DisksDir + "\\disk3", Drive));
   }
-  switch (GetParam().how) {
+  switch (GetParam().How) {
     case GiveUp::AtDestination:
       EscapeFrom("Destination Directory");
       break;
     case GiveUp::AtLicence: {
       HWND destination = Await("Destination Directory");
       ASSERT_NE(destination, nullptr);
-      SetItemText(destination, 104, dest_);
+      SetItemText(destination, 104, Dest);
       ASSERT_TRUE(PressUntilGone(destination, VK_RETURN));
       EscapeFrom("License Agreement");
       break;
@@ -86,20 +86,20 @@ TEST_P(Cancel, LeavesNothingOfTheRun) {
     // "I Agree".
     case GiveUp::DuringCopy:
       PassDestinationAndLicence(false);
-      CancelWorkDialog(kCopyLabel);
+      CancelWorkDialog(CopyLabel);
       break;
     case GiveUp::DuringDecode:
       PassDestinationAndLicence(false);
-      CancelWorkDialog(kUnpackLabel);
+      CancelWorkDialog(UnpackLabel);
       break;
   }
   ExpectTerminated();
   ExpectNothingLeft();
   for (const char* name : {"setup.exe", "Pelworth.001"})
-    EXPECT_TRUE(PathIsFile(drive_ + "\\" + name)) << name << " is gone from the drive";
+    EXPECT_TRUE(PathIsFile(Drive + "\\" + name)) << name << " is gone from the drive";
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, Cancel, ::testing::ValuesIn(kCancelCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(WaysOut, Cancel, ::testing::ValuesIn(CancelCases),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 }  // namespace

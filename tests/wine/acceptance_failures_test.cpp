@@ -24,14 +24,14 @@ enum class Spoil {
 };
 
 struct BadInputCase {
-  const char* label;
-  Spoil spoil;
-  const char* names;    // what the message names: a path below {drive} or {dest}, or words
-  const char* problem;  // the problem in the message's words
+  const char* Label;
+  Spoil Spoil;
+  const char* Names;    // what the message names: a path below {drive} or {dest}, or words
+  const char* Problem;  // the problem in the message's words
 };
-void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.Label; }
 
-const BadInputCase kBadInputs[] = {
+const BadInputCase BadInputs[] = {
     {"DamagedEntryCount", Spoil::TrailerCount, "The setup program is damaged", "no entries"},
     {"DamagedUnpackedSize", Spoil::TrailerUnpackedSize, "The setup program is damaged",
      "it must be above 0"},
@@ -60,28 +60,28 @@ class BadInput : public Acceptance, public ::testing::WithParamInterface<BadInpu
  protected:
   void TearDown() override {
     Acceptance::TearDown();  // ends setup.exe first: nothing holds the small disk then
-    if (smallDisk_.empty()) return;
-    const uint64_t mounted = DiskBytes(smallDisk_);
-    RunOnUnixPath("/bin/umount", smallDisk_);
-    for (int waited = 0; DiskBytes(smallDisk_) == mounted && waited < 5000; waited += 50) Sleep(50);
+    if (SmallDisk.empty()) return;
+    const uint64_t mounted = DiskBytes(SmallDisk);
+    RunOnUnixPath("/bin/umount", SmallDisk);
+    for (int waited = 0; DiskBytes(SmallDisk) == mounted && waited < 5000; waited += 50) Sleep(50);
   }
 
   // A real filesystem of kib KiB (tmpfs, mounted through Wine's way to Unix commands) at a
   // folder of the test, with the destination on it.
   void DestinationOnSmallDisk(int kib) {
-    smallDisk_ = dir_ + "\\small";
-    CreateDirectoryA(smallDisk_.c_str(), nullptr);
-    RunOnUnixPath("/bin/mount -t tmpfs -o size=" + std::to_string(kib) + "k tmpfs", smallDisk_);
+    SmallDisk = Dir + "\\small";
+    CreateDirectoryA(SmallDisk.c_str(), nullptr);
+    RunOnUnixPath("/bin/mount -t tmpfs -o size=" + std::to_string(kib) + "k tmpfs", SmallDisk);
     const uint64_t want = static_cast<uint64_t>(kib) * 1024;
-    for (int waited = 0; DiskBytes(smallDisk_) != want && waited < 5000; waited += 50) Sleep(50);
-    ASSERT_EQ(DiskBytes(smallDisk_), want)
-        << "no small filesystem mounted at " << smallDisk_ << " (mount needs root)";
-    dest_ = smallDisk_ + "\\Marrowgate";
+    for (int waited = 0; DiskBytes(SmallDisk) != want && waited < 5000; waited += 50) Sleep(50);
+    ASSERT_EQ(DiskBytes(SmallDisk), want)
+        << "no small filesystem mounted at " << SmallDisk << " (mount needs root)";
+    Dest = SmallDisk + "\\Marrowgate";
   }
 
   // Spoils the disks in the drive, or the destination, as the case says.
   void Apply(Spoil spoil) {
-    const std::string setupExe = drive_ + "\\setup.exe";
+    const std::string setupExe = Drive + "\\setup.exe";
     std::string bytes;
     switch (spoil) {
       case Spoil::TrailerCount:
@@ -99,17 +99,17 @@ class BadInput : public Acceptance, public ::testing::WithParamInterface<BadInpu
         return;
       }
       case Spoil::CutSecondVolume:
-        ASSERT_TRUE(ReadBytes(drive_ + "\\Pelworth.002", &bytes));
-        ASSERT_TRUE(WriteBytes(drive_ + "\\Pelworth.002", bytes.substr(0, bytes.size() / 2)));
+        ASSERT_TRUE(ReadBytes(Drive + "\\Pelworth.002", &bytes));
+        ASSERT_TRUE(WriteBytes(Drive + "\\Pelworth.002", bytes.substr(0, bytes.size() / 2)));
         return;
       case Spoil::NoFirstVolume:
-        ASSERT_TRUE(DeleteFileA((drive_ + "\\Pelworth.001").c_str()));
+        ASSERT_TRUE(DeleteFileA((Drive + "\\Pelworth.001").c_str()));
         return;
       case Spoil::FullWhileCopying:
       case Spoil::FullWhileUnpacking: {
         uint64_t archive = 0;
         for (const char* volume : {"Pelworth.001", "Pelworth.002", "Pelworth.003"}) {
-          ASSERT_TRUE(ReadBytes(drive_ + "\\" + volume, &bytes));
+          ASSERT_TRUE(ReadBytes(Drive + "\\" + volume, &bytes));
           archive += bytes.size();
         }
         ASSERT_GT(archive, 4096u) << "the archive fits a disk of one page";
@@ -122,7 +122,7 @@ class BadInput : public Acceptance, public ::testing::WithParamInterface<BadInpu
     }
   }
 
-  std::string smallDisk_;
+  std::string SmallDisk;
 };
 
 TEST_P(BadInput, SaysWhatIsWrongAndLeavesNothing) {
@@ -130,23 +130,23 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNothing) {
   const PackedProduct& product = Pack(SmallProduct());
   // Every disk in the drive from the start, as on one large medium.
   for (const char* disk : {"\\disk1", "\\disk2", "\\disk3"})
-    ASSERT_TRUE(InsertDisk(product.disksDir + disk, drive_));
-  ASSERT_NO_FATAL_FAILURE(Apply(c.spoil));
+    ASSERT_TRUE(InsertDisk(product.DisksDir + disk, Drive));
+  ASSERT_NO_FATAL_FAILURE(Apply(c.Spoil));
   LaunchSetup();
   PassDestinationAndLicence();
 
   const std::string text = AnswerProductBox(VK_RETURN);
   const std::string names =
-      Replace(Replace(c.names, "{drive}", drive_), "{dest}", Upper(dest_));
+      Replace(Replace(c.Names, "{drive}", Drive), "{dest}", Upper(Dest));
   EXPECT_NE(text.find(names), std::string::npos) << "the message does not name " << names
                                                  << ":\n" << text;
-  EXPECT_NE(text.find(c.problem), std::string::npos) << "the message does not say \""
-                                                     << c.problem << "\":\n" << text;
+  EXPECT_NE(text.find(c.Problem), std::string::npos) << "the message does not say \""
+                                                     << c.Problem << "\":\n" << text;
   ExpectTerminated();
   ExpectNothingLeft();
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, BadInput, ::testing::ValuesIn(kBadInputs),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInput, ::testing::ValuesIn(BadInputs),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 }  // namespace

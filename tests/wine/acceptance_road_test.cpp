@@ -20,7 +20,7 @@ namespace {
 
 TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   const PackedProduct& sample = Sample();
-  ASSERT_FALSE(sample.disksDir.empty());
+  ASSERT_FALSE(sample.DisksDir.empty());
   StartSetup(sample);
   PassDestinationAndLicence();
   ChangeDisksAtPrompts(sample);
@@ -28,9 +28,9 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(ItemText(group, 102), "Marrowgate");
   ASSERT_TRUE(PressUntilGone(group, VK_RETURN));
-  EXPECT_EQ(AnswerProductBox(VK_RETURN), kFinalQuestion) << "Enter answers Yes";
+  EXPECT_EQ(AnswerProductBox(VK_RETURN), FinalQuestion) << "Enter answers Yes";
   DWORD code = 1;
-  ASSERT_TRUE(WaitExit(setup_, 30000, &code));
+  ASSERT_TRUE(WaitExit(Setup, 30000, &code));
   EXPECT_EQ(code, 0u);
 
   HWND product = WaitProductWindow(30000);
@@ -40,13 +40,13 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
 
   // Every file byte for byte in its place, the help book below the Windows directory.
   std::vector<std::string> inDestination;
-  for (const std::string& name : sample.names) {
+  for (const std::string& name : sample.Names) {
     SCOPED_TRACE(name);
     const std::string placed =
-        IsHelpBook(name) ? WindowsDirectory() + "\\Help\\" + name : dest_ + "\\" + name;
+        IsHelpBook(name) ? WindowsDirectory() + "\\Help\\" + name : Dest + "\\" + name;
     if (!IsHelpBook(name)) inDestination.push_back(name);
     std::string want, got;
-    ASSERT_TRUE(ReadBytes(sample.productDir + "\\" + name, &want));
+    ASSERT_TRUE(ReadBytes(sample.ProductDir + "\\" + name, &want));
     ASSERT_TRUE(ReadBytes(placed, &got)) << placed << " is missing";
     EXPECT_TRUE(got == want) << placed << " differs (" << got.size() << " of " << want.size()
                              << " bytes)";
@@ -56,21 +56,21 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   std::sort(inDestination.begin(), inDestination.end());
   EXPECT_EQ(files, inDestination) << "the destination holds the product and nothing else";
 
-  const std::string typed = Upper(dest_);
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "DisplayName"), "Marrowgate");
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString"),
+  const std::string typed = Upper(Dest);
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName"), "Marrowgate");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString"),
             typed + "\\UnInstal.Exe");
-  for (const char* key : {kUserUninstallKey, kCompanyKey}) {
+  for (const char* key : {UserUninstallKey, CompanyKey}) {
     DWORD values = 1, subkeys = 1;
     EXPECT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, key, &values, &subkeys)) << key << " created";
     EXPECT_EQ(values, 0u) << key;
   }
 
   LinkInfo link;
-  ASSERT_TRUE(ReadShortcut(programs_ + "\\Marrowgate.LNK", &link));
-  EXPECT_EQ(link.target, typed + "\\Pelworth.Exe");
-  EXPECT_EQ(link.workingDirectory, typed);
-  EXPECT_EQ(link.showCommand, SW_SHOWNORMAL);
+  ASSERT_TRUE(ReadShortcut(Programs + "\\Marrowgate.LNK", &link));
+  EXPECT_EQ(link.Target, typed + "\\Pelworth.Exe");
+  EXPECT_EQ(link.WorkingDirectory, typed);
+  EXPECT_EQ(link.ShowCommand, SW_SHOWNORMAL);
 }
 
 
@@ -80,7 +80,7 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
 // creates empty on its way.
 TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
   const PackedProduct& sample = Sample();
-  ASSERT_FALSE(sample.disksDir.empty());
+  ASSERT_FALSE(sample.DisksDir.empty());
   UseSystemProgramsFolder();
   // What a run of this test that was cut off may have left where the proposal leads.
   RemoveTree(RegString(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
@@ -101,8 +101,8 @@ TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
   HWND group = Await("Program Group", 300000);
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(PressUntilGone(group, VK_RETURN));
-  EXPECT_EQ(AnswerProductBox(VK_RETURN), kFinalQuestion);
-  ASSERT_TRUE(WaitExit(setup_, 30000));
+  EXPECT_EQ(AnswerProductBox(VK_RETURN), FinalQuestion);
+  ASSERT_TRUE(WaitExit(Setup, 30000));
   HWND product = WaitProductWindow(30000);
   ASSERT_NE(product, nullptr) << "the product did not start";
   EXPECT_TRUE(CloseProduct(product, 30000));
@@ -112,7 +112,7 @@ TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
   std::vector<std::string> left;
   for (const std::string& line : PrefixDifferences(before, TakePrefixSnapshot(testGround))) {
     bool createdEmpty = false;
-    for (const char* key : {kUserUninstallKey, kCompanyKey,
+    for (const char* key : {UserUninstallKey, CompanyKey,
                             "Software\\microsoft\\windows\\currentversion\\explorer"})
       createdEmpty = createdEmpty || lstrcmpiA(line.c_str(), ("+ HKCU\\" + std::string(key) +
                                                                "\\").c_str()) == 0;

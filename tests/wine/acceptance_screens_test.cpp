@@ -40,13 +40,13 @@ TEST_F(Acceptance, BackdropStandsBehindTheDestinationDialog) {
 
 TEST_F(Acceptance, CopyMeterAtTheFirstDiskPromptShowsTheFirstVolumeOfTheExpectedSize) {
   const PackedProduct& sample = Sample();
-  ASSERT_FALSE(sample.disksDir.empty());
+  ASSERT_FALSE(sample.DisksDir.empty());
   StartSetup(sample);
   PassDestinationAndLicence();
-  HWND prompt = Await(kProduct);
+  HWND prompt = Await(ProductCaption);
   ASSERT_NE(prompt, nullptr);
   ASSERT_EQ(MessageBoxText(prompt), "Please Insert Disk number 2");
-  HWND copy = WaitWindowWithText("Please Stand By...", kCopyLabel, 10000, setup_.pid);
+  HWND copy = WaitWindowWithText("Please Stand By...", CopyLabel, 10000, Setup.Pid);
   ASSERT_NE(copy, nullptr);
   // The prompt stands over the bar: moved aside, as a user would drag it, it uncovers the
   // dialog as the meter left it (the meter is painted by its updates only).
@@ -56,11 +56,11 @@ TEST_F(Acceptance, CopyMeterAtTheFirstDiskPromptShowsTheFirstVolumeOfTheExpected
   KeepScreenshot(shot, "acceptance_meter_disk2");
 
   std::string volume1;
-  ASSERT_TRUE(ReadBytes(sample.disksDir + "\\disk1\\Pelworth.001", &volume1));
+  ASSERT_TRUE(ReadBytes(sample.DisksDir + "\\disk1\\Pelworth.001", &volume1));
   const int32_t done = static_cast<int32_t>(volume1.size());
   const Bar bar = BarOf(copy);
   const int ink = ExpectBarPicture(shot, bar, done, ExpectedArchiveSize, IsInk);
-  EXPECT_GT(ink, 20) << "the percentage text near " << bar.at.textX << "," << bar.at.textY;
+  EXPECT_GT(ink, 20) << "the percentage text near " << bar.At.TextX << "," << bar.At.TextY;
 
   AnswerMessageBox(prompt, IDCANCEL);
   ASSERT_TRUE(WaitGone(prompt, 10000));

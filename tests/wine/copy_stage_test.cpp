@@ -28,17 +28,17 @@ class CopyStageTest : public StageTest {
   }
   // The disk of volume k (1-based) put into the drive: its volume appears beside the program.
   void InsertDisk(int k) {
-    EXPECT_TRUE(CopyOneFile(Set.volumes[k - 1], VolumeOnDisk1(k)));
+    EXPECT_TRUE(CopyOneFile(Set.Volumes[k - 1], VolumeOnDisk1(k)));
   }
   // Where the copy stage looks for volume k: beside the program on disk 1.
-  std::string VolumeOnDisk1(int k) const { return Set.disk1 + "\\" + VolumeName(VolumeFile, k); }
+  std::string VolumeOnDisk1(int k) const { return Set.Disk1 + "\\" + VolumeName(VolumeFile, k); }
   Process Start(int diskCount, const std::string& mode = "copy") {
     return StageTest::Start(mode, diskCount);
   }
 
   // Waits for a disk prompt, puts disk k in while it is up, then answers it; gives its text.
   std::string AnswerBoxLater(const Process& p, int k, int button) {
-    HWND box = WaitWindow("Marrowgate", 20000, p.pid);
+    HWND box = WaitWindow("Marrowgate", 20000, p.Pid);
     if (box == nullptr) {
       ADD_FAILURE() << "no prompt for disk " << k;
       return "";
@@ -64,8 +64,8 @@ TEST_F(CopyStageTest, AllVolumesInOneFolderInstallsEveryFileWithoutAPrompt) {
   EXPECT_EQ(r["file_table"], "freed");
   for (const ProductFile& f : Files) {
     std::string bytes;
-    EXPECT_TRUE(ReadBytes(Dest + "\\" + f.name, &bytes)) << f.name;
-    EXPECT_TRUE(bytes == f.bytes) << f.name << " differs";
+    EXPECT_TRUE(ReadBytes(Dest + "\\" + f.Name, &bytes)) << f.Name;
+    EXPECT_TRUE(bytes == f.Bytes) << f.Name << " differs";
   }
   EXPECT_FALSE(PathIsFile(Staging()));
 }
@@ -76,7 +76,7 @@ TEST_F(CopyStageTest, ArchiveOfTheExpectedSizeEndsTheMeterAt100) {
   MakeFolders("copy_expected_size");
   for (const std::string& name : SampleProductFiles()) {
     Files.push_back({name, ""});
-    ASSERT_TRUE(ReadBytes(SampleDir() + "\\" + name, &Files.back().bytes)) << name;
+    ASSERT_TRUE(ReadBytes(SampleDir() + "\\" + name, &Files.back().Bytes)) << name;
   }
   PackDisks(3);
   InsertDisk(2);
@@ -84,21 +84,21 @@ TEST_F(CopyStageTest, ArchiveOfTheExpectedSizeEndsTheMeterAt100) {
   Process p = Start(3);
   auto r = Finish(p);
   EXPECT_EQ(r["copy"], "1");
-  EXPECT_EQ(r["copy_percent"], "100") << "archive of " << JoinedBytes(Set.volumes).size()
+  EXPECT_EQ(r["copy_percent"], "100") << "archive of " << JoinedBytes(Set.Volumes).size()
                                       << " bytes, " << ExpectedArchiveSize << " expected";
 }
 
 // DiskCount below 2 copies the first volume only, above 4 stops at the fourth.
 struct DiskCountCase {
-  const char* label;
-  int volumesMade;
-  int diskCount;
-  int volumesCopied;
-  const char* lastVolume;
+  const char* Label;
+  int VolumesMade;
+  int DiskCount;
+  int VolumesCopied;
+  const char* LastVolume;
 };
-void PrintTo(const DiskCountCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const DiskCountCase& c, std::ostream* os) { *os << c.Label; }
 
-const DiskCountCase kDiskCountCases[] = {
+const DiskCountCase DiskCountCases[] = {
     {"count 0", 1, 0, 1, "Pelworth.001"},
     {"count 1", 1, 1, 1, "Pelworth.001"},
     {"count 1 of 3 volumes", 3, 1, 1, "Pelworth.001"},
@@ -111,20 +111,20 @@ class DiskCountTable : public CopyStageTest,
 
 TEST_P(DiskCountTable, CopiesTheVolumesInOrder) {
   const DiskCountCase& c = GetParam();
-  MakeSet("copy_count", c.volumesMade);
-  for (int k = 2; k <= c.volumesMade; ++k) InsertDisk(k);
-  Process p = Start(c.diskCount);
+  MakeSet("copy_count", c.VolumesMade);
+  for (int k = 2; k <= c.VolumesMade; ++k) InsertDisk(k);
+  Process p = Start(c.DiskCount);
   auto r = Finish(p);
   EXPECT_EQ(r["copy"], "1");
   EXPECT_EQ(r["staging_written"], "1");
-  EXPECT_EQ(r["volume"], c.lastVolume);
+  EXPECT_EQ(r["volume"], c.LastVolume);
   std::string staging;
   ASSERT_TRUE(ReadBytes(Staging(), &staging));
-  std::vector<std::string> copied(Set.volumes.begin(), Set.volumes.begin() + c.volumesCopied);
+  std::vector<std::string> copied(Set.Volumes.begin(), Set.Volumes.begin() + c.VolumesCopied);
   EXPECT_TRUE(staging == JoinedBytes(copied)) << "staging file holds " << staging.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, DiskCountTable, ::testing::ValuesIn(kDiskCountCases));
+INSTANTIATE_TEST_SUITE_P(Counts, DiskCountTable, ::testing::ValuesIn(DiskCountCases));
 
 TEST_F(CopyStageTest, DiskInsertedAfterItsPromptIsCopiedOnOkAndOnCancel) {
   MakeSet("copy_prompt", 3);
@@ -135,7 +135,7 @@ TEST_F(CopyStageTest, DiskInsertedAfterItsPromptIsCopiedOnOkAndOnCancel) {
   EXPECT_EQ(r["copy"], "1");
   std::string staging;
   ASSERT_TRUE(ReadBytes(Staging(), &staging));
-  EXPECT_TRUE(staging == JoinedBytes(Set.volumes));
+  EXPECT_TRUE(staging == JoinedBytes(Set.Volumes));
 }
 
 TEST_F(CopyStageTest, WrongDiskAsksAgainAndCancelAtAPromptStops) {
@@ -154,13 +154,13 @@ TEST_F(CopyStageTest, WrongDiskAsksAgainAndCancelAtAPromptStops) {
   EXPECT_EQ(r["staging_written"], "1");
   std::string staging;
   ASSERT_TRUE(ReadBytes(Staging(), &staging));
-  EXPECT_TRUE(staging == JoinedBytes({Set.volumes[0], Set.volumes[1]}));
+  EXPECT_TRUE(staging == JoinedBytes({Set.Volumes[0], Set.Volumes[1]}));
 }
 
 TEST_F(CopyStageTest, CancelConfirmedDuringTheCopyStopsAfterTheBlock) {
   MakeSet("copy_cancel", 1, 8000000);
   Process p = Start(1);
-  HWND dialog = WaitWindowNow("Please Stand By...", p.pid, 30000);
+  HWND dialog = WaitWindowNow("Please Stand By...", p.Pid, 30000);
   ASSERT_NE(dialog, nullptr);
   PostCancelClick(dialog);
   AnswerBox(p, "Exit Marrowgate", IDYES);
@@ -169,7 +169,7 @@ TEST_F(CopyStageTest, CancelConfirmedDuringTheCopyStopsAfterTheBlock) {
   EXPECT_EQ(r["staging_written"], "1");
   std::string staging, volume;
   ASSERT_TRUE(ReadBytes(Staging(), &staging));
-  ASSERT_TRUE(ReadBytes(Set.volumes[0], &volume));
+  ASSERT_TRUE(ReadBytes(Set.Volumes[0], &volume));
   EXPECT_LT(staging.size(), volume.size());
   EXPECT_EQ(staging.size() % BufferBlockSize, 0u);
   EXPECT_TRUE(volume.compare(0, staging.size(), staging) == 0);
@@ -197,9 +197,9 @@ const CopyFailureCase CopyFailureCases[] = {
     {"damaged trailer", "copy_trailer", 1,
      [](CopyStageTest& t) {
        std::string program;
-       EXPECT_TRUE(ReadBytes(t.Set.program, &program));
+       EXPECT_TRUE(ReadBytes(t.Set.Program, &program));
        program[program.size() - 5] = 0;  // no entries
-       EXPECT_TRUE(WriteBytes(t.Set.program, program));
+       EXPECT_TRUE(WriteBytes(t.Set.Program, program));
        return std::string();
      },
      [](const CopyStageTest&) { return std::vector<std::string>{"damaged"}; }, "0",

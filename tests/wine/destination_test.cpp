@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr int kEdit = 104;
-const char kCaption[] = "Destination Directory";
-const std::string kCompanyKey = "Software\\Halverdane";
-const std::string kProductKey = kCompanyKey + "\\Marrowgate";
-const std::string kVersionKey = "software\\microsoft\\windows\\CurrentVersion";
+constexpr int Edit = 104;
+const char Caption[] = "Destination Directory";
+const std::string CompanyKey = "Software\\Halverdane";
+const std::string ProductKey = CompanyKey + "\\Marrowgate";
+const std::string VersionKey = "software\\microsoft\\windows\\CurrentVersion";
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -42,42 +42,42 @@ class Destination : public ::testing::Test {
   void SetUp() override {
     ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    savedProgramFiles_ = SaveValue(HKEY_LOCAL_MACHINE, kVersionKey, "ProgramFilesDir");
-    ASSERT_TRUE(RegDeleteTree(HKEY_CURRENT_USER, kCompanyKey));
-    root_ = Upper(FreshDir("dest"));  // the edit shows upper case only
-    startDir_ = CurrentDirectory();
+    SavedProgramFiles = SaveValue(HKEY_LOCAL_MACHINE, VersionKey, "ProgramFilesDir");
+    ASSERT_TRUE(RegDeleteTree(HKEY_CURRENT_USER, CompanyKey));
+    Root = Upper(FreshDir("dest"));  // the edit shows upper case only
+    StartDir = CurrentDirectory();
     DestinationDir.clear();
     DefaultDestination = "build-time value";
   }
   void TearDown() override {
-    RestoreValue(savedProgramFiles_);
-    RegDeleteTree(HKEY_CURRENT_USER, kCompanyKey);
-    SetCurrentDirectoryA(startDir_.c_str());
-    RemoveTree(root_);
+    RestoreValue(SavedProgramFiles);
+    RegDeleteTree(HKEY_CURRENT_USER, CompanyKey);
+    SetCurrentDirectoryA(StartDir.c_str());
+    RemoveTree(Root);
   }
   INT_PTR Run(const std::function<void(HWND)>& drive) {
     bool seen = false;
-    const INT_PTR result = RunDrivenDialog("Main", DestinationDialogProc, kCaption, drive, &seen);
-    EXPECT_TRUE(seen) << "no window captioned " << kCaption;
+    const INT_PTR result = RunDrivenDialog("Main", DestinationDialogProc, Caption, drive, &seen);
+    EXPECT_TRUE(seen) << "no window captioned " << Caption;
     return result;
   }
-  SavedValue savedProgramFiles_;
-  std::string root_;
-  std::string startDir_;
+  SavedValue SavedProgramFiles;
+  std::string Root;
+  std::string StartDir;
 };
 
 // How a registry value of the chain is stored before the dialog opens.
 enum class Stored { Absent, Text, ExpandText, Dword };
 
 struct ProposalCase {
-  const char* label;
-  Stored regDir;
-  const char* regDirText;
-  Stored programFiles;
-  const char* programFilesText;
-  const char* expected;
+  const char* Label;
+  Stored RegDir;
+  const char* RegDirText;
+  Stored ProgramFiles;
+  const char* ProgramFilesText;
+  const char* Expected;
 };
-void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.Label; }
 
 void Store(HKEY root, const std::string& key, const char* name, Stored how, const char* text) {
   const std::string data = text;
@@ -92,7 +92,7 @@ void Store(HKEY root, const std::string& key, const char* name, Stored how, cons
   }
 }
 
-const ProposalCase kProposals[] = {
+const ProposalCase Proposals[] = {
     {"RegDir shown as stored", Stored::Text, "D:\\Some Where\\Else", Stored::Text, "E:\\Progs",
      "D:\\Some Where\\Else"},
     {"RegDir unexpanded", Stored::ExpandText, "%TEMP%\\x", Stored::Text, "E:\\Progs", "%TEMP%\\x"},
@@ -111,16 +111,16 @@ const ProposalCase kProposals[] = {
 };
 
 TEST_F(Destination, ProposesFromTheRegistryChain) {
-  for (const ProposalCase& c : kProposals) {
+  for (const ProposalCase& c : Proposals) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    RegDeleteTree(HKEY_CURRENT_USER, kCompanyKey);
-    if (c.regDir != Stored::Absent) Store(HKEY_CURRENT_USER, kProductKey, "RegDir", c.regDir, c.regDirText);
-    Store(HKEY_LOCAL_MACHINE, kVersionKey, "ProgramFilesDir", c.programFiles, c.programFilesText);
+    RegDeleteTree(HKEY_CURRENT_USER, CompanyKey);
+    if (c.RegDir != Stored::Absent) Store(HKEY_CURRENT_USER, ProductKey, "RegDir", c.RegDir, c.RegDirText);
+    Store(HKEY_LOCAL_MACHINE, VersionKey, "ProgramFilesDir", c.ProgramFiles, c.ProgramFilesText);
     std::string shown;
     bool focusOnEdit = false, centred = false, asked = false;
     const INT_PTR result = Run([&](HWND dialog) {
-      shown = ItemText(dialog, kEdit);
-      focusOnEdit = FocusOf(dialog) == GetDlgItem(dialog, kEdit);
+      shown = ItemText(dialog, Edit);
+      focusOnEdit = FocusOf(dialog) == GetDlgItem(dialog, Edit);
       const RECT r = WindowRect(dialog);
       centred = r.left == ScreenWidth / 2 - (r.right - r.left) / 2 &&
                 r.top == ScreenHeight / 2 - (r.bottom - r.top) / 2;
@@ -128,23 +128,23 @@ TEST_F(Destination, ProposesFromTheRegistryChain) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(DefaultDestination, c.expected);
-    EXPECT_EQ(shown, Upper(c.expected));
+    EXPECT_EQ(DefaultDestination, c.Expected);
+    EXPECT_EQ(shown, Upper(c.Expected));
     EXPECT_TRUE(focusOnEdit);
     EXPECT_TRUE(centred);
     EXPECT_EQ(DestinationDir, OwnDirectory());  // OK was never pressed
     // The company key is there afterwards; nothing is written into it.
     DWORD values = 99, subkeys = 99;
-    ASSERT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, kCompanyKey, &values, &subkeys));
+    ASSERT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, CompanyKey, &values, &subkeys));
     EXPECT_EQ(values, 0u);
-    EXPECT_EQ(subkeys, c.regDir == Stored::Absent ? 0u : 1u);
+    EXPECT_EQ(subkeys, c.RegDir == Stored::Absent ? 0u : 1u);
   }
 }
 
 // A user who may not open "software\microsoft\windows" with full access: the value is then
 // looked up below the root, where there is none, and the default applies.
 TEST_F(Destination, WithoutAccessToTheWindowsKeyTheDefaultApplies) {
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kVersionKey, "ProgramFilesDir", "E:\\Progs"));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, VersionKey, "ProgramFilesDir", "E:\\Progs"));
   HKEY windows = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows", 0,
                           READ_CONTROL | WRITE_DAC, &windows),
@@ -178,19 +178,19 @@ TEST_F(Destination, WithoutAccessToTheWindowsKeyTheDefaultApplies) {
 }
 
 TEST_F(Destination, RefusesSilentlyAndKeepsTheEntry) {
-  ASSERT_TRUE(WriteBytes(root_ + "\\FILE.TXT", "x"));
+  ASSERT_TRUE(WriteBytes(Root + "\\FILE.TXT", "x"));
   const std::vector<std::string> entries = {
-      "", "C", "c:\\hvtest\\dest\\LOWER", "\\\\SERVER\\X", root_ + "\\MISSING\\DEEPER",
-      root_ + "\\FILE.TXT", "1:\\X"};
+      "", "C", "c:\\hvtest\\dest\\LOWER", "\\\\SERVER\\X", Root + "\\MISSING\\DEEPER",
+      Root + "\\FILE.TXT", "1:\\X"};
   std::vector<bool> stayedOpen;
   std::vector<std::string> kept;
   std::vector<bool> boxShown;
   const INT_PTR result = Run([&](HWND dialog) {
     // Without the edit's upper-case style a lower-case letter reaches the test.
-    HWND edit = GetDlgItem(dialog, kEdit);
+    HWND edit = GetDlgItem(dialog, Edit);
     SetWindowLongPtrA(edit, GWL_STYLE, GetWindowLongPtrA(edit, GWL_STYLE) & ~ES_UPPERCASE);
     for (const std::string& entry : entries) {
-      SetItemText(dialog, kEdit, entry);
+      SetItemText(dialog, Edit, entry);
       ClickNow(dialog, IDOK);
       stayedOpen.push_back(DialogOpen(dialog));
       kept.push_back(DestinationDir);
@@ -207,23 +207,23 @@ TEST_F(Destination, RefusesSilentlyAndKeepsTheEntry) {
     EXPECT_FALSE(boxShown[i]);
   }
   EXPECT_FALSE(PathIsDir("C:\\hvtest\\dest\\LOWER"));
-  EXPECT_FALSE(PathIsDir(root_ + "\\MISSING"));
-  EXPECT_EQ(CurrentDirectory(), startDir_);
+  EXPECT_FALSE(PathIsDir(Root + "\\MISSING"));
+  EXPECT_EQ(CurrentDirectory(), StartDir);
 }
 
 // How the entry is confirmed.
 enum class Confirm { Click, EnterOnProposal, SysCommand };
 
 struct AcceptCase {
-  const char* label;
-  std::string entry;  // "%" stands for the fixture's directory
-  Confirm how;
-  bool created;       // the dialog had to make the directory (and entered it)
+  const char* Label;
+  std::string Entry;  // "%" stands for the fixture's directory
+  Confirm How;
+  bool Created;       // the dialog had to make the directory (and entered it)
 };
-void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.label << ": " << c.entry; }
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.Label << ": " << c.Entry; }
 
 TEST_F(Destination, AcceptsADriveAndDirectoryAndEntersANewOne) {
-  ASSERT_TRUE(CreateDirectoryA((root_ + "\\EXISTS").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((Root + "\\EXISTS").c_str(), nullptr));
   const AcceptCase cases[] = {
       {"bare drive", "C:", Confirm::Click, false},
       {"drive root", "C:\\", Confirm::Click, false},
@@ -236,18 +236,18 @@ TEST_F(Destination, AcceptsADriveAndDirectoryAndEntersANewOne) {
   };
   for (const AcceptCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    SetCurrentDirectoryA(startDir_.c_str());
-    std::string entry = c.entry;
-    if (entry[0] == '%') entry = root_ + entry.substr(1);
-    RegSetString(HKEY_CURRENT_USER, kProductKey, "RegDir",
-                 c.how == Confirm::EnterOnProposal ? entry : "C:\\UNUSED");
+    SetCurrentDirectoryA(StartDir.c_str());
+    std::string entry = c.Entry;
+    if (entry[0] == '%') entry = Root + entry.substr(1);
+    RegSetString(HKEY_CURRENT_USER, ProductKey, "RegDir",
+                 c.How == Confirm::EnterOnProposal ? entry : "C:\\UNUSED");
     DestinationDir.clear();
     const INT_PTR result = Run([&](HWND dialog) {
-      if (c.how == Confirm::EnterOnProposal) {
+      if (c.How == Confirm::EnterOnProposal) {
         PressKey(dialog, VK_RETURN);
       } else {
-        SetItemText(dialog, kEdit, entry);
-        if (c.how == Confirm::Click) ClickNow(dialog, IDOK);
+        SetItemText(dialog, Edit, entry);
+        if (c.How == Confirm::Click) ClickNow(dialog, IDOK);
         else SendMessageA(dialog, WM_SYSCOMMAND, IDOK, 0);
       }
       WaitGone(dialog, 3000);
@@ -256,11 +256,11 @@ TEST_F(Destination, AcceptsADriveAndDirectoryAndEntersANewOne) {
     EXPECT_EQ(DestinationDir, entry);
     std::string bare = entry;
     if (bare.size() > 3 && bare.back() == '\\') bare.pop_back();
-    if (c.created) {
+    if (c.Created) {
       EXPECT_TRUE(PathIsDir(bare));
       EXPECT_TRUE(SameText(CurrentDirectory(), bare)) << CurrentDirectory();
     } else {
-      EXPECT_EQ(CurrentDirectory(), startDir_);
+      EXPECT_EQ(CurrentDirectory(), StartDir);
     }
   }
 }

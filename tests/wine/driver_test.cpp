@@ -36,7 +36,7 @@ TEST(Driver, CaptureShowsWhatAWindowPainted) {
     Sleep(25);
   }
   Screenshot shot = CaptureScreen();
-  ASSERT_GT(shot.width, 200);
+  ASSERT_GT(shot.Width, 200);
   EXPECT_EQ(shot.At(120, 140), 0x00C800u);
   EXPECT_EQ(shot.At(149, 159), 0x00C800u);
   EXPECT_NE(shot.At(151, 161), 0x00C800u);

@@ -17,27 +17,27 @@ namespace {
 class Directories : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = FreshDir("dirs");
-    ASSERT_TRUE(CreateDirectoryA((root_ + "\\Sub").c_str(), nullptr));
-    ASSERT_TRUE(WriteBytes(root_ + "\\file.txt", "x"));
-    startDir_ = CurrentDirectory();
+    Root = FreshDir("dirs");
+    ASSERT_TRUE(CreateDirectoryA((Root + "\\Sub").c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(Root + "\\file.txt", "x"));
+    StartDir = CurrentDirectory();
     DestinationDir = "untouched";
   }
   void TearDown() override {
-    SetCurrentDirectoryA(startDir_.c_str());
+    SetCurrentDirectoryA(StartDir.c_str());
     DestinationDir.clear();
-    RemoveTree(root_);
+    RemoveTree(Root);
   }
-  std::string root_;
-  std::string startDir_;
+  std::string Root;
+  std::string StartDir;
 };
 
 struct ExistsCase {
-  const char* label;
-  std::string path;  // "%" stands for the fixture's directory
-  bool expected;
+  const char* Label;
+  std::string Path;  // "%" stands for the fixture's directory
+  bool Expected;
 };
-void PrintTo(const ExistsCase& c, std::ostream* os) { *os << c.label << ": " << c.path; }
+void PrintTo(const ExistsCase& c, std::ostream* os) { *os << c.Label << ": " << c.Path; }
 
 std::string Expand(const std::string& path, const std::string& root) {
   const size_t at = path.find('%');
@@ -66,7 +66,7 @@ TEST_F(Directories, DirectoryExistsJudgesTheFirstEntryFound) {
   };
   for (const ExistsCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    EXPECT_EQ(DirectoryExists(Expand(c.path, root_)), c.expected);
+    EXPECT_EQ(DirectoryExists(Expand(c.Path, Root)), c.Expected);
   }
 }
 
@@ -81,40 +81,40 @@ TEST(IsDriveValid, AsksTheSystemOnlyForLetters) {
 }
 
 TEST_F(Directories, FileExistsOnlyForFiles) {
-  EXPECT_TRUE(FileExists(root_ + "\\file.txt"));
-  EXPECT_FALSE(FileExists(root_ + "\\Sub"));
-  EXPECT_FALSE(FileExists(root_ + "\\missing.txt"));
+  EXPECT_TRUE(FileExists(Root + "\\file.txt"));
+  EXPECT_FALSE(FileExists(Root + "\\Sub"));
+  EXPECT_FALSE(FileExists(Root + "\\missing.txt"));
   EXPECT_FALSE(FileExists(""));
 }
 
 TEST_F(Directories, MakeDestinationDirLeavesAnExistingDirectoryAlone) {
-  for (const std::string& path : {root_ + "\\Sub", root_ + "\\Sub\\", root_ + "\\Sub\\*.*",
+  for (const std::string& path : {Root + "\\Sub", Root + "\\Sub\\", Root + "\\Sub\\*.*",
                                   std::string("C:")}) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(MakeDestinationDir(path));
-    EXPECT_EQ(CurrentDirectory(), startDir_);
+    EXPECT_EQ(CurrentDirectory(), StartDir);
     EXPECT_EQ(DestinationDir, "untouched");
   }
-  EXPECT_FALSE(PathIsDir(root_ + "\\Sub\\*.*"));
+  EXPECT_FALSE(PathIsDir(Root + "\\Sub\\*.*"));
 }
 
 TEST_F(Directories, MakeDestinationDirCreatesAndEntersANewDirectory) {
-  const std::string path = root_ + "\\New\\";
+  const std::string path = Root + "\\New\\";
   EXPECT_TRUE(MakeDestinationDir(path));
-  EXPECT_TRUE(PathIsDir(root_ + "\\New"));
-  EXPECT_EQ(CurrentDirectory(), root_ + "\\New");
+  EXPECT_TRUE(PathIsDir(Root + "\\New"));
+  EXPECT_EQ(CurrentDirectory(), Root + "\\New");
   EXPECT_EQ(DestinationDir, path);  // as given, backslash kept
 }
 
 TEST_F(Directories, MakeDestinationDirRefusesWhatItCannotMake) {
-  for (const std::string& path : {root_ + "\\Missing\\Deeper", root_ + "\\file.txt"}) {
+  for (const std::string& path : {Root + "\\Missing\\Deeper", Root + "\\file.txt"}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(MakeDestinationDir(path));
-    EXPECT_EQ(CurrentDirectory(), startDir_);
+    EXPECT_EQ(CurrentDirectory(), StartDir);
     EXPECT_EQ(DestinationDir, "untouched");
   }
-  EXPECT_FALSE(PathIsDir(root_ + "\\Missing"));
-  EXPECT_TRUE(PathIsFile(root_ + "\\file.txt"));
+  EXPECT_FALSE(PathIsDir(Root + "\\Missing"));
+  EXPECT_TRUE(PathIsFile(Root + "\\file.txt"));
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kEdit = 102;
-const char kCaption[] = "Program Group";
-const std::string kShellFolders =
+constexpr int Edit = 102;
+const char Caption[] = "Program Group";
+const std::string ShellFolders =
     "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders";
 
 class GroupDialog : public ::testing::Test {
@@ -29,8 +29,8 @@ class GroupDialog : public ::testing::Test {
   }
   INT_PTR Run(const std::function<void(HWND)>& drive) {
     bool seen = false;
-    const INT_PTR result = RunDrivenDialog("Group", GroupDialogProc, kCaption, drive, &seen);
-    EXPECT_TRUE(seen) << "no window captioned " << kCaption;
+    const INT_PTR result = RunDrivenDialog("Group", GroupDialogProc, Caption, drive, &seen);
+    EXPECT_TRUE(seen) << "no window captioned " << Caption;
     return result;
   }
 };
@@ -39,7 +39,7 @@ TEST_F(GroupDialog, EnterAcceptsTheProposal) {
   std::string shown;
   bool focusOnOk = false;
   const INT_PTR result = Run([&](HWND dialog) {
-    shown = ItemText(dialog, kEdit);
+    shown = ItemText(dialog, Edit);
     focusOnOk = FocusOf(dialog) == GetDlgItem(dialog, IDOK);
     PressKey(dialog, VK_RETURN);
     WaitGone(dialog, 3000);
@@ -64,7 +64,7 @@ TEST_F(GroupDialog, OkStoresTheTextUnchecked) {
     SCOPED_TRACE(c.typed);
     GroupName = "Marrowgate";
     const INT_PTR result = Run([&](HWND dialog) {
-      SetItemText(dialog, kEdit, c.typed);
+      SetItemText(dialog, Edit, c.typed);
       ClickNow(dialog, IDOK);
       WaitGone(dialog, 3000);
     });
@@ -76,7 +76,7 @@ TEST_F(GroupDialog, OkStoresTheTextUnchecked) {
 TEST_F(GroupDialog, CancelEndsAtOnceWithoutAQuestion) {
   bool asked = true;
   const INT_PTR result = Run([&](HWND dialog) {
-    SetItemText(dialog, kEdit, "Typed");
+    SetItemText(dialog, Edit, "Typed");
     ClickItem(dialog, IDCANCEL);
     asked = WaitWindow("Exit " + ProductName, 500, GetCurrentProcessId()) != nullptr;
   });
@@ -94,40 +94,40 @@ TEST_F(GroupDialog, DestroyEndsWithZero) {
 class Shortcut : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = SaveValue(HKEY_CURRENT_USER, kShellFolders, "programs");
-    programs_ = FreshDir("programs");
-    product_ = FreshDir("product");
-    ASSERT_TRUE(WriteBytes(product_ + "\\Pelworth.Exe", "MZ"));
-    ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", programs_));
-    startDir_ = CurrentDirectory();
-    DestinationDir = product_;
+    Saved = SaveValue(HKEY_CURRENT_USER, ShellFolders, "programs");
+    Programs = FreshDir("programs");
+    Product = FreshDir("product");
+    ASSERT_TRUE(WriteBytes(Product + "\\Pelworth.Exe", "MZ"));
+    ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", Programs));
+    StartDir = CurrentDirectory();
+    DestinationDir = Product;
     MainProgramFile = "Pelworth.Exe";
   }
   void TearDown() override {
-    RestoreValue(saved_);
-    SetCurrentDirectoryA(startDir_.c_str());
-    RemoveTree(programs_);
-    RemoveTree(product_);
+    RestoreValue(Saved);
+    SetCurrentDirectoryA(StartDir.c_str());
+    RemoveTree(Programs);
+    RemoveTree(Product);
   }
   // The link file holds the main program, the destination as working directory and show 1.
   void ExpectLink(const std::string& path, const std::string& destination) {
     LinkInfo info;
     ASSERT_TRUE(ReadShortcut(path, &info)) << path;
-    EXPECT_EQ(info.target, product_ + "\\Pelworth.Exe");
-    EXPECT_EQ(info.workingDirectory, destination);
-    EXPECT_EQ(info.showCommand, SW_SHOWNORMAL);
+    EXPECT_EQ(info.Target, Product + "\\Pelworth.Exe");
+    EXPECT_EQ(info.WorkingDirectory, destination);
+    EXPECT_EQ(info.ShowCommand, SW_SHOWNORMAL);
   }
-  SavedValue saved_;
-  std::string programs_;
-  std::string product_;
-  std::string startDir_;
+  SavedValue Saved;
+  std::string Programs;
+  std::string Product;
+  std::string StartDir;
 };
 
 struct LinkCase {
-  const char* group;
-  const char* file;  // in the programs folder
+  const char* Group;
+  const char* File;  // in the programs folder
 };
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << '"' << c.group << '"'; }
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << '"' << c.Group << '"'; }
 
 TEST_F(Shortcut, SavedInTheProgramsFolderUnderTheGroupName) {
   const LinkCase cases[] = {
@@ -137,26 +137,26 @@ TEST_F(Shortcut, SavedInTheProgramsFolderUnderTheGroupName) {
   };
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    GroupName = c.group;
+    GroupName = c.Group;
     CreateProgramShortcut();
-    EXPECT_EQ(GroupName, std::string(c.group) + ".LNK");
-    ExpectLink(programs_ + "\\" + c.file, product_);
+    EXPECT_EQ(GroupName, std::string(c.Group) + ".LNK");
+    ExpectLink(Programs + "\\" + c.File, Product);
   }
 }
 
 TEST_F(Shortcut, DestinationWithBackslashGivesNoDoubledOne) {
-  DestinationDir = product_ + "\\";
+  DestinationDir = Product + "\\";
   GroupName = "Marrowgate";
   CreateProgramShortcut();
-  ExpectLink(programs_ + "\\Marrowgate.LNK", product_ + "\\");
+  ExpectLink(Programs + "\\Marrowgate.LNK", Product + "\\");
 }
 
 TEST_F(Shortcut, WithoutProgramsFolderTheNameIsRelative) {
-  ASSERT_TRUE(RegDeleteValueOf(HKEY_CURRENT_USER, kShellFolders, "programs"));
-  ASSERT_TRUE(SetCurrentDirectoryA(product_.c_str()));
+  ASSERT_TRUE(RegDeleteValueOf(HKEY_CURRENT_USER, ShellFolders, "programs"));
+  ASSERT_TRUE(SetCurrentDirectoryA(Product.c_str()));
   GroupName = "Marrowgate";
   CreateProgramShortcut();
-  ExpectLink(product_ + "\\Marrowgate.LNK", product_);
+  ExpectLink(Product + "\\Marrowgate.LNK", Product);
 }
 
 TEST_F(Shortcut, ANameTooLongIsNotSaved) {
@@ -165,7 +165,7 @@ TEST_F(Shortcut, ANameTooLongIsNotSaved) {
   // Nothing at all, not even a shortened name, lands in the programs folder.
   int entries = 0;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((programs_ + "\\*").c_str(), &found);
+  HANDLE search = FindFirstFileA((Programs + "\\*").c_str(), &found);
   ASSERT_NE(search, INVALID_HANDLE_VALUE);
   do {
     const std::string name = found.cFileName;

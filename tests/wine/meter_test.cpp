@@ -18,10 +18,10 @@ constexpr uint32_t Red = 0xFF0000, White = 0xFFFFFF, Black = 0x000000;
 
 // What the dialog thread records for the test thread.
 struct Probe {
-  int32_t done = 0, total = 1;
-  MeterRule rule = MeterRule::Always;
-  DWORD gdiBefore = 0, gdiSetUp = 0, gdiAfter = 0;
-  int32_t flagAfterSetUp = -1;
+  int32_t Done = 0, Total = 1;
+  MeterRule Rule = MeterRule::Always;
+  DWORD GdiBefore = 0, GdiSetUp = 0, GdiAfter = 0;
+  int32_t FlagAfterSetUp = -1;
 } probe;
 
 // A work dialog reduced to the meter: set-up on opening, updates on request, tear-down at the
@@ -29,19 +29,19 @@ struct Probe {
 INT_PTR CALLBACK MeterDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      probe.gdiBefore = GdiObjectCount();
+      probe.GdiBefore = GdiObjectCount();
       ContinueFlag = 0;
       MeterSetUp(dialog);
-      probe.flagAfterSetUp = ContinueFlag;
-      probe.gdiSetUp = GdiObjectCount();
+      probe.FlagAfterSetUp = ContinueFlag;
+      probe.GdiSetUp = GdiObjectCount();
       return 0;
     case PaintNow:
       UpdateWindow(dialog);  // the frame first, as the work's draining would have done
-      MeterUpdate(probe.done, probe.total, probe.rule);
+      MeterUpdate(probe.Done, probe.Total, probe.Rule);
       return 1;
     case Finish:
       MeterTearDown();
-      probe.gdiAfter = GdiObjectCount();
+      probe.GdiAfter = GdiObjectCount();
       EndDialog(dialog, ContinueFlag);
       return 1;
     default:
@@ -50,9 +50,9 @@ INT_PTR CALLBACK MeterDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
 }
 
 void Paint(HWND dialog, int32_t done, int32_t total, MeterRule rule) {
-  probe.done = done;
-  probe.total = total;
-  probe.rule = rule;
+  probe.Done = done;
+  probe.Total = total;
+  probe.Rule = rule;
   SendMessageA(dialog, PaintNow, 0, 0);
 }
 
@@ -72,21 +72,21 @@ TEST(Meter, HalfWayIsRedLeftOfTheEdgeAndWhiteRightOfItWithTheNumber) {
   ASSERT_TRUE(seen);
   KeepScreenshot(shot, "meter_50");
   EXPECT_EQ(result, 1) << "ContinueFlag set to 1 by the set-up";
-  EXPECT_EQ(probe.flagAfterSetUp, 1);
+  EXPECT_EQ(probe.FlagAfterSetUp, 1);
   EXPECT_EQ(LastDrawnPercent, 50);
 
   const int ink = ExpectBarPicture(shot, bar, 1701000, ExpectedArchiveSize,
                                    [](uint32_t pixel) { return pixel == Black; });
   EXPECT_GT(ink, 20) << "the percentage text";
-  const MeterGeometry& g = bar.at;
-  EXPECT_NE(shot.At(bar.origin.x + g.right, bar.origin.y + g.top + 2), White)
+  const MeterGeometry& g = bar.At;
+  EXPECT_NE(shot.At(bar.Origin.x + g.Right, bar.Origin.y + g.Top + 2), White)
       << "the white part stops before Right";
 
-  if (probe.gdiBefore == 0) {
+  if (probe.GdiBefore == 0) {
     std::printf("note: GetGuiResources gives no GDI count here; object balance not checked\n");
   } else {
-    EXPECT_GT(probe.gdiSetUp, probe.gdiBefore) << "the count sees the meter's objects";
-    EXPECT_EQ(probe.gdiAfter, probe.gdiBefore) << "every object released at tear-down";
+    EXPECT_GT(probe.GdiSetUp, probe.GdiBefore) << "the count sees the meter's objects";
+    EXPECT_EQ(probe.GdiAfter, probe.GdiBefore) << "every object released at tear-down";
   }
 }
 
@@ -106,16 +106,16 @@ TEST(Meter, UpTo100RuleLeavesTheLastPaintedNumber) {
     SendMessageA(dialog, Finish, 0, 0);
   }, nullptr);
   EXPECT_EQ(LastDrawnPercent, 100);
-  const MeterGeometry& g = bar.at;
-  for (int y = g.top; y < g.bottom; ++y) {
-    for (int x = g.left; x <= g.right; ++x) {
-      const int sx = bar.origin.x + x, sy = bar.origin.y + y;
+  const MeterGeometry& g = bar.At;
+  for (int y = g.Top; y < g.Bottom; ++y) {
+    for (int x = g.Left; x <= g.Right; ++x) {
+      const int sx = bar.Origin.x + x, sy = bar.Origin.y + y;
       ASSERT_EQ(past.At(sx, sy), full.At(sx, sy)) << "nothing painted past 100%";
     }
   }
   // Red up to Right; the white rectangle, given from Right + 1 to Right, is normalised by GDI
   // and covers the column at Right itself.
-  EXPECT_EQ(full.At(bar.origin.x + g.right - 1, bar.origin.y + g.top), Red) << "full bar";
+  EXPECT_EQ(full.At(bar.Origin.x + g.Right - 1, bar.Origin.y + g.Top), Red) << "full bar";
 }
 
 }  // namespace

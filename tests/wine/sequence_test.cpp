@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kShellFolders[] =
+const char ShellFolders[] =
     "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders";
 
 // The Destination dialog's edit turns what is typed into capitals.
@@ -20,25 +20,25 @@ std::string Upper(std::string s) {
 }
 
 struct Installer {
-  Process setup;
-  ~Installer() { EndProcess(setup); }
+  Process Setup;
+  ~Installer() { EndProcess(Setup); }
 };
 
 // Asks for the text of the box with the product's caption of process pid, and answers it.
 std::string AnswerProductBox(DWORD pid, int button, int timeoutMs = 60000) {
   std::string text;
-  if (!Answer(kProduct, button, &text, timeoutMs, pid)) return "<no message box>";
+  if (!Answer(ProductCaption, button, &text, timeoutMs, pid)) return "<no message box>";
   return text;
 }
 
 // Cancel in the question dialog with this caption, Yes to the exit question: the installer
 // says that it was terminated and ends.
 bool LeaveAt(const std::string& caption, Process& setup) {
-  HWND dialog = WaitWindow(caption, 15000, setup.pid);
+  HWND dialog = WaitWindow(caption, 15000, setup.Pid);
   if (!dialog) return false;
   ClickItem(dialog, IDCANCEL);
-  if (!Answer("Exit Marrowgate", IDYES, nullptr, 10000, setup.pid)) return false;
-  EXPECT_EQ(AnswerProductBox(setup.pid, IDOK), kTerminated);
+  if (!Answer("Exit Marrowgate", IDYES, nullptr, 10000, setup.Pid)) return false;
+  EXPECT_EQ(AnswerProductBox(setup.Pid, IDOK), Terminated);
   return WaitExit(setup, 10000);
 }
 
@@ -48,184 +48,184 @@ class Sequence : public ::testing::Test {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = FreshDir("sequence\\" + name);
-    dest_ = dir_ + "\\dest";
-    RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
+    Dir = FreshDir("sequence\\" + name);
+    Dest = Dir + "\\dest";
+    RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
     // The registry's programs folder, with the shortcut tests' own folder in its place.
-    programs_ = dir_ + "\\programs";
-    CreateDirectoryA(programs_.c_str(), nullptr);
-    RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", programs_);
+    Programs = Dir + "\\programs";
+    CreateDirectoryA(Programs.c_str(), nullptr);
+    RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", Programs);
   }
   void TearDown() override {
     // Back to the system's own programs folder (not to what was there before: a run that was
     // killed half-way would otherwise leave a test folder behind for good).
     char folder[MAX_PATH];
     if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_DEFAULT, folder)))
-      RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", folder);
-    RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
+      RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", folder);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
   }
 
   Disks MakeDisks(const std::string& setupExe, int diskCount, bool allOnDisk1) {
     Disks disks;
     std::string log;
-    EXPECT_TRUE(MakeProductDisks(dir_, product_, setupExe, diskCount, allOnDisk1, &disks, &log))
+    EXPECT_TRUE(MakeProductDisks(Dir, Product, setupExe, diskCount, allOnDisk1, &disks, &log))
         << log;
     return disks;
   }
 
-  std::string dir_, dest_, programs_;
-  TestProduct product_ = SmallProduct();
+  std::string Dir, Dest, Programs;
+  TestProduct Product = SmallProduct();
 };
 
 TEST_F(Sequence, InstallsTheProductAndAsksTheFinalQuestion) {
   Disks disks = MakeDisks(SetupExePath(), 3, true);
-  Installer run{Launch(disks.setup)};
-  ASSERT_TRUE(PassDestination(run.setup.pid, dest_));
-  ASSERT_TRUE(PassLicence(run.setup.pid));
-  ASSERT_TRUE(PassGroup(run.setup.pid));
-  EXPECT_EQ(AnswerProductBox(run.setup.pid, IDNO), kFinalQuestion);
+  Installer run{Launch(disks.Setup)};
+  ASSERT_TRUE(PassDestination(run.Setup.Pid, Dest));
+  ASSERT_TRUE(PassLicence(run.Setup.Pid));
+  ASSERT_TRUE(PassGroup(run.Setup.Pid));
+  EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDNO), FinalQuestion);
   DWORD code = 1;
-  ASSERT_TRUE(WaitExit(run.setup, 10000, &code));
+  ASSERT_TRUE(WaitExit(run.Setup, 10000, &code));
   EXPECT_EQ(code, 0u);
 
-  for (size_t i = 0; i < product_.names.size(); ++i) {
+  for (size_t i = 0; i < Product.Names.size(); ++i) {
     std::string bytes;
-    SCOPED_TRACE(product_.names[i]);
-    ASSERT_TRUE(ReadBytes(dest_ + "\\" + product_.names[i], &bytes));
-    EXPECT_TRUE(bytes == product_.bytes[i]);
+    SCOPED_TRACE(Product.Names[i]);
+    ASSERT_TRUE(ReadBytes(Dest + "\\" + Product.Names[i], &bytes));
+    EXPECT_TRUE(bytes == Product.Bytes[i]);
   }
-  EXPECT_FALSE(PathIsFile(dest_ + "\\Pelworth._HV"));
+  EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth._HV"));
   LinkInfo link;
-  ASSERT_TRUE(ReadShortcut(programs_ + "\\Marrowgate.LNK", &link));
-  EXPECT_EQ(link.target, Upper(dest_) + "\\Pelworth.Exe");
-  EXPECT_EQ(link.workingDirectory, Upper(dest_));
-  EXPECT_EQ(link.showCommand, SW_SHOWNORMAL);
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "DisplayName"), "Marrowgate");
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString"),
-            Upper(dest_) + "\\UnInstal.Exe");
+  ASSERT_TRUE(ReadShortcut(Programs + "\\Marrowgate.LNK", &link));
+  EXPECT_EQ(link.Target, Upper(Dest) + "\\Pelworth.Exe");
+  EXPECT_EQ(link.WorkingDirectory, Upper(Dest));
+  EXPECT_EQ(link.ShowCommand, SW_SHOWNORMAL);
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName"), "Marrowgate");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString"),
+            Upper(Dest) + "\\UnInstal.Exe");
 }
 
 TEST_F(Sequence, AnEntryThatCannotBeWrittenIsReportedAndTheFilesStay) {
-  if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, kUninstallEntry))
+  if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, UninstallEntry))
     GTEST_SKIP() << "this registry does not enforce key security";
   Disks disks = MakeDisks(SetupExePath(), 3, true);
-  Installer run{Launch(disks.setup)};
-  ASSERT_TRUE(PassDestination(run.setup.pid, dest_));
-  ASSERT_TRUE(PassLicence(run.setup.pid));
-  ASSERT_TRUE(PassGroup(run.setup.pid));
-  EXPECT_NE(AnswerProductBox(run.setup.pid, IDOK).find("could not be registered for removal"),
+  Installer run{Launch(disks.Setup)};
+  ASSERT_TRUE(PassDestination(run.Setup.Pid, Dest));
+  ASSERT_TRUE(PassLicence(run.Setup.Pid));
+  ASSERT_TRUE(PassGroup(run.Setup.Pid));
+  EXPECT_NE(AnswerProductBox(run.Setup.Pid, IDOK).find("could not be registered for removal"),
             std::string::npos);
-  EXPECT_EQ(AnswerProductBox(run.setup.pid, IDNO), kFinalQuestion);
-  ASSERT_TRUE(WaitExit(run.setup, 10000));
-  EXPECT_TRUE(PathIsFile(dest_ + "\\Pelworth.Exe"));
-  EXPECT_TRUE(PathIsFile(dest_ + "\\UnInstal.Exe"));
+  EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDNO), FinalQuestion);
+  ASSERT_TRUE(WaitExit(run.Setup, 10000));
+  EXPECT_TRUE(PathIsFile(Dest + "\\Pelworth.Exe"));
+  EXPECT_TRUE(PathIsFile(Dest + "\\UnInstal.Exe"));
   bool found = true;
-  RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString", &found);
+  RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString", &found);
   EXPECT_FALSE(found);
 }
 
 TEST_F(Sequence, CancelInTheGroupDialogSkipsOnlyTheShortcut) {
   Disks disks = MakeDisks(SetupExePath(), 3, true);
-  Installer run{Launch(disks.setup)};
-  ASSERT_TRUE(PassDestination(run.setup.pid, dest_));
-  ASSERT_TRUE(PassLicence(run.setup.pid));
-  HWND group = WaitWindow("Program Group", 60000, run.setup.pid);
+  Installer run{Launch(disks.Setup)};
+  ASSERT_TRUE(PassDestination(run.Setup.Pid, Dest));
+  ASSERT_TRUE(PassLicence(run.Setup.Pid));
+  HWND group = WaitWindow("Program Group", 60000, run.Setup.Pid);
   ASSERT_NE(group, nullptr);
   ClickItem(group, IDCANCEL);
-  EXPECT_EQ(AnswerProductBox(run.setup.pid, IDNO), kFinalQuestion);
-  ASSERT_TRUE(WaitExit(run.setup, 10000));
-  EXPECT_FALSE(PathIsFile(programs_ + "\\Marrowgate.LNK"));
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "DisplayName"), "Marrowgate");
-  EXPECT_TRUE(PathIsFile(dest_ + "\\Pelworth.Exe"));
+  EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDNO), FinalQuestion);
+  ASSERT_TRUE(WaitExit(run.Setup, 10000));
+  EXPECT_FALSE(PathIsFile(Programs + "\\Marrowgate.LNK"));
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName"), "Marrowgate");
+  EXPECT_TRUE(PathIsFile(Dest + "\\Pelworth.Exe"));
 }
 
 // What the sequence does when a template is missing from the program's resources.
 struct MissingTemplateCase {
-  const char* templateName;
-  const char* expected;  // "ends", "skipped" or "aborts"
+  const char* TemplateName;
+  const char* Expected;  // "ends", "skipped" or "aborts"
 };
 
-void PrintTo(const MissingTemplateCase& c, std::ostream* os) { *os << c.templateName; }
+void PrintTo(const MissingTemplateCase& c, std::ostream* os) { *os << c.TemplateName; }
 
 class MissingTemplate : public Sequence,
                         public ::testing::WithParamInterface<MissingTemplateCase> {};
 
 TEST_P(MissingTemplate, FollowsTheStageTable) {
   const MissingTemplateCase& c = GetParam();
-  std::string program = dir_ + "\\setup.exe";
-  ASSERT_TRUE(CopySetupWithoutTemplate(program, c.templateName));
+  std::string program = Dir + "\\setup.exe";
+  ASSERT_TRUE(CopySetupWithoutTemplate(program, c.TemplateName));
   Disks disks = MakeDisks(program, 3, true);
-  CreateDirectoryA(dest_.c_str(), nullptr);
-  Installer run{Launch(disks.setup)};
-  DWORD pid = run.setup.pid;
-  std::string expected = c.expected;
+  CreateDirectoryA(Dest.c_str(), nullptr);
+  Installer run{Launch(disks.Setup)};
+  DWORD pid = run.Setup.Pid;
+  std::string expected = c.Expected;
 
   if (expected == "ends") {
-    EXPECT_TRUE(WaitExit(run.setup, 15000)) << "the installer should end at once";
-    EXPECT_EQ(WaitWindow(kProduct, 500, pid), nullptr);
+    EXPECT_TRUE(WaitExit(run.Setup, 15000)) << "the installer should end at once";
+    EXPECT_EQ(WaitWindow(ProductCaption, 500, pid), nullptr);
     return;
   }
-  ASSERT_TRUE(PassDestination(pid, dest_));
+  ASSERT_TRUE(PassDestination(pid, Dest));
   if (expected == "skipped") {
     // Straight on to the work stages and the Group dialog, without the licence.
     ASSERT_TRUE(PassGroup(pid));
-    EXPECT_EQ(AnswerProductBox(pid, IDNO), kFinalQuestion);
+    EXPECT_EQ(AnswerProductBox(pid, IDNO), FinalQuestion);
   } else {
     ASSERT_TRUE(PassLicence(pid));
-    EXPECT_EQ(AnswerProductBox(pid, IDOK), kTerminated);
+    EXPECT_EQ(AnswerProductBox(pid, IDOK), Terminated);
     // The staging file and the container are gone, whatever stage the run reached.
-    EXPECT_FALSE(PathIsFile(dest_ + "\\Pelworth._HV"));
-    EXPECT_FALSE(PathIsFile(dest_ + "\\Pelworth.Exe"));
+    EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth._HV"));
+    EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth.Exe"));
   }
-  EXPECT_TRUE(WaitExit(run.setup, 10000));
+  EXPECT_TRUE(WaitExit(run.Setup, 10000));
 }
 
-const MissingTemplateCase kMissing[] = {
+const MissingTemplateCase Missing[] = {
     {"MAIN", "ends"},       {"LICENSE", "skipped"}, {"IPROGRESS", "aborts"},
     {"PROGRESS", "aborts"}, {"GROUP", "aborts"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Templates, MissingTemplate, ::testing::ValuesIn(kMissing),
-                         [](const auto& info) { return std::string(info.param.templateName); });
+INSTANTIATE_TEST_SUITE_P(Templates, MissingTemplate, ::testing::ValuesIn(Missing),
+                         [](const auto& info) { return std::string(info.param.TemplateName); });
 
 TEST_F(Sequence, AbortAtTheLicenceSparesFilesThisRunDidNotWrite) {
   Disks disks = MakeDisks(SetupExePath(), 3, true);
-  CreateDirectoryA(dest_.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(dest_ + "\\Pelworth.Exe", "an earlier installation"));
-  ASSERT_TRUE(WriteBytes(dest_ + "\\Pelworth._HV", "an earlier archive"));
-  Installer run{Launch(disks.setup)};
-  ASSERT_TRUE(PassDestination(run.setup.pid, dest_));
-  ASSERT_TRUE(LeaveAt("License Agreement", run.setup));
+  CreateDirectoryA(Dest.c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(Dest + "\\Pelworth.Exe", "an earlier installation"));
+  ASSERT_TRUE(WriteBytes(Dest + "\\Pelworth._HV", "an earlier archive"));
+  Installer run{Launch(disks.Setup)};
+  ASSERT_TRUE(PassDestination(run.Setup.Pid, Dest));
+  ASSERT_TRUE(LeaveAt("License Agreement", run.Setup));
   std::string bytes;
-  ASSERT_TRUE(ReadBytes(dest_ + "\\Pelworth.Exe", &bytes));
+  ASSERT_TRUE(ReadBytes(Dest + "\\Pelworth.Exe", &bytes));
   EXPECT_EQ(bytes, "an earlier installation");
-  ASSERT_TRUE(ReadBytes(dest_ + "\\Pelworth._HV", &bytes));
+  ASSERT_TRUE(ReadBytes(Dest + "\\Pelworth._HV", &bytes));
   EXPECT_EQ(bytes, "an earlier archive");
 }
 
 TEST_F(Sequence, CancelInTheDestinationDialogSparesTheInstallersOwnDirectory) {
   Disks disks = MakeDisks(SetupExePath(), 3, true);
   // After a cancel here the destination is the installer's own directory.
-  ASSERT_TRUE(WriteBytes(disks.disk1 + "\\Pelworth.Exe", "not ours"));
-  Installer run{Launch(disks.setup)};
-  ASSERT_TRUE(LeaveAt("Destination Directory", run.setup));
-  EXPECT_TRUE(PathIsFile(disks.disk1 + "\\Pelworth.Exe"));
-  EXPECT_TRUE(PathIsFile(disks.volumes[0]));
+  ASSERT_TRUE(WriteBytes(disks.Disk1 + "\\Pelworth.Exe", "not ours"));
+  Installer run{Launch(disks.Setup)};
+  ASSERT_TRUE(LeaveAt("Destination Directory", run.Setup));
+  EXPECT_TRUE(PathIsFile(disks.Disk1 + "\\Pelworth.Exe"));
+  EXPECT_TRUE(PathIsFile(disks.Volumes[0]));
 }
 
 TEST_F(Sequence, CancelAtADiskPromptDeletesTheStagingFileOnly) {
   Disks disks = MakeDisks(SetupExePath(), 3, false);
-  CreateDirectoryA(dest_.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(dest_ + "\\Pelworth.Exe", "an earlier installation"));
-  Installer run{Launch(disks.setup)};
-  ASSERT_TRUE(PassDestination(run.setup.pid, dest_));
-  ASSERT_TRUE(PassLicence(run.setup.pid));
-  EXPECT_EQ(AnswerProductBox(run.setup.pid, IDCANCEL), "Please Insert Disk number 2");
-  EXPECT_EQ(AnswerProductBox(run.setup.pid, IDOK), kTerminated);
-  ASSERT_TRUE(WaitExit(run.setup, 10000));
-  EXPECT_FALSE(PathIsFile(dest_ + "\\Pelworth._HV"));
+  CreateDirectoryA(Dest.c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(Dest + "\\Pelworth.Exe", "an earlier installation"));
+  Installer run{Launch(disks.Setup)};
+  ASSERT_TRUE(PassDestination(run.Setup.Pid, Dest));
+  ASSERT_TRUE(PassLicence(run.Setup.Pid));
+  EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDCANCEL), "Please Insert Disk number 2");
+  EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDOK), Terminated);
+  ASSERT_TRUE(WaitExit(run.Setup, 10000));
+  EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth._HV"));
   std::string bytes;
-  ASSERT_TRUE(ReadBytes(dest_ + "\\Pelworth.Exe", &bytes));
+  ASSERT_TRUE(ReadBytes(Dest + "\\Pelworth.Exe", &bytes));
   EXPECT_EQ(bytes, "an earlier installation");
 }
 

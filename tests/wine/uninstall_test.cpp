@@ -17,35 +17,35 @@
 
 namespace {
 
-const char kStartedFile[] = "started.txt";
+const char StartedFile[] = "started.txt";
 
 // Started as the product, the program writes its current directory beside itself and ends
 // before any test runs.
-const bool kRunAsProduct = [] {
+const bool RunAsProduct = [] {
   const std::string module = OwnProgramPath();
   const std::string directory = module.substr(0, module.find_last_of('\\') + 1);
   if (lstrcmpiA(module.substr(directory.size()).c_str(), "Pelworth.Exe") != 0) return false;
-  WriteBytes(directory + kStartedFile, CurrentDirectory());
+  WriteBytes(directory + StartedFile, CurrentDirectory());
   ExitProcess(0);
 }();
 
-const std::string kUninstallKey = "Software\\microsoft\\windows\\currentversion\\uninstall";
-const std::string kEntryKey = kUninstallKey + "\\Marrowgate";
+const std::string UninstallKey = "Software\\microsoft\\windows\\currentversion\\uninstall";
+const std::string EntryKey = UninstallKey + "\\Marrowgate";
 
 class Uninstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(RegDeleteTree(HKEY_LOCAL_MACHINE, kEntryKey));
+    ASSERT_TRUE(RegDeleteTree(HKEY_LOCAL_MACHINE, EntryKey));
     ProductName = "Marrowgate";
   }
-  void TearDown() override { RegDeleteTree(HKEY_LOCAL_MACHINE, kEntryKey); }
+  void TearDown() override { RegDeleteTree(HKEY_LOCAL_MACHINE, EntryKey); }
 };
 
 struct EntryCase {
-  const char* destination;
-  const char* uninstallString;
+  const char* Destination;
+  const char* UninstallString;
 };
-void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.destination; }
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.Destination; }
 
 TEST_F(Uninstall, WritesDisplayNameAndUninstallString) {
   const EntryCase cases[] = {
@@ -55,13 +55,13 @@ TEST_F(Uninstall, WritesDisplayNameAndUninstallString) {
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
-    DestinationDir = c.destination;
+    DestinationDir = c.Destination;
     EXPECT_TRUE(RegisterUninstall());
-    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "DisplayName"), "Marrowgate");
-    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "UnInstallString"), c.uninstallString);
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName"), "Marrowgate");
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "UnInstallString"), c.UninstallString);
     for (const char* name : {"DisplayName", "UnInstallString"}) {
       DWORD type = 0;
-      EXPECT_TRUE(RegValueType(HKEY_LOCAL_MACHINE, kEntryKey, name, &type));
+      EXPECT_TRUE(RegValueType(HKEY_LOCAL_MACHINE, EntryKey, name, &type));
       EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << name;
     }
   }
@@ -69,32 +69,32 @@ TEST_F(Uninstall, WritesDisplayNameAndUninstallString) {
 
 TEST_F(Uninstall, LeavesTheSameKeyEmptyUnderCurrentUser) {
   DWORD values = 0, subkeys = 0;
-  if (RegKeyCounts(HKEY_CURRENT_USER, kUninstallKey, &values, &subkeys)) {
+  if (RegKeyCounts(HKEY_CURRENT_USER, UninstallKey, &values, &subkeys)) {
     if (values != 0 || subkeys != 0) GTEST_SKIP() << "the user's uninstall key is in use";
-    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey.c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, UninstallKey.c_str()), ERROR_SUCCESS);
   }
   DestinationDir = "C:\\X";
   EXPECT_TRUE(RegisterUninstall());
-  ASSERT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, kUninstallKey, &values, &subkeys));
+  ASSERT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, UninstallKey, &values, &subkeys));
   EXPECT_EQ(values, 0u);
   EXPECT_EQ(subkeys, 0u);
 }
 
 TEST_F(Uninstall, ASecondRegistrationOverwritesOnlyItsTwoValues) {
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kEntryKey, "Publisher", "Halverdane"));
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kEntryKey + "\\Extra", "Kept", "yes"));
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kEntryKey, "DisplayName", "Old name"));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, EntryKey, "Publisher", "Halverdane"));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, EntryKey + "\\Extra", "Kept", "yes"));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName", "Old name"));
   DestinationDir = "C:\\First";
   EXPECT_TRUE(RegisterUninstall());
   DestinationDir = "D:\\Second\\";
   EXPECT_TRUE(RegisterUninstall());
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "DisplayName"), "Marrowgate");
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "UnInstallString"),
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName"), "Marrowgate");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "UnInstallString"),
             "D:\\Second\\UnInstal.Exe");
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, "Publisher"), "Halverdane");
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey + "\\Extra", "Kept"), "yes");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "Publisher"), "Halverdane");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey + "\\Extra", "Kept"), "yes");
   DWORD values = 0, subkeys = 0;
-  ASSERT_TRUE(RegKeyCounts(HKEY_LOCAL_MACHINE, kEntryKey, &values, &subkeys));
+  ASSERT_TRUE(RegKeyCounts(HKEY_LOCAL_MACHINE, EntryKey, &values, &subkeys));
   EXPECT_EQ(values, 3u);
   EXPECT_EQ(subkeys, 1u);
 }
@@ -102,15 +102,15 @@ TEST_F(Uninstall, ASecondRegistrationOverwritesOnlyItsTwoValues) {
 // An entry key that everyone may read but nobody may write, as for a user without the right to
 // write below HKEY_LOCAL_MACHINE.
 TEST_F(Uninstall, ADeniedWriteIsReported) {
-  if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, kEntryKey))
+  if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, EntryKey))
     GTEST_SKIP() << "this registry does not enforce key security";
   DestinationDir = "C:\\X";
   EXPECT_FALSE(RegisterUninstall());
   bool found = true;
-  RegString(HKEY_LOCAL_MACHINE, kEntryKey, "UnInstallString", &found);
+  RegString(HKEY_LOCAL_MACHINE, EntryKey, "UnInstallString", &found);
   EXPECT_FALSE(found);
   HKEY parent = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey.c_str(), 0, KEY_ALL_ACCESS, &parent),
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), 0, KEY_ALL_ACCESS, &parent),
             ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteKeyA(parent, "Marrowgate"), ERROR_SUCCESS);
   RegCloseKey(parent);
@@ -120,23 +120,23 @@ TEST_F(Uninstall, ADeniedWriteIsReported) {
 class Launch : public ::testing::Test {
  protected:
   void SetUp() override {
-    product_ = FreshDir("launch");
-    ASSERT_TRUE(CopyOneFile(OwnProgramPath(), product_ + "\\Pelworth.Exe"));
+    Product = FreshDir("launch");
+    ASSERT_TRUE(CopyOneFile(OwnProgramPath(), Product + "\\Pelworth.Exe"));
     BackdropWindow = nullptr;
   }
   void TearDown() override {
-    for (int tries = 0; tries < 20 && !RemoveTree(product_); ++tries) Sleep(100);
+    for (int tries = 0; tries < 20 && !RemoveTree(Product); ++tries) Sleep(100);
   }
   // The started product's current directory; empty when it did not start within 10 s.
   std::string StartedIn() {
     std::string text;
     for (int waited = 0; waited < 10000; waited += 100) {
-      if (ReadBytes(product_ + "\\" + kStartedFile, &text) && !text.empty()) return text;
+      if (ReadBytes(Product + "\\" + StartedFile, &text) && !text.empty()) return text;
       Sleep(100);
     }
     return std::string();
   }
-  std::string product_;
+  std::string Product;
 };
 
 TEST_F(Launch, StartsTheMainProgramInTheDestination) {
@@ -149,14 +149,14 @@ TEST_F(Launch, StartsTheMainProgramInTheDestination) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mainProgram);
-    DeleteFileA((product_ + "\\" + kStartedFile).c_str());
+    DeleteFileA((Product + "\\" + StartedFile).c_str());
     MainProgramFile = c.mainProgram;
-    DestinationDir = product_ + c.suffix;
+    DestinationDir = Product + c.suffix;
     LaunchProduct();
     EXPECT_EQ(MainProgramFile, "Pelworth.Exe");
     std::string startedIn = StartedIn();
     if (startedIn.size() > 3 && startedIn.back() == '\\') startedIn.pop_back();
-    EXPECT_EQ(lstrcmpiA(startedIn.c_str(), product_.c_str()), 0) << startedIn;
+    EXPECT_EQ(lstrcmpiA(startedIn.c_str(), Product.c_str()), 0) << startedIn;
   }
 }
 

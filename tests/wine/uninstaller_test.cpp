@@ -16,14 +16,14 @@ constexpr int FinishTimeoutMs = 30000;
 
 // The way the installation was laid out, and what the uninstaller must then leave.
 struct Layout {
-  const char* label;
-  bool helpBelowWindows;    // false: the help book beside the program (no help directory)
-  bool linkInProgramDir;    // the installer's place for the shortcut without a programs folder
-  const char* userFile;     // a file of the user's in the product directory, or nullptr
-  bool entryIsElsewhere;    // the uninstall entry names another installation's uninstaller
+  const char* Label;
+  bool HelpBelowWindows;    // false: the help book beside the program (no help directory)
+  bool LinkInProgramDir;    // the installer's place for the shortcut without a programs folder
+  const char* UserFile;     // a file of the user's in the product directory, or nullptr
+  bool EntryIsElsewhere;    // the uninstall entry names another installation's uninstaller
 };
 
-void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.label; }
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.Label; }
 
 const Layout Layouts[] = {
     {"help_below_windows_link_in_programs", true, false, nullptr, false},
@@ -36,66 +36,66 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PathIsFile(SampleDir() + "\\UnInstal.Exe")) << "build the sample product first";
-    dir_ = FreshDir("uninstaller");
-    helpDir_ = WindowsDirectory() + "\\Help";
-    CreateDirectoryA(helpDir_.c_str(), nullptr);
-    programs_ = ProgramsFolder();
-    ASSERT_FALSE(programs_.empty());
-    ourLink_ = programs_ + "\\My Pelworth Atlas.LNK";  // a group name the user chose
-    otherLink_ = programs_ + "\\Other Program.LNK";
+    Dir = FreshDir("uninstaller");
+    HelpDir = WindowsDirectory() + "\\Help";
+    CreateDirectoryA(HelpDir.c_str(), nullptr);
+    Programs = ProgramsFolder();
+    ASSERT_FALSE(Programs.empty());
+    OurLink = Programs + "\\My Pelworth Atlas.LNK";  // a group name the user chose
+    OtherLink = Programs + "\\Other Program.LNK";
   }
 
   void TearDown() override {
-    RemoveTree(dir_);
-    for (const std::string& path : {ourLink_, otherLink_, helpDir_ + "\\Marrowgt.hlp"})
+    RemoveTree(Dir);
+    for (const std::string& path : {OurLink, OtherLink, HelpDir + "\\Marrowgt.hlp"})
       DeleteFileA(path.c_str());
-    RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
   }
 
   void Install(const Layout& layout) {
     for (const std::string& name : SampleProductFiles()) {
-      const std::string target = (IsHelpBook(name) && layout.helpBelowWindows ? helpDir_ : dir_) +
+      const std::string target = (IsHelpBook(name) && layout.HelpBelowWindows ? HelpDir : Dir) +
                                  "\\" + name;
       ASSERT_TRUE(CopyOneFile(SampleDir() + "\\" + name, target)) << target;
     }
-    const std::string main = dir_ + "\\" + SampleProductFiles().front();
-    ourLinkPlace_ = layout.linkInProgramDir ? dir_ + "\\Marrowgate.LNK" : ourLink_;
-    ASSERT_TRUE(MakeShortcut(ourLinkPlace_, main, dir_));
-    ASSERT_TRUE(MakeShortcut(otherLink_, "C:\\windows\\notepad.exe", "C:\\windows"));
-    if (layout.userFile) {
-      ASSERT_TRUE(WriteBytes(dir_ + "\\" + layout.userFile, "mine"));
+    const std::string main = Dir + "\\" + SampleProductFiles().front();
+    OurLinkPlace = layout.LinkInProgramDir ? Dir + "\\Marrowgate.LNK" : OurLink;
+    ASSERT_TRUE(MakeShortcut(OurLinkPlace, main, Dir));
+    ASSERT_TRUE(MakeShortcut(OtherLink, "C:\\windows\\notepad.exe", "C:\\windows"));
+    if (layout.UserFile) {
+      ASSERT_TRUE(WriteBytes(Dir + "\\" + layout.UserFile, "mine"));
     }
-    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kUninstallEntry, "DisplayName", "Marrowgate"));
-    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString",
-                             layout.entryIsElsewhere ? "C:\\Elsewhere\\UnInstal.Exe"
-                                                     : dir_ + "\\UnInstal.Exe"));
+    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName", "Marrowgate"));
+    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString",
+                             layout.EntryIsElsewhere ? "C:\\Elsewhere\\UnInstal.Exe"
+                                                     : Dir + "\\UnInstal.Exe"));
   }
 
   void RunUninstaller(const std::string& args, Process* started) {
-    *started = Launch(dir_ + "\\UnInstal.Exe", args, "C:\\");
-    ASSERT_NE(started->handle, nullptr);
+    *started = Launch(Dir + "\\UnInstal.Exe", args, "C:\\");
+    ASSERT_NE(started->Handle, nullptr);
   }
 
   bool WaitFinished(const Process& started) {
-    return WaitUninstallerCopyGone(started.pid, FinishTimeoutMs);
+    return WaitUninstallerCopyGone(started.Pid, FinishTimeoutMs);
   }
 
   void ExpectAllRemoved(const Layout& layout) {
     for (const std::string& name : SampleProductFiles()) {
-      EXPECT_FALSE(PathIsFile(dir_ + "\\" + name)) << name;
-      EXPECT_FALSE(PathIsFile(helpDir_ + "\\" + name)) << name;
+      EXPECT_FALSE(PathIsFile(Dir + "\\" + name)) << name;
+      EXPECT_FALSE(PathIsFile(HelpDir + "\\" + name)) << name;
     }
-    EXPECT_FALSE(PathIsFile(ourLinkPlace_));
-    EXPECT_TRUE(PathIsFile(otherLink_)) << "a shortcut to another program was removed";
-    EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry), layout.entryIsElsewhere);
-    if (layout.userFile) {
-      EXPECT_TRUE(PathIsFile(dir_ + "\\" + layout.userFile)) << "the user's file was removed";
+    EXPECT_FALSE(PathIsFile(OurLinkPlace));
+    EXPECT_TRUE(PathIsFile(OtherLink)) << "a shortcut to another program was removed";
+    EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry), layout.EntryIsElsewhere);
+    if (layout.UserFile) {
+      EXPECT_TRUE(PathIsFile(Dir + "\\" + layout.UserFile)) << "the user's file was removed";
     } else {
-      EXPECT_FALSE(PathIsDir(dir_));
+      EXPECT_FALSE(PathIsDir(Dir));
     }
   }
 
-  std::string dir_, helpDir_, programs_, ourLink_, otherLink_, ourLinkPlace_;
+  std::string Dir, HelpDir, Programs, OurLink, OtherLink, OurLinkPlace;
 };
 
 TEST_P(UninstallerTest, QuietRunLeavesNothingOfTheProduct) {
@@ -111,7 +111,7 @@ TEST_P(UninstallerTest, QuietRunLeavesNothingOfTheProduct) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, UninstallerTest, ::testing::ValuesIn(Layouts),
                          [](const ::testing::TestParamInfo<Layout>& info) {
-                           return std::string(info.param.label);
+                           return std::string(info.param.Label);
                          });
 
 using UninstallerDialogTest = UninstallerTest;
@@ -121,16 +121,16 @@ TEST_F(UninstallerDialogTest, NoToTheQuestionRemovesNothing) {
   Process started;
   ASSERT_NO_FATAL_FAILURE(RunUninstaller("", &started));
   std::string question;
-  ASSERT_TRUE(Answer("Marrowgate", IDNO, &question, 10000, started.pid));
-  EXPECT_NE(question.find(dir_), std::string::npos) << question;
+  ASSERT_TRUE(Answer("Marrowgate", IDNO, &question, 10000, started.Pid));
+  EXPECT_NE(question.find(Dir), std::string::npos) << question;
   ASSERT_TRUE(WaitExit(started, FinishTimeoutMs));
   EndProcess(started);
   for (const std::string& name : SampleProductFiles()) {
     const bool help = IsHelpBook(name);
-    EXPECT_TRUE(PathIsFile((help ? helpDir_ : dir_) + "\\" + name)) << name;
+    EXPECT_TRUE(PathIsFile((help ? HelpDir : Dir) + "\\" + name)) << name;
   }
-  EXPECT_TRUE(PathIsFile(ourLink_));
-  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry));
+  EXPECT_TRUE(PathIsFile(OurLink));
+  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
 }
 
 TEST_F(UninstallerDialogTest, YesRemovesEverythingAndSaysWhatCouldNotGo) {
@@ -138,12 +138,12 @@ TEST_F(UninstallerDialogTest, YesRemovesEverythingAndSaysWhatCouldNotGo) {
   ASSERT_NO_FATAL_FAILURE(Install(layout));
   Process started;
   ASSERT_NO_FATAL_FAILURE(RunUninstaller("", &started));
-  ASSERT_TRUE(Answer("Marrowgate", IDYES, nullptr, 10000, started.pid));
+  ASSERT_TRUE(Answer("Marrowgate", IDYES, nullptr, 10000, started.Pid));
   ASSERT_TRUE(WaitExit(started, FinishTimeoutMs));
   std::string report;
   ASSERT_TRUE(Answer("Marrowgate", IDOK, &report, FinishTimeoutMs));
   EXPECT_NE(report.find("could not be removed"), std::string::npos) << report;
-  EXPECT_NE(report.find(dir_), std::string::npos) << report;
+  EXPECT_NE(report.find(Dir), std::string::npos) << report;
   ASSERT_TRUE(WaitFinished(started));
   EndProcess(started);
   ExpectAllRemoved(layout);

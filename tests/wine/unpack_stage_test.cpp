@@ -21,7 +21,7 @@ class UnpackStageTest : public StageTest {
     MakeFolders(name);
     Files = files;
     PackDisks(2);
-    ASSERT_TRUE(WriteBytes(Staging(), JoinedBytes(Set.volumes)));
+    ASSERT_TRUE(WriteBytes(Staging(), JoinedBytes(Set.Volumes)));
   }
   void MakeSmallSet(const std::string& name) {
     MakeSet(name, {{"Pelworth.Exe", ProductBytes(9000, 1)},
@@ -32,18 +32,18 @@ class UnpackStageTest : public StageTest {
   // No product file but the main program's name came out of the container.
   void ExpectNothingExtracted() {
     for (size_t i = 1; i < Files.size(); ++i)
-      EXPECT_FALSE(PathIsFile(Dest + "\\" + Files[i].name)) << Files[i].name;
+      EXPECT_FALSE(PathIsFile(Dest + "\\" + Files[i].Name)) << Files[i].Name;
   }
 };
 
 // Where each file goes, with and without a Help folder below the Windows directory.
 struct PlacementCase {
-  const char* label;
-  bool helpFolder;
+  const char* Label;
+  bool HelpFolder;
 };
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.Label; }
 
-const PlacementCase kPlacementCases[] = {
+const PlacementCase PlacementCases[] = {
     {"Help folder present", true},
     {"Help folder missing", false},
 };
@@ -62,7 +62,7 @@ TEST_P(PlacementTable, PutsEveryFileInPlaceAndCutsTheContainer) {
                            {"y.dtp", ProductBytes(3000, 6)},
                            {"new.lib", ProductBytes(3000, 7)},
                            {"Keep.txt", ProductBytes(500, 8)}});
-  if (c.helpFolder) {
+  if (c.HelpFolder) {
     ASSERT_TRUE(CreateDirectoryA((Win + "\\Help").c_str(), nullptr));
   }
   // The user's own .LIB and .DTP stay; any other file of a product name is overwritten.
@@ -77,29 +77,29 @@ TEST_P(PlacementTable, PutsEveryFileInPlaceAndCutsTheContainer) {
   EXPECT_FALSE(PathIsFile(Staging()));
   std::string bytes;
   for (const ProductFile& f : Files) {
-    std::string where = f.name == "Guide.hlp" && c.helpFolder ? Win + "\\Help" : Dest;
-    ASSERT_TRUE(ReadBytes(where + "\\" + f.name, &bytes)) << f.name;
+    std::string where = f.Name == "Guide.hlp" && c.HelpFolder ? Win + "\\Help" : Dest;
+    ASSERT_TRUE(ReadBytes(where + "\\" + f.Name, &bytes)) << f.Name;
     // The container is among them: cut back to the main program.
-    if (f.name == "Z.LIB") {
+    if (f.Name == "Z.LIB") {
       EXPECT_EQ(bytes, "mine");
-    } else if (f.name == "y.dtp") {
+    } else if (f.Name == "y.dtp") {
       EXPECT_EQ(bytes, "mine too");
     } else {
-      EXPECT_TRUE(bytes == f.bytes) << f.name << " differs";
+      EXPECT_TRUE(bytes == f.Bytes) << f.Name << " differs";
     }
   }
-  if (c.helpFolder) {
+  if (c.HelpFolder) {
     EXPECT_FALSE(PathIsFile(Dest + "\\Guide.hlp"));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Help, PlacementTable, ::testing::ValuesIn(kPlacementCases));
+INSTANTIATE_TEST_SUITE_P(Help, PlacementTable, ::testing::ValuesIn(PlacementCases));
 
 TEST_F(UnpackStageTest, CancelConfirmedDuringTheDecodeStops) {
   MakeSet("unpack_cancel", {{"Pelworth.Exe", ProductBytes(12000000, 1)},
                             {"Data.bin", ProductBytes(1000, 2)}});
   Process p = Start();
-  HWND dialog = WaitWindowNow("Please Stand By...", p.pid, 30000);
+  HWND dialog = WaitWindowNow("Please Stand By...", p.Pid, 30000);
   ASSERT_NE(dialog, nullptr);
   PostCancelClick(dialog);
   AnswerBox(p, "Exit Marrowgate", IDYES);
@@ -110,9 +110,9 @@ TEST_F(UnpackStageTest, CancelConfirmedDuringTheDecodeStops) {
   EXPECT_FALSE(PathIsFile(Staging()));
   std::string container;
   ASSERT_TRUE(ReadBytes(Container(), &container));
-  EXPECT_LT(container.size(), Files[0].bytes.size());
+  EXPECT_LT(container.size(), Files[0].Bytes.size());
   EXPECT_EQ(container.size() % BufferBlockSize, 0u);
-  EXPECT_TRUE(Files[0].bytes.compare(0, container.size(), container) == 0);
+  EXPECT_TRUE(Files[0].Bytes.compare(0, container.size(), container) == 0);
   ExpectNothingExtracted();
 }
 

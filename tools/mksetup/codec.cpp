@@ -10,24 +10,24 @@
 namespace {
 
 // The decoder's callbacks take no context: one decode runs at a time, over these.
-const std::vector<uint8_t>* decodeStream = nullptr;
-DecodeReport* decodeReport = nullptr;
-int32_t decodeTotal = 0;
+const std::vector<uint8_t>* DecodeStream = nullptr;
+DecodeReport* CurrentReport = nullptr;
+int32_t DecodeTotal = 0;
 
 void StreamSource(uint8_t* buffer, uint16_t count, uint16_t* actual) {
   *actual = 0;
-  if (count > 0 && decodeReport->Requests < decodeStream->size()) {
-    buffer[0] = (*decodeStream)[static_cast<size_t>(decodeReport->Requests)];
+  if (count > 0 && CurrentReport->Requests < DecodeStream->size()) {
+    buffer[0] = (*DecodeStream)[static_cast<size_t>(CurrentReport->Requests)];
     *actual = 1;
   }
-  ++decodeReport->Requests;
+  ++CurrentReport->Requests;
 }
 
 void OutputSink(const uint8_t* buffer, uint16_t count, uint16_t* actual) {
-  decodeReport->Output.insert(decodeReport->Output.end(), buffer, buffer + count);
+  CurrentReport->Output.insert(CurrentReport->Output.end(), buffer, buffer + count);
   *actual = count;
-  if ((decodeReport->Output.size() & 0xFFFF) == 0) {
-    ShowProgress("decoding", decodeReport->Output.size(), static_cast<uint64_t>(decodeTotal));
+  if ((CurrentReport->Output.size() & 0xFFFF) == 0) {
+    ShowProgress("decoding", CurrentReport->Output.size(), static_cast<uint64_t>(DecodeTotal));
   }
 }
 
@@ -36,11 +36,11 @@ bool EncodeProgress(size_t done, size_t total, void*) {
   return true;
 }
 
-const char kCompressHelp[] =
+const char CompressHelp[] =
     "usage: mksetup compress IN OUT\n"
     "Compresses the file IN into the bare archive stream OUT (LZHUF coding, no length prefix).\n";
 
-const char kExpandHelp[] =
+const char ExpandHelp[] =
     "usage: mksetup expand IN OUT SIZE\n"
     "Decodes the bare archive stream IN into OUT, exactly SIZE bytes (0 to 2147483647).\n"
     "Fails when the stream ends before SIZE bytes are decoded.\n";
@@ -63,9 +63,9 @@ bool DecodeBytes(const std::vector<uint8_t>& stream, int32_t size, DecodeReport*
                  std::string* reason) {
   *report = DecodeReport();
   report->Output.reserve(static_cast<size_t>(size > 0 ? size : 0) + 64);
-  decodeStream = &stream;
-  decodeReport = report;
-  decodeTotal = size;
+  DecodeStream = &stream;
+  CurrentReport = report;
+  DecodeTotal = size;
   bool ok = true;
   try {
     const int32_t keepGoing = 1;  // nothing here stops a decode early
@@ -74,8 +74,8 @@ bool DecodeBytes(const std::vector<uint8_t>& stream, int32_t size, DecodeReport*
     *reason = std::string("the decoder failed: ") + e.what();
     ok = false;
   }
-  decodeStream = nullptr;
-  decodeReport = nullptr;
+  DecodeStream = nullptr;
+  CurrentReport = nullptr;
   EndProgress();
   return ok;
 }
@@ -104,15 +104,15 @@ int CompressCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, kCompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, CompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
     return exitCode;
   }
   if (line.Help) {
-    std::fputs(kCompressHelp, stdout);
+    std::fputs(CompressHelp, stdout);
     return ExitOk;
   }
   if (line.Operands.size() != 2) {
-    PrintError(std::string("compress takes IN and OUT\n") + kCompressHelp);
+    PrintError(std::string("compress takes IN and OUT\n") + CompressHelp);
     return ExitUsage;
   }
   std::vector<uint8_t> data, stream;
@@ -130,7 +130,7 @@ int ExpandCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, kExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, ExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
     return exitCode;
   }
   int64_t size = 0;

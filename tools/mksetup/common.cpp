@@ -26,7 +26,7 @@ bool StderrIsTerminal() {
 #endif
 }
 
-int shownPercent = -1;  // last percentage drawn; -1 when no progress line is on screen
+int ShownPercent = -1;  // last percentage drawn; -1 when no progress line is on screen
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -59,15 +59,15 @@ void ShowProgress(const char* what, uint64_t done, uint64_t total) {
   static const bool terminal = StderrIsTerminal();
   if (!terminal || total == 0) return;
   int percent = static_cast<int>(done * 100 / total);
-  if (percent == shownPercent) return;
-  shownPercent = percent;
+  if (percent == ShownPercent) return;
+  ShownPercent = percent;
   std::fprintf(stderr, "\r%s %3d%%", what, percent);
   std::fflush(stderr);
 }
 
 void EndProgress() {
-  if (shownPercent < 0) return;
-  shownPercent = -1;
+  if (ShownPercent < 0) return;
+  ShownPercent = -1;
   std::fprintf(stderr, "\r%40s\r", "");
   std::fflush(stderr);
 }

@@ -9,12 +9,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kListHelp[] =
+const char ListHelp[] =
     "usage: mksetup list SETUP.EXE\n"
     "Shows the file list appended to SETUP.EXE: each file's name, offset and size in the\n"
     "unpacked archive, and the unpacked size.\n";
 
-const char kVerifyHelp[] =
+const char VerifyHelp[] =
     "usage: mksetup verify DIR [--volume NAME]\n"
     "Checks the disk set in DIR as the installer will use it: the setup program in DIR/disk1 and\n"
     "its file list, the volumes DIR/disk1/NAME, DIR/disk2/NAME with .002, ... (default the\n"
@@ -94,7 +94,7 @@ int ListCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, kListHelp, 1, 1, "one SETUP.EXE", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, ListHelp, 1, 1, "one SETUP.EXE", &line, &exitCode)) {
     return exitCode;
   }
   const std::string& setup = line.Operands[0];
@@ -120,7 +120,7 @@ int VerifyCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--volume"}, kVerifyHelp, 1, 1, "one DIR", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {"--volume"}, VerifyHelp, 1, 1, "one DIR", &line, &exitCode)) {
     return exitCode;
   }
   const std::string& dir = line.Operands[0];

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char kHelp[] =
+const char Help[] =
     "usage: mksetup COMMAND [ARGS...]   (mksetup COMMAND --help for more)\n"
     "  compress IN OUT          compress IN into a bare archive stream\n"
     "  expand IN OUT SIZE       decode a bare archive stream to exactly SIZE bytes\n"
@@ -22,7 +22,7 @@ struct Command {
   int (*Run)(int argc, char** argv);
 };
 
-const Command kCommands[] = {
+const Command Commands[] = {
     {"compress", CompressCommand}, {"expand", ExpandCommand}, {"pack", PackCommand},
     {"list", ListCommand},         {"verify", VerifyCommand},
 };
@@ -31,14 +31,14 @@ const Command kCommands[] = {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs(kHelp, stderr);
+    std::fputs(Help, stderr);
     return ExitUsage;
   }
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
-    std::fputs(kHelp, stdout);
+    std::fputs(Help, stdout);
     return ExitOk;
   }
-  for (const Command& command : kCommands) {
+  for (const Command& command : Commands) {
     if (std::strcmp(argv[1], command.Name) != 0) continue;
     try {
       return command.Run(argc - 2, argv + 2);
@@ -47,6 +47,6 @@ int main(int argc, char** argv) {
       return ExitFailed;
     }
   }
-  PrintError(std::string("unknown command \"") + argv[1] + "\"\n" + kHelp);
+  PrintError(std::string("unknown command \"") + argv[1] + "\"\n" + Help);
   return ExitUsage;
 }

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kPackHelp[] =
+const char PackHelp[] =
     "usage: mksetup pack --setup SETUP.EXE --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
     "                    FILE...\n"
     "Makes a disk set in DIR. The archive is MAINFILE followed by every FILE in the order given,\n"
@@ -25,7 +25,7 @@ const char kPackHelp[] =
     "list, an unreadable input, and a DIR that already holds the files it would write.\n";
 
 // A 3.5-inch high-density floppy disk.
-constexpr size_t kFloppyDiskBytes = 1457664;
+constexpr size_t FloppyDiskBytes = 1457664;
 
 // The inputs of one pack, read and checked.
 struct PackInput {
@@ -179,7 +179,7 @@ int PackCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"}, kPackHelp, 0,
+  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"}, PackHelp, 0,
                     SIZE_MAX, "FILEs", &line, &exitCode)) {
     return exitCode;
   }
@@ -190,7 +190,7 @@ int PackCommand(int argc, char** argv) {
   in.Volume = OptionValue(line, "--volume", VolumeFile);
   in.Files = line.Operands;
   if (in.Setup.empty() || in.Main.empty() || in.Out.empty()) {
-    PrintError(std::string("pack needs --setup, --main and --out\n") + kPackHelp);
+    PrintError(std::string("pack needs --setup, --main and --out\n") + PackHelp);
     return ExitUsage;
   }
   int64_t disks = DiskCount;
@@ -253,9 +253,9 @@ int PackCommand(int argc, char** argv) {
   }
   for (int k = 1; k <= in.Disks; ++k) {
     size_t disk = volumes[k - 1].size() + (k == 1 ? setupBytes : 0);
-    if (disk > kFloppyDiskBytes)
+    if (disk > FloppyDiskBytes)
       PrintWarning("disk" + std::to_string(k) + " holds " + std::to_string(disk) +
-                   " bytes, more than a 1.44 MB floppy disk (" + std::to_string(kFloppyDiskBytes) +
+                   " bytes, more than a 1.44 MB floppy disk (" + std::to_string(FloppyDiskBytes) +
                    "); use more disks or larger media");
   }
   std::vector<std::string> names;

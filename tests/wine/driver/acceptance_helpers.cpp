@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kDiskCount = 3;
+constexpr int SampleDiskCount = 3;
 
 std::string TestFolderName() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -42,61 +42,61 @@ std::string Upper(std::string s) {
 }
 
 void Acceptance::SetUp() {
-  dir_ = FreshDir("accept\\" + TestFolderName());
-  drive_ = dir_ + "\\drive";
-  dest_ = dir_ + "\\dest";
-  programs_ = dir_ + "\\programs";
-  CreateDirectoryA(drive_.c_str(), nullptr);
-  CreateDirectoryA(programs_.c_str(), nullptr);
-  RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", programs_);
-  RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
+  Dir = FreshDir("accept\\" + TestFolderName());
+  Drive = Dir + "\\drive";
+  Dest = Dir + "\\dest";
+  Programs = Dir + "\\programs";
+  CreateDirectoryA(Drive.c_str(), nullptr);
+  CreateDirectoryA(Programs.c_str(), nullptr);
+  RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", Programs);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
   // The keys the installer creates empty: removed while empty, so that the run must make them.
-  for (const char* key : {kUserUninstallKey, kCompanyKey}) {
+  for (const char* key : {UserUninstallKey, CompanyKey}) {
     const bool existed = RegKeyExists(HKEY_CURRENT_USER, key);
     if (existed && KeyIsEmpty(HKEY_CURRENT_USER, key)) RegDeleteTree(HKEY_CURRENT_USER, key);
-    keys_.push_back({HKEY_CURRENT_USER, key, existed});
+    Keys.push_back({HKEY_CURRENT_USER, key, existed});
   }
   for (const std::string& name : SampleProductFiles())
-    if (IsHelpBook(name)) helpBook_ = WindowsDirectory() + "\\Help\\" + name;
-  helpBookSaved_ = ReadBytes(helpBook_, &helpBookBytes_);
-  DeleteFileA(helpBook_.c_str());
+    if (IsHelpBook(name)) HelpBook = WindowsDirectory() + "\\Help\\" + name;
+  HelpBookSaved = ReadBytes(HelpBook, &HelpBookBytes);
+  DeleteFileA(HelpBook.c_str());
 }
 
 void Acceptance::TearDown() {
-  EndProcess(setup_);
+  EndProcess(Setup);
   // Back to the system's own programs folder (not to what was there before: a run that was
   // killed half-way would otherwise leave a test folder behind for good).
   UseSystemProgramsFolder();
-  RegDeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
-  for (const KeyState& k : keys_)
-    if (!k.existed && KeyIsEmpty(k.root, k.key)) RegDeleteTree(k.root, k.key);
-  if (helpBookSaved_)
-    WriteBytes(helpBook_, helpBookBytes_);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
+  for (const KeyState& k : Keys)
+    if (!k.Existed && KeyIsEmpty(k.Root, k.Key)) RegDeleteTree(k.Root, k.Key);
+  if (HelpBookSaved)
+    WriteBytes(HelpBook, HelpBookBytes);
   else
-    DeleteFileA(helpBook_.c_str());
+    DeleteFileA(HelpBook.c_str());
 }
 
 const PackedProduct& Acceptance::Sample() {
   static PackedProduct sample;
-  if (!sample.disksDir.empty()) return sample;
+  if (!sample.DisksDir.empty()) return sample;
   const std::string dir = FreshDir("accept\\" + ProgramName() + "_sample");
-  sample.productDir = SampleDir();
-  sample.names = SampleProductFiles();
+  sample.ProductDir = SampleDir();
+  sample.Names = SampleProductFiles();
   std::vector<std::string> others;
-  for (size_t i = 1; i < sample.names.size(); ++i)
-    others.push_back(sample.productDir + "\\" + sample.names[i]);
+  for (size_t i = 1; i < sample.Names.size(); ++i)
+    others.push_back(sample.ProductDir + "\\" + sample.Names[i]);
   std::string log;
   const bool packed = MakeDisks(dir + "\\disks", SetupExePath(),
-                                sample.productDir + "\\" + sample.names[0], others, kDiskCount,
+                                sample.ProductDir + "\\" + sample.Names[0], others, SampleDiskCount,
                                 &log);
   EXPECT_TRUE(packed) << log;
-  if (packed) sample.disksDir = dir + "\\disks";
+  if (packed) sample.DisksDir = dir + "\\disks";
   return sample;
 }
 
 TestProduct NoisyProduct(size_t mainSize) {
   TestProduct product;
-  product.names = {"Pelworth.Exe", "UnInstal.Exe"};
+  product.Names = {"Pelworth.Exe", "UnInstal.Exe"};
   uint32_t state = 2463534242u;
   for (size_t size : {mainSize, size_t{5000}}) {
     std::string bytes(size, '\0');
@@ -106,7 +106,7 @@ TestProduct NoisyProduct(size_t mainSize) {
       state ^= state << 5;
       c = static_cast<char>(state);
     }
-    product.bytes.push_back(bytes);
+    product.Bytes.push_back(bytes);
   }
   return product;
 }
@@ -114,32 +114,32 @@ TestProduct NoisyProduct(size_t mainSize) {
 const PackedProduct& Acceptance::Pack(const TestProduct& product) {
   Disks disks;
   std::string log;
-  EXPECT_TRUE(MakeProductDisks(dir_, product, SetupExePath(), kDiskCount, false, &disks, &log))
+  EXPECT_TRUE(MakeProductDisks(Dir, product, SetupExePath(), SampleDiskCount, false, &disks, &log))
       << log;
-  packed_.productDir = dir_ + "\\product";
-  packed_.names = product.names;
-  packed_.disksDir = dir_ + "\\disks";
-  return packed_;
+  Packed.ProductDir = Dir + "\\product";
+  Packed.Names = product.Names;
+  Packed.DisksDir = Dir + "\\disks";
+  return Packed;
 }
 
 void Acceptance::StartSetup(const PackedProduct& product) {
-  ASSERT_TRUE(InsertDisk(product.disksDir + "\\disk1", drive_));
+  ASSERT_TRUE(InsertDisk(product.DisksDir + "\\disk1", Drive));
   LaunchSetup();
 }
 
 void Acceptance::LaunchSetup() {
-  setup_ = Launch(drive_ + "\\setup.exe", "", drive_);
-  ASSERT_NE(setup_.handle, nullptr);
+  Setup = Launch(Drive + "\\setup.exe", "", Drive);
+  ASSERT_NE(Setup.Handle, nullptr);
 }
 
 HWND Acceptance::Await(const std::string& caption, int timeoutMs) {
-  return WaitWindow(caption, timeoutMs, setup_.pid);
+  return WaitWindow(caption, timeoutMs, Setup.Pid);
 }
 
 void Acceptance::PassDestinationAndLicence(bool waitForLicence) {
   HWND destination = Await("Destination Directory");
   ASSERT_NE(destination, nullptr);
-  SetItemText(destination, 104, dest_);
+  SetItemText(destination, 104, Dest);
   ASSERT_TRUE(PressUntilGone(destination, VK_RETURN)) << "Enter in the Destination dialog";
   HWND licence = Await("License Agreement");
   ASSERT_NE(licence, nullptr);
@@ -150,7 +150,7 @@ void Acceptance::PassDestinationAndLicence(bool waitForLicence) {
 }
 
 std::string Acceptance::AnswerProductBox(WORD key, int timeoutMs) {
-  HWND box = Await(kProduct, timeoutMs);
+  HWND box = Await(ProductCaption, timeoutMs);
   if (box == nullptr) return "<no message box>";
   std::string text = MessageBoxText(box);
   EXPECT_TRUE(PressUntilGone(box, key)) << "the key did not close \"" << text << '"';
@@ -158,24 +158,24 @@ std::string Acceptance::AnswerProductBox(WORD key, int timeoutMs) {
 }
 
 void Acceptance::ExpectTerminated() {
-  EXPECT_EQ(AnswerProductBox(VK_RETURN), kTerminated);
+  EXPECT_EQ(AnswerProductBox(VK_RETURN), Terminated);
   DWORD code = 1;
-  EXPECT_TRUE(WaitExit(setup_, 30000, &code)) << "setup.exe did not end";
+  EXPECT_TRUE(WaitExit(Setup, 30000, &code)) << "setup.exe did not end";
   EXPECT_EQ(code, 0u);
 }
 
 void Acceptance::UseSystemProgramsFolder() {
   char folder[MAX_PATH];
   if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_DEFAULT, folder)))
-    RegSetString(HKEY_CURRENT_USER, kShellFolders, "programs", folder);
+    RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", folder);
 }
 
 void Acceptance::ChangeDisksAtPrompts(const PackedProduct& product) {
-  for (int disk = 2; disk <= kDiskCount; ++disk) {
-    HWND prompt = Await(kProduct);
+  for (int disk = 2; disk <= SampleDiskCount; ++disk) {
+    HWND prompt = Await(ProductCaption);
     ASSERT_NE(prompt, nullptr) << "no prompt for disk " << disk;
     EXPECT_EQ(MessageBoxText(prompt), "Please Insert Disk number " + std::to_string(disk));
-    ASSERT_TRUE(InsertDisk(product.disksDir + "\\disk" + std::to_string(disk), drive_));
+    ASSERT_TRUE(InsertDisk(product.DisksDir + "\\disk" + std::to_string(disk), Drive));
     ASSERT_TRUE(PressUntilGone(prompt, VK_RETURN)) << "Enter at the prompt for disk " << disk;
   }
 }
@@ -183,7 +183,7 @@ void Acceptance::ChangeDisksAtPrompts(const PackedProduct& product) {
 std::vector<std::string> Acceptance::DestinationFiles() const {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dest_ + "\\*").c_str(), &found);
+  HANDLE search = FindFirstFileA((Dest + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
@@ -193,8 +193,8 @@ std::vector<std::string> Acceptance::DestinationFiles() const {
 }
 
 void Acceptance::ExpectNothingLeft() {
-  EXPECT_EQ(DestinationFiles(), std::vector<std::string>()) << "files left in " << dest_;
-  EXPECT_FALSE(PathIsFile(helpBook_)) << helpBook_;
-  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry));
-  EXPECT_FALSE(PathIsFile(programs_ + "\\Marrowgate.LNK"));
+  EXPECT_EQ(DestinationFiles(), std::vector<std::string>()) << "files left in " << Dest;
+  EXPECT_FALSE(PathIsFile(HelpBook)) << HelpBook;
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+  EXPECT_FALSE(PathIsFile(Programs + "\\Marrowgate.LNK"));
 }

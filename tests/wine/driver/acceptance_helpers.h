@@ -17,9 +17,9 @@
 
 // A product as packed: its folder, its files' names (main program first) and its disks.
 struct PackedProduct {
-  std::string productDir;          // the product's files as built
-  std::vector<std::string> names;  // main program first
-  std::string disksDir;            // disk1, disk2, disk3 below it
+  std::string ProductDir;          // the product's files as built
+  std::vector<std::string> Names;  // main program first
+  std::string DisksDir;            // disk1, disk2, disk3 below it
 };
 
 class Acceptance : public ::testing::Test {
@@ -47,7 +47,7 @@ class Acceptance : public ::testing::Test {
   void ExpectTerminated();
   // Answers the prompts for disks 2 and 3 with Enter, each after changing the disk.
   void ChangeDisksAtPrompts(const PackedProduct& product);
-  // Points the user's programs folder back at the system's own (SetUp points it at programs_).
+  // Points the user's programs folder back at the system's own (SetUp points it at Programs).
   void UseSystemProgramsFolder();
 
   // No file of the run in the destination, no help book, no uninstall entry, no shortcut.
@@ -55,32 +55,32 @@ class Acceptance : public ::testing::Test {
   // The files in the destination folder (names only).
   std::vector<std::string> DestinationFiles() const;
 
-  std::string dir_;       // C:\hvtest\accept\<test>
-  std::string drive_;     // the folder the installer runs from
-  std::string dest_;      // the destination the user types
-  std::string programs_;  // the user's programs folder during the test
-  Process setup_;
+  std::string Dir;       // C:\hvtest\accept\<test>
+  std::string Drive;     // the folder the installer runs from
+  std::string Dest;      // the destination the user types
+  std::string Programs;  // the user's programs folder during the test
+  Process Setup;
 
  private:
   struct KeyState {
-    HKEY root;
-    std::string key;
-    bool existed;
+    HKEY Root;
+    std::string Key;
+    bool Existed;
   };
-  std::vector<KeyState> keys_;
-  std::string helpBook_;       // the sample's help book below the Windows directory
-  bool helpBookSaved_ = false;
-  std::string helpBookBytes_;  // what was there before the test
-  PackedProduct packed_;
+  std::vector<KeyState> Keys;
+  std::string HelpBook;       // the sample's help book below the Windows directory
+  bool HelpBookSaved = false;
+  std::string HelpBookBytes;  // what was there before the test
+  PackedProduct Packed;
 };
 
 // A product of a main program of mainSize bytes that do not compress, and the uninstaller.
 TestProduct NoisyProduct(size_t mainSize);
 
 // Paths and texts of the outside state.
-constexpr char kUserUninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
-constexpr char kCompanyKey[] = "Software\\Halverdane";
-constexpr char kShellFolders[] =
+constexpr char UserUninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
+constexpr char CompanyKey[] = "Software\\Halverdane";
+constexpr char ShellFolders[] =
     "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders";
 
 // The Destination dialog's edit turns what is typed into capitals.

@@ -16,21 +16,21 @@ std::string ReplaceAll(std::string s, char from, char to) {
 }
 
 struct FindContext {
-  const std::string* caption;
-  DWORD pid;
-  HWND found;
+  const std::string* Caption;
+  DWORD Pid;
+  HWND Found;
 };
 
 BOOL CALLBACK MatchTopLevel(HWND window, LPARAM param) {
   auto* ctx = reinterpret_cast<FindContext*>(param);
   if (!IsWindowVisible(window)) return TRUE;
-  if (ctx->pid != 0) {
+  if (ctx->Pid != 0) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (pid != ctx->pid) return TRUE;
+    if (pid != ctx->Pid) return TRUE;
   }
-  if (WindowText(window) != *ctx->caption) return TRUE;
-  ctx->found = window;
+  if (WindowText(window) != *ctx->Caption) return TRUE;
+  ctx->Found = window;
   return FALSE;
 }
 
@@ -138,27 +138,27 @@ Process Launch(const std::string& exe, const std::string& args, const std::strin
                       dir.empty() ? nullptr : dir.c_str(), &si, &pi))
     return p;
   CloseHandle(pi.hThread);
-  p.handle = pi.hProcess;
-  p.pid = pi.dwProcessId;
-  WaitForInputIdle(p.handle, 5000);
+  p.Handle = pi.hProcess;
+  p.Pid = pi.dwProcessId;
+  WaitForInputIdle(p.Handle, 5000);
   return p;
 }
 
 bool WaitExit(Process& p, int timeoutMs, DWORD* exitCode) {
-  if (!p.handle) return false;
-  if (WaitForSingleObject(p.handle, timeoutMs) != WAIT_OBJECT_0) return false;
-  if (exitCode) GetExitCodeProcess(p.handle, exitCode);
+  if (!p.Handle) return false;
+  if (WaitForSingleObject(p.Handle, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (exitCode) GetExitCodeProcess(p.Handle, exitCode);
   return true;
 }
 
 void EndProcess(Process& p) {
-  if (!p.handle) return;
-  if (WaitForSingleObject(p.handle, 0) != WAIT_OBJECT_0) {
-    TerminateProcess(p.handle, 1);
-    WaitForSingleObject(p.handle, 5000);
+  if (!p.Handle) return;
+  if (WaitForSingleObject(p.Handle, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(p.Handle, 1);
+    WaitForSingleObject(p.Handle, 5000);
   }
-  CloseHandle(p.handle);
-  p.handle = nullptr;
+  CloseHandle(p.Handle);
+  p.Handle = nullptr;
 }
 
 int RunAndCapture(const std::string& exe, const std::string& args, std::string* output,
@@ -205,9 +205,9 @@ HWND WaitWindow(const std::string& caption, int timeoutMs, DWORD pid) {
   for (int waited = 0;; waited += 50) {
     FindContext ctx = {&caption, pid, nullptr};
     EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&ctx));
-    if (ctx.found) {
+    if (ctx.Found) {
       Sleep(100);  // let the dialog finish its WM_INITDIALOG and first paint
-      return ctx.found;
+      return ctx.Found;
     }
     if (waited >= timeoutMs) return nullptr;
     Sleep(50);
@@ -279,25 +279,25 @@ RECT WindowRect(HWND window) {
 
 Screenshot CaptureScreen() {
   Screenshot shot;
-  shot.width = GetSystemMetrics(SM_CXSCREEN);
-  shot.height = GetSystemMetrics(SM_CYSCREEN);
+  shot.Width = GetSystemMetrics(SM_CXSCREEN);
+  shot.Height = GetSystemMetrics(SM_CYSCREEN);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = shot.width;
-  info.bmiHeader.biHeight = -shot.height;  // top-down rows
+  info.bmiHeader.biWidth = shot.Width;
+  info.bmiHeader.biHeight = -shot.Height;  // top-down rows
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+  BitBlt(memory, 0, 0, shot.Width, shot.Height, screen, 0, 0, SRCCOPY);
   GdiFlush();
-  shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
-  std::memcpy(shot.pixels.data(), bits, shot.pixels.size() * 4);
-  for (uint32_t& p : shot.pixels) p &= 0x00FFFFFF;
+  shot.Pixels.resize(static_cast<size_t>(shot.Width) * shot.Height);
+  std::memcpy(shot.Pixels.data(), bits, shot.Pixels.size() * 4);
+  for (uint32_t& p : shot.Pixels) p &= 0x00FFFFFF;
   SelectObject(memory, old);
   DeleteObject(dib);
   DeleteDC(memory);
@@ -306,23 +306,23 @@ Screenshot CaptureScreen() {
 }
 
 bool SaveBmp(const Screenshot& shot, const std::string& path) {
-  const int rowBytes = (shot.width * 3 + 3) & ~3;
+  const int rowBytes = (shot.Width * 3 + 3) & ~3;
   BITMAPFILEHEADER file = {};
   BITMAPINFOHEADER info = {};
   info.biSize = sizeof info;
-  info.biWidth = shot.width;
-  info.biHeight = shot.height;
+  info.biWidth = shot.Width;
+  info.biHeight = shot.Height;
   info.biPlanes = 1;
   info.biBitCount = 24;
-  info.biSizeImage = rowBytes * shot.height;
+  info.biSizeImage = rowBytes * shot.Height;
   file.bfType = 0x4D42;
   file.bfOffBits = sizeof file + sizeof info;
   file.bfSize = file.bfOffBits + info.biSizeImage;
   std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
   bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
   std::string row(rowBytes, '\0');
-  for (int y = shot.height - 1; y >= 0; --y) {
-    for (int x = 0; x < shot.width; ++x) {
+  for (int y = shot.Height - 1; y >= 0; --y) {
+    for (int x = 0; x < shot.Width; ++x) {
       uint32_t p = shot.At(x, y);
       row[x * 3] = static_cast<char>(p & 0xFF);
       row[x * 3 + 1] = static_cast<char>((p >> 8) & 0xFF);
@@ -393,11 +393,11 @@ bool ReadShortcut(const std::string& path, LinkInfo* info) {
     if (SUCCEEDED(file->Load(wide, STGM_READ))) {
       char buffer[MAX_PATH] = "";
       link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-      info->target = buffer;
+      info->Target = buffer;
       buffer[0] = '\0';
       link->GetWorkingDirectory(buffer, MAX_PATH);
-      info->workingDirectory = buffer;
-      link->GetShowCmd(&info->showCommand);
+      info->WorkingDirectory = buffer;
+      link->GetShowCmd(&info->ShowCommand);
       ok = true;
     }
   }

@@ -27,8 +27,8 @@ std::string WindowsDirectory();
 
 // ---- processes ----
 struct Process {
-  HANDLE handle = nullptr;
-  DWORD pid = 0;
+  HANDLE Handle = nullptr;
+  DWORD Pid = 0;
 };
 // Starts exe with the command-line tail args in directory cwd (empty: the exe's directory).
 Process Launch(const std::string& exe, const std::string& args = "", const std::string& cwd = "");
@@ -66,10 +66,10 @@ RECT WindowRect(HWND window);
 
 // ---- screen ----
 struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row from the top
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint32_t> Pixels;  // 0x00RRGGBB, row by row from the top
+  uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
 };
 Screenshot CaptureScreen();
 // Saves the capture as a 24-bit BMP (the harness turns BMPs into PNGs for people to look at).
@@ -87,9 +87,9 @@ bool RegDeleteTree(HKEY root, const std::string& key);
 
 // ---- shortcut files ----
 struct LinkInfo {
-  std::string target;
-  std::string workingDirectory;
-  int showCommand = 0;
+  std::string Target;
+  std::string WorkingDirectory;
+  int ShowCommand = 0;
 };
 bool ReadShortcut(const std::string& path, LinkInfo* info);
 

@@ -10,8 +10,8 @@ TestProduct SmallProduct() {
     s.resize(size);
     return s;
   };
-  p.names = {"Pelworth.Exe", "UnInstal.Exe", "Readme.txt", "Pelcore.dll"};
-  p.bytes = {text("MZ main program", 30000), text("MZ uninstaller", 5000),
+  p.Names = {"Pelworth.Exe", "UnInstal.Exe", "Readme.txt", "Pelcore.dll"};
+  p.Bytes = {text("MZ main program", 30000), text("MZ uninstaller", 5000),
              text("Read me first.", 2049), text("MZ library", 12000)};
   return p;
 }
@@ -22,24 +22,24 @@ bool MakeProductDisks(const std::string& dir, const TestProduct& product,
   std::string productDir = dir + "\\product";
   CreateDirectoryA(productDir.c_str(), nullptr);
   std::vector<std::string> files;
-  for (size_t i = 0; i < product.names.size(); ++i) {
-    std::string path = productDir + "\\" + product.names[i];
-    if (!WriteBytes(path, product.bytes[i])) return false;
+  for (size_t i = 0; i < product.Names.size(); ++i) {
+    std::string path = productDir + "\\" + product.Names[i];
+    if (!WriteBytes(path, product.Bytes[i])) return false;
     if (i > 0) files.push_back(path);
   }
   std::string out = dir + "\\disks";
-  if (!MakeDisks(out, setupExe, productDir + "\\" + product.names[0], files, diskCount, log))
+  if (!MakeDisks(out, setupExe, productDir + "\\" + product.Names[0], files, diskCount, log))
     return false;
-  disks->disk1 = out + "\\disk1";
-  disks->setup = disks->disk1 + "\\" + setupExe.substr(setupExe.find_last_of("\\:") + 1);
-  disks->volumes.clear();
+  disks->Disk1 = out + "\\disk1";
+  disks->Setup = disks->Disk1 + "\\" + setupExe.substr(setupExe.find_last_of("\\:") + 1);
+  disks->Volumes.clear();
   for (int k = 1; k <= diskCount; ++k) {
     std::string name = "Pelworth.00" + std::to_string(k);
     std::string path = out + "\\disk" + std::to_string(k) + "\\" + name;
     if (allOnDisk1 && k > 1) {
-      if (!CopyOneFile(path, disks->disk1 + "\\" + name)) return false;
+      if (!CopyOneFile(path, disks->Disk1 + "\\" + name)) return false;
     }
-    disks->volumes.push_back(path);
+    disks->Volumes.push_back(path);
   }
   return true;
 }
@@ -88,7 +88,7 @@ bool PassGroup(DWORD pid, const std::string* groupName) {
 
 std::string WaitAnyStage(DWORD pid, int timeoutMs) {
   const char* captions[] = {"Destination Directory", "License Agreement", "Please Stand By...",
-                            "Program Group", kProduct};
+                            "Program Group", ProductCaption};
   for (int waited = 0; waited < timeoutMs; waited += 100) {
     for (const char* caption : captions)
       if (WaitWindow(caption, 0, pid)) return caption;

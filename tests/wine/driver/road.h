@@ -8,15 +8,15 @@
 // A small product made by a test: files written to dir\product, disks made from a copy of
 // setupExe in dir\disks. The main program is the first file.
 struct TestProduct {
-  std::vector<std::string> names;  // main program first
-  std::vector<std::string> bytes;
+  std::vector<std::string> Names;  // main program first
+  std::vector<std::string> Bytes;
 };
 TestProduct SmallProduct();
 
 struct Disks {
-  std::string disk1;                 // dir\disks\disk1: setup.exe with its trailer, volume 1
-  std::string setup;                 // disk1\setup.exe
-  std::vector<std::string> volumes;  // every volume's path, in order
+  std::string Disk1;                 // dir\disks\disk1: setup.exe with its trailer, volume 1
+  std::string Setup;                 // disk1\setup.exe
+  std::vector<std::string> Volumes;  // every volume's path, in order
 };
 // Packs product into diskCount disks below dir with a copy of setupExe. With allOnDisk1 the
 // further volumes are copied beside the first, as on one large medium (no disk prompts).
@@ -34,7 +34,7 @@ bool PassGroup(DWORD pid, const std::string* groupName = nullptr);
 // Waits for the dialog of one of the stages to appear; gives its caption ("" when none came).
 std::string WaitAnyStage(DWORD pid, int timeoutMs);
 
-constexpr char kProduct[] = "Marrowgate";
-constexpr char kTerminated[] = "The Installation process has been terminated.";
-constexpr char kFinalQuestion[] =
+constexpr char ProductCaption[] = "Marrowgate";
+constexpr char Terminated[] = "The Installation process has been terminated.";
+constexpr char FinalQuestion[] =
     "Marrowgate has been successfully installed.\r\n\r\nDo you wish to run Marrowgate?";

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kStageTimeoutMs = 600000;  // a slow machine decoding a large product
+constexpr int StageTimeoutMs = 600000;  // a slow machine decoding a large product
 
 LARGE_INTEGER Start;
 
@@ -32,7 +32,7 @@ void Report(const char* stage, double appeared, double gone) {
 
 // A question dialog: noted when it shows, answered with OK at once, noted when it has gone.
 bool PassDialog(const char* stage, const std::string& caption, DWORD pid) {
-  HWND dialog = WaitWindowNow(caption, pid, kStageTimeoutMs);
+  HWND dialog = WaitWindowNow(caption, pid, StageTimeoutMs);
   if (dialog == nullptr) return false;
   const double appeared = Seconds();
   ClickItem(dialog, IDOK);
@@ -46,11 +46,11 @@ int TimeRoad(const std::string& driveDir, const std::string& disksDir,
              const std::string& destDir) {
   QueryPerformanceCounter(&Start);
   Process setup = Launch(driveDir + "\\setup.exe", "", driveDir);
-  if (setup.handle == nullptr) return 1;
-  const DWORD pid = setup.pid;
+  if (setup.Handle == nullptr) return 1;
+  const DWORD pid = setup.Pid;
   bool ok = false;
   do {
-    HWND destination = WaitWindowNow("Destination Directory", pid, kStageTimeoutMs);
+    HWND destination = WaitWindowNow("Destination Directory", pid, StageTimeoutMs);
     if (destination == nullptr) break;
     const double shown = Seconds();
     SetItemText(destination, 104, destDir);
@@ -58,28 +58,28 @@ int TimeRoad(const std::string& driveDir, const std::string& disksDir,
     Report("destination", shown, GoneAt(destination));
     if (!PassDialog("licence", "License Agreement", pid)) break;
 
-    HWND copy = WaitWindowWithText("Please Stand By...", kCopyLabel, kStageTimeoutMs, pid);
+    HWND copy = WaitWindowWithText("Please Stand By...", CopyLabel, StageTimeoutMs, pid);
     if (copy == nullptr) break;
     const double copyShown = Seconds();
     for (int disk = 2; disk <= 3; ++disk) {
-      HWND prompt = WaitWindowNow("Marrowgate", pid, kStageTimeoutMs);
+      HWND prompt = WaitWindowNow("Marrowgate", pid, StageTimeoutMs);
       if (prompt == nullptr) break;
       InsertDisk(disksDir + "\\disk" + std::to_string(disk), driveDir);
       AnswerMessageBox(prompt, IDOK);
-      WaitGone(prompt, kStageTimeoutMs);
+      WaitGone(prompt, StageTimeoutMs);
     }
     Report("copy", copyShown, GoneAt(copy));
-    HWND unpack = WaitWindowWithText("Please Stand By...", kUnpackLabel, kStageTimeoutMs, pid);
+    HWND unpack = WaitWindowWithText("Please Stand By...", UnpackLabel, StageTimeoutMs, pid);
     if (unpack == nullptr) break;
     const double unpackShown = Seconds();
     Report("unpack", unpackShown, GoneAt(unpack));
     if (!PassDialog("group", "Program Group", pid)) break;
 
-    HWND question = WaitWindowNow("Marrowgate", pid, kStageTimeoutMs);
+    HWND question = WaitWindowNow("Marrowgate", pid, StageTimeoutMs);
     if (question == nullptr) break;
     std::printf("final_question %.3f\n", Seconds());
     AnswerMessageBox(question, IDNO);
-    ok = WaitExit(setup, kStageTimeoutMs);
+    ok = WaitExit(setup, StageTimeoutMs);
   } while (false);
   std::fflush(stdout);
   EndProcess(setup);

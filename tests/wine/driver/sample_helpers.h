@@ -4,7 +4,7 @@
 #include <vector>
 
 // The product's uninstall entry below HKEY_LOCAL_MACHINE.
-constexpr char kUninstallEntry[] =
+constexpr char UninstallEntry[] =
     "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
 
 // The product's file names, main program first, from sample/product.lst (the list the sample's

@@ -78,8 +78,8 @@ inline void KeepScreenshot(const Screenshot& shot, const std::string& name) {
 // copyright line), the yellow title with a black shadow pixel near it, and the logo's light
 // grey corners at its place with the gradient just outside them.
 inline void ExpectBackdropPicture(const Screenshot& shot) {
-  ASSERT_EQ(shot.width, ScreenWidth);
-  ASSERT_EQ(shot.height, ScreenHeight);
+  ASSERT_EQ(shot.Width, ScreenWidth);
+  ASSERT_EQ(shot.Height, ScreenHeight);
   const std::vector<Colour> rows = GradientRowColours(TopColour, BottomColour, ScreenHeight);
   int wrongRows = 0;
   for (int y = 0; y < ScreenHeight; ++y) {
@@ -123,19 +123,19 @@ inline void ExpectBackdropPicture(const Screenshot& shot) {
 // and the dialog's rectangle as MeterSetUp does, in client coordinates, with the client area's
 // top left on the screen.
 struct Bar {
-  MeterGeometry at;
-  POINT origin;
+  MeterGeometry At;
+  POINT Origin;
 };
 
 inline Bar BarOf(HWND dialog) {
   const RECT frame = WindowRect(GetDlgItem(dialog, 101)), outer = WindowRect(dialog);
   Bar bar;
-  bar.at = MeterLayout({frame.left, frame.top, frame.right, frame.bottom},
+  bar.At = MeterLayout({frame.left, frame.top, frame.right, frame.bottom},
                        {outer.left, outer.top, outer.right, outer.bottom},
                        GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER),
                        GetSystemMetrics(SM_CYCAPTION));
-  bar.origin = {0, 0};
-  ClientToScreen(dialog, &bar.origin);
+  bar.Origin = {0, 0};
+  ClientToScreen(dialog, &bar.Origin);
   return bar;
 }
 
@@ -146,26 +146,26 @@ inline Bar BarOf(HWND dialog) {
 template <typename InkTest>
 int ExpectBarPicture(const Screenshot& shot, const Bar& bar, int32_t done, int32_t total,
                      InkTest isInk) {
-  constexpr uint32_t red = 0xFF0000, white = 0xFFFFFF;
-  const MeterGeometry& g = bar.at;
-  const int edge = g.left + MeterFilledWidth(done, total, g.width);
-  auto at = [&](int x, int y) { return shot.At(bar.origin.x + x, bar.origin.y + y); };
-  const int textEnd = g.textX + 40;
+  constexpr uint32_t Red = 0xFF0000, White = 0xFFFFFF;
+  const MeterGeometry& g = bar.At;
+  const int edge = g.Left + MeterFilledWidth(done, total, g.Width);
+  auto at = [&](int x, int y) { return shot.At(bar.Origin.x + x, bar.Origin.y + y); };
+  const int textEnd = g.TextX + 40;
   int wrong = 0, ink = 0;
-  for (int y = g.top; y < g.bottom; ++y) {
-    for (int x = g.left; x < g.right; ++x) {
-      if (x >= g.textX && x < textEnd) {
+  for (int y = g.Top; y < g.Bottom; ++y) {
+    for (int x = g.Left; x < g.Right; ++x) {
+      if (x >= g.TextX && x < textEnd) {
         ink += isInk(at(x, y));
         continue;
       }
-      const uint32_t want = x < edge ? red : white;
+      const uint32_t want = x < edge ? Red : White;
       if (at(x, y) != want && ++wrong <= 5)
         ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << at(x, y) << " not "
                       << want;
     }
   }
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(at(edge - 1, g.top), red) << "the filled edge, top row";
-  EXPECT_EQ(at(edge, g.top), white);
+  EXPECT_EQ(at(edge - 1, g.Top), Red) << "the filled edge, top row";
+  EXPECT_EQ(at(edge, g.Top), White);
   return ink;
 }

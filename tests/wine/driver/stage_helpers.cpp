@@ -36,18 +36,18 @@ bool MakeStageDisks(const std::string& dir, const std::vector<ProductFile>& file
   CreateDirectoryA(product.c_str(), nullptr);
   std::vector<std::string> paths;
   for (const ProductFile& f : files) {
-    paths.push_back(product + "\\" + f.name);
-    if (!WriteBytes(paths.back(), f.bytes)) return false;
+    paths.push_back(product + "\\" + f.Name);
+    if (!WriteBytes(paths.back(), f.Bytes)) return false;
   }
   std::string main = paths.front();
   paths.erase(paths.begin());
   std::string out = dir + "\\disks";
   if (!MakeDisks(out, OwnProgramPath(), main, paths, disks, log)) return false;
-  set->disk1 = out + "\\disk1";
-  set->program = set->disk1 + "\\" + BaseNameOf(OwnProgramPath());
-  set->volumes.clear();
+  set->Disk1 = out + "\\disk1";
+  set->Program = set->Disk1 + "\\" + BaseNameOf(OwnProgramPath());
+  set->Volumes.clear();
   for (int k = 1; k <= disks; ++k)
-    set->volumes.push_back(out + "\\disk" + std::to_string(k) + "\\" + VolumeName(VolumeFile, k));
+    set->Volumes.push_back(out + "\\disk" + std::to_string(k) + "\\" + VolumeName(VolumeFile, k));
   return true;
 }
 
@@ -55,7 +55,7 @@ Process StartStages(const DiskSet& set, const std::string& mode, int diskCount,
                     const std::string& destDir, const std::string& windowsDir,
                     const std::string& resultFile) {
   DeleteFileA(resultFile.c_str());
-  return Launch(set.program, "--run-stage " + mode + " " + std::to_string(diskCount) + " \"" +
+  return Launch(set.Program, "--run-stage " + mode + " " + std::to_string(diskCount) + " \"" +
                                  destDir + "\" \"" + windowsDir + "\" \"" + resultFile + "\"");
 }
 
@@ -72,23 +72,23 @@ std::map<std::string, std::string> ReadStageResults(const std::string& resultFil
 
 namespace {
 struct NowContext {
-  const std::string* caption;
-  DWORD pid;
-  HWND found;
+  const std::string* Caption;
+  DWORD Pid;
+  HWND Found;
 };
 BOOL CALLBACK MatchNow(HWND window, LPARAM param) {
   NowContext* ctx = reinterpret_cast<NowContext*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (pid != ctx->pid || !IsWindowVisible(window)) return TRUE;
+  if (pid != ctx->Pid || !IsWindowVisible(window)) return TRUE;
   char text[256];
   // The owning process may be busy: a timeout rather than a hang.
   DWORD_PTR n = 0;
   if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
                            SMTO_ABORTIFHUNG, 200, &n))
     return TRUE;
-  if (*ctx->caption == std::string(text, n)) {
-    ctx->found = window;
+  if (*ctx->Caption == std::string(text, n)) {
+    ctx->Found = window;
     return FALSE;
   }
   return TRUE;
@@ -100,7 +100,7 @@ HWND WaitWindowNow(const std::string& caption, DWORD pid, int timeoutMs) {
   for (;;) {
     NowContext ctx = {&caption, pid, nullptr};
     EnumWindows(MatchNow, reinterpret_cast<LPARAM>(&ctx));
-    if (ctx.found) return ctx.found;
+    if (ctx.Found) return ctx.Found;
     if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return nullptr;
     Sleep(1);
   }
@@ -198,7 +198,7 @@ std::map<std::string, std::string> StageTest::Finish(Process& p) {
 
 std::string StageTest::AnswerBox(const Process& p, const std::string& caption, int button) {
   std::string text;
-  EXPECT_TRUE(Answer(caption, button, &text, 20000, p.pid)) << "no box \"" << caption << '"';
+  EXPECT_TRUE(Answer(caption, button, &text, 20000, p.Pid)) << "no box \"" << caption << '"';
   return text;
 }
 

@@ -16,8 +16,8 @@
 
 // One product file for a disk set: its name and bytes.
 struct ProductFile {
-  std::string name;
-  std::string bytes;
+  std::string Name;
+  std::string Bytes;
 };
 
 // Bytes that compress a little (pattern with noise), seeded, of the given size.
@@ -27,9 +27,9 @@ std::string ProductBytes(size_t size, unsigned seed);
 // Windows mksetup. The product's files are written to dir\product. Gives false with mksetup's
 // output in *log on failure.
 struct DiskSet {
-  std::string disk1;        // dir\disks\disk1: the program with its trailer and Pelworth.001
-  std::string program;      // disk1\<this program's name>
-  std::vector<std::string> volumes;  // full paths of Pelworth.001, .002, ... in order
+  std::string Disk1;        // dir\disks\disk1: the program with its trailer and Pelworth.001
+  std::string Program;      // disk1\<this program's name>
+  std::vector<std::string> Volumes;  // full paths of Pelworth.001, .002, ... in order
 };
 bool MakeStageDisks(const std::string& dir, const std::vector<ProductFile>& files, int disks,
                     DiskSet* set, std::string* log);

@@ -7,16 +7,16 @@
 namespace {
 
 struct DriveContext {
-  const std::string* caption;
+  const std::string* Caption;
   const std::function<void(HWND)>* drive;
-  DWORD pid;
-  bool seen;
+  DWORD Pid;
+  bool Seen;
 };
 
 DWORD WINAPI DriveThread(void* param) {
   auto* ctx = static_cast<DriveContext*>(param);
-  HWND dialog = WaitWindow(*ctx->caption, 10000, ctx->pid);
-  ctx->seen = dialog != nullptr;
+  HWND dialog = WaitWindow(*ctx->Caption, 10000, ctx->Pid);
+  ctx->Seen = dialog != nullptr;
   if (!dialog) return 0;
   (*ctx->drive)(dialog);
   if (IsWindow(dialog) && !WaitGone(dialog, 2000)) SendMessageA(dialog, WM_DESTROY, 0, 0);
@@ -32,7 +32,7 @@ INT_PTR RunDrivenDialog(const char* templateName, DLGPROC proc, const std::strin
   const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), templateName, nullptr, proc, 0);
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
-  if (seen) *seen = ctx.seen;
+  if (seen) *seen = ctx.Seen;
   return result;
 }
 
@@ -55,15 +55,15 @@ std::string CurrentDirectory() {
 
 SavedValue SaveValue(HKEY root, const std::string& key, const std::string& name) {
   SavedValue saved;
-  saved.root = root;
-  saved.key = key;
-  saved.name = name;
+  saved.Root = root;
+  saved.Key = key;
+  saved.Name = name;
   HKEY k = nullptr;
   if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return saved;
   DWORD size = 0;
-  if (RegQueryValueExA(k, name.c_str(), nullptr, &saved.type, nullptr, &size) == ERROR_SUCCESS) {
-    saved.data.resize(size);
-    saved.existed = RegQueryValueExA(k, name.c_str(), nullptr, &saved.type, saved.data.data(),
+  if (RegQueryValueExA(k, name.c_str(), nullptr, &saved.Type, nullptr, &size) == ERROR_SUCCESS) {
+    saved.Data.resize(size);
+    saved.Existed = RegQueryValueExA(k, name.c_str(), nullptr, &saved.Type, saved.Data.data(),
                                      &size) == ERROR_SUCCESS;
   }
   RegCloseKey(k);
@@ -71,11 +71,11 @@ SavedValue SaveValue(HKEY root, const std::string& key, const std::string& name)
 }
 
 void RestoreValue(const SavedValue& saved) {
-  if (saved.existed) {
-    RegSetRaw(saved.root, saved.key, saved.name, saved.type, saved.data.data(),
-              static_cast<DWORD>(saved.data.size()));
+  if (saved.Existed) {
+    RegSetRaw(saved.Root, saved.Key, saved.Name, saved.Type, saved.Data.data(),
+              static_cast<DWORD>(saved.Data.size()));
   } else {
-    RegDeleteValueOf(saved.root, saved.key, saved.name);
+    RegDeleteValueOf(saved.Root, saved.Key, saved.Name);
   }
 }
 

@@ -24,12 +24,12 @@ std::string CurrentDirectory();
 
 // A registry value as it was, to be put back after a test changed it.
 struct SavedValue {
-  HKEY root = nullptr;
-  std::string key;
-  std::string name;
-  bool existed = false;
-  DWORD type = 0;
-  std::vector<BYTE> data;
+  HKEY Root = nullptr;
+  std::string Key;
+  std::string Name;
+  bool Existed = false;
+  DWORD Type = 0;
+  std::vector<BYTE> Data;
 };
 SavedValue SaveValue(HKEY root, const std::string& key, const std::string& name);
 void RestoreValue(const SavedValue& saved);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kPollMs = 2;  // the work dialogs can be short-lived: look often
+constexpr int PollMs = 2;  // the work dialogs can be short-lived: look often
 
 std::string TextOf(HWND window) {
   // GetWindowTextA reads another process's caption without a message to it: a busy installer
@@ -16,16 +16,16 @@ std::string TextOf(HWND window) {
 }
 
 struct TextSearch {
-  const std::string* caption;
-  const std::string* text;
-  DWORD pid;
-  HWND found;
+  const std::string* Caption;
+  const std::string* Text;
+  DWORD Pid;
+  HWND Found;
 };
 
 BOOL CALLBACK MatchChild(HWND child, LPARAM param) {
   auto* search = reinterpret_cast<TextSearch*>(param);
-  if (TextOf(child) != *search->text) return TRUE;
-  search->found = GetAncestor(child, GA_ROOT);
+  if (TextOf(child) != *search->Text) return TRUE;
+  search->Found = GetAncestor(child, GA_ROOT);
   return FALSE;
 }
 
@@ -33,10 +33,10 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<TextSearch*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (pid != search->pid || !IsWindowVisible(window) || TextOf(window) != *search->caption)
+  if (pid != search->Pid || !IsWindowVisible(window) || TextOf(window) != *search->Caption)
     return TRUE;
   EnumChildWindows(window, MatchChild, param);
-  return search->found == nullptr;
+  return search->Found == nullptr;
 }
 
 }  // namespace
@@ -68,9 +68,9 @@ HWND WaitWindowWithText(const std::string& caption, const std::string& text, int
   for (;;) {
     TextSearch search = {&caption, &text, pid, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
+    if (search.Found) return search.Found;
     if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return nullptr;
-    Sleep(kPollMs);
+    Sleep(PollMs);
   }
 }
 
@@ -101,13 +101,13 @@ bool CloseProduct(HWND window, int timeoutMs) {
 bool UninstallAsUser(int timeoutMs, const std::function<void(HWND box)>& seen) {
   bool found = false;
   const std::string uninstaller =
-      RegString(HKEY_LOCAL_MACHINE, kUninstallEntry, "UnInstallString", &found);
+      RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString", &found);
   if (!found) return false;
   Process run = Launch(uninstaller, "");
-  if (run.handle == nullptr) return false;
+  if (run.Handle == nullptr) return false;
   // The question comes from the installed uninstaller, the report from its temporary copy.
   bool answered = true;
-  const DWORD pids[] = {run.pid, 0};
+  const DWORD pids[] = {run.Pid, 0};
   for (DWORD pid : pids) {
     HWND box = WaitWindow("Marrowgate", timeoutMs, pid);
     if (box == nullptr) {
@@ -119,7 +119,7 @@ bool UninstallAsUser(int timeoutMs, const std::function<void(HWND box)>& seen) {
     if (pid) WaitExit(run, timeoutMs);
   }
   EndProcess(run);
-  return WaitUninstallerCopyGone(run.pid, timeoutMs) && answered;
+  return WaitUninstallerCopyGone(run.Pid, timeoutMs) && answered;
 }
 
 bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs) {

@@ -21,8 +21,8 @@ bool InsertDisk(const std::string& diskDir, const std::string& driveDir);
 HWND WaitWindowWithText(const std::string& caption, const std::string& text, int timeoutMs,
                         DWORD pid);
 // The labels that tell the two work dialogs apart.
-constexpr char kCopyLabel[] = "Installing the Marrowgate files.";
-constexpr char kUnpackLabel[] = "Uncompressing the Marrowgate files.";
+constexpr char CopyLabel[] = "Installing the Marrowgate files.";
+constexpr char UnpackLabel[] = "Uncompressing the Marrowgate files.";
 
 // The product's main window (class "PelworthMain"), once it shows; nullptr after timeoutMs.
 HWND WaitProductWindow(int timeoutMs);
