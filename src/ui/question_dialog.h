@@ -4,10 +4,11 @@
 #pragma once
 #include <windows.h>
 
+// What each question dialog does on opening, on OK and on Cancel.
 struct QuestionHandlers {
-  void (*OnInitDialog)(HWND dialog);
-  void (*OnOk)(HWND dialog);
-  void (*OnCancel)(HWND dialog);
+  void (*Opened)(HWND dialog);
+  void (*Accepted)(HWND dialog);
+  void (*Cancelled)(HWND dialog);
 };
 
 // Handles one message of a question dialog and gives what its dialog procedure returns: always

@@ -267,9 +267,4 @@ INSTANTIATE_TEST_SUITE_P(Failures, CopyFailureTable, ::testing::ValuesIn(CopyFai
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int code = 0;
-  if (RunStageChildIfAsked(argc, argv, &code)) return code;
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return StageTestMain(argc, argv); }

@@ -225,9 +225,4 @@ TEST_F(UnpackStageTest, FileThatCannotBeWrittenInFullIsRemovedAndReported) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int code = 0;
-  if (RunStageChildIfAsked(argc, argv, &code)) return code;
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return StageTestMain(argc, argv); }

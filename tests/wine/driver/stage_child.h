@@ -8,6 +8,8 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,3 +77,10 @@ inline bool RunStageChildIfAsked(int argc, char** argv, int* code) {
   return true;
 }
 
+// The main of a work-stage test program: the stage child when started as one, else the tests.
+inline int StageTestMain(int argc, char** argv) {
+  int code = 0;
+  if (RunStageChildIfAsked(argc, argv, &code)) return code;
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
