@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -11,35 +12,48 @@ constexpr Colour Blue = 0x00FF0000;
 
 Colour BlueLevel(int level) { return static_cast<Colour>(level) << 16; }
 
-// The build-time profile's gradient (blue 255 to black) on screens of the usual heights.
+// Gradients to black on screens of the usual heights: the build-time profile's (blue 255) and
+// one whose largest difference is in green, so that the step is green's to set.
 struct WorkedCase {
   const char* label;
+  Colour top;
   int32_t height;
   int32_t rowsPerStep;  // rows per colour unit
   int32_t firstBlack;   // first row painted in black
 };
 void PrintTo(const WorkedCase& c, std::ostream* os) { *os << c.label; }
 
+// The top colour with every channel moved down by steps units, none below 0.
+Colour StepsDown(Colour top, int32_t steps) {
+  Colour result = 0;
+  for (int shift : {0, 8, 16}) {
+    const int32_t level = std::max<int32_t>(0, static_cast<int32_t>((top >> shift) & 0xFF) - steps);
+    result |= static_cast<Colour>(level) << shift;
+  }
+  return result;
+}
+
 class WorkedGradient : public ::testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedGradient, EveryRowHasItsStepColour) {
   const WorkedCase& c = GetParam();
-  const std::vector<Colour> rows = GradientRowColours(Blue, 0, c.height);
+  const std::vector<Colour> rows = GradientRowColours(c.top, 0, c.height);
   ASSERT_EQ(rows.size(), static_cast<size_t>(c.height));
   for (int32_t y = 0; y < c.height; ++y) {
     SCOPED_TRACE(y);
-    const int level = y < c.firstBlack ? 255 - y / c.rowsPerStep : 0;
-    EXPECT_EQ(rows[y], BlueLevel(level));
+    EXPECT_EQ(rows[y], y < c.firstBlack ? StepsDown(c.top, y / c.rowsPerStep) : 0u);
   }
-  EXPECT_EQ(rows[c.firstBlack - 1], BlueLevel(1));
+  EXPECT_NE(rows[c.firstBlack - 1], 0u);
 }
 
 const WorkedCase kWorkedCases[] = {
-    {"h480", 480, 1, 255},
-    {"h600", 600, 2, 510},
-    {"h768", 768, 3, 765},
+    {"h480", Blue, 480, 1, 255},
+    {"h600", Blue, 600, 2, 510},
+    {"h768", Blue, 768, 3, 765},
+    // red 40, green 240, blue 100: 768 div 240 gives 3 rows per unit; green arrives last.
+    {"green_largest_h768", 0x0064F028, 768, 3, 720},
 };
-INSTANTIATE_TEST_SUITE_P(BuildTimeProfile, WorkedGradient, ::testing::ValuesIn(kWorkedCases),
+INSTANTIATE_TEST_SUITE_P(ToBlack, WorkedGradient, ::testing::ValuesIn(kWorkedCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Gradient, ScreenLowerThanTheColourDistanceMovesEveryRow) {
