@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the native GoogleTest programs, then the Wine tests in private Wine sessions
+# Runs every test: the native GoogleTest programs (and again as built with the sanitizers, when
+# `make asan` has made build/asan), then the Wine tests in private Wine sessions
 # (one on a 1024x768 screen, one on 800x600 for the tests that need that screen). Wine tests run
 # headless even when $DISPLAY is set, so that nothing of the user's screen is touched.
 set -u
@@ -8,6 +9,9 @@ what=${1:-all}
 status=0
 if [ "$what" = all ]; then
   ctest --test-dir build/native --output-on-failure -j "$(nproc)" || status=1
+  if [ -d build/asan ]; then
+    ctest --test-dir build/asan --output-on-failure -j "$(nproc)" || status=1
+  fi
 fi
 if [ -n "$(ctest --test-dir build/win64 -N -L wine 2>/dev/null | grep 'Test *#')" ]; then
   WINE_SESSION_HEADLESS=1 scripts/wine-session.sh --screen 1024x768 \

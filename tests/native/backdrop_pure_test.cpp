@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -11,35 +12,48 @@ constexpr Colour Blue = 0x00FF0000;
 
 Colour BlueLevel(int level) { return static_cast<Colour>(level) << 16; }
 
-// The build-time profile's gradient (blue 255 to black) on screens of the usual heights.
+// Gradients to black on screens of the usual heights: the build-time profile's (blue 255) and
+// one whose largest difference is in green, so that the step is green's to set.
 struct WorkedCase {
   const char* Label;
+  Colour Top;
   int32_t Height;
   int32_t RowsPerStep;  // rows per colour unit
   int32_t FirstBlack;   // first row painted in black
 };
 void PrintTo(const WorkedCase& c, std::ostream* os) { *os << c.Label; }
 
+// The top colour with every channel moved down by steps units, none below 0.
+Colour StepsDown(Colour top, int32_t steps) {
+  Colour result = 0;
+  for (int shift : {0, 8, 16}) {
+    const int32_t level = std::max<int32_t>(0, static_cast<int32_t>((top >> shift) & 0xFF) - steps);
+    result |= static_cast<Colour>(level) << shift;
+  }
+  return result;
+}
+
 class WorkedGradient : public ::testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedGradient, EveryRowHasItsStepColour) {
   const WorkedCase& c = GetParam();
-  const std::vector<Colour> rows = GradientRowColours(Blue, 0, c.Height);
+  const std::vector<Colour> rows = GradientRowColours(c.Top, 0, c.Height);
   ASSERT_EQ(rows.size(), static_cast<size_t>(c.Height));
   for (int32_t y = 0; y < c.Height; ++y) {
     SCOPED_TRACE(y);
-    const int level = y < c.FirstBlack ? 255 - y / c.RowsPerStep : 0;
-    EXPECT_EQ(rows[y], BlueLevel(level));
+    EXPECT_EQ(rows[y], y < c.FirstBlack ? StepsDown(c.Top, y / c.RowsPerStep) : 0u);
   }
-  EXPECT_EQ(rows[c.FirstBlack - 1], BlueLevel(1));
+  EXPECT_NE(rows[c.FirstBlack - 1], 0u);
 }
 
 const WorkedCase WorkedCases[] = {
-    {"h480", 480, 1, 255},
-    {"h600", 600, 2, 510},
-    {"h768", 768, 3, 765},
+    {"h480", Blue, 480, 1, 255},
+    {"h600", Blue, 600, 2, 510},
+    {"h768", Blue, 768, 3, 765},
+    // red 40, green 240, blue 100: 768 div 240 gives 3 rows per unit; green arrives last.
+    {"green_largest_h768", 0x0064F028, 768, 3, 720},
 };
-INSTANTIATE_TEST_SUITE_P(BuildTimeProfile, WorkedGradient, ::testing::ValuesIn(WorkedCases),
+INSTANTIATE_TEST_SUITE_P(ToBlack, WorkedGradient, ::testing::ValuesIn(WorkedCases),
                          [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(Gradient, ScreenLowerThanTheColourDistanceMovesEveryRow) {
@@ -51,9 +65,9 @@ TEST(Gradient, ScreenLowerThanTheColourDistanceMovesEveryRow) {
 TEST(Gradient, EqualColoursAreOneSolidFill) {
   const std::vector<GradientBand> bands = GradientBands(0x00336699, 0x00336699, 768);
   ASSERT_EQ(bands.size(), 1u);
-  EXPECT_EQ(bands[0].Top, 0);
-  EXPECT_EQ(bands[0].Bottom, 768);
-  EXPECT_EQ(bands[0].BandColour, 0x00336699u);
+  EXPECT_EQ(bands[0].top, 0);
+  EXPECT_EQ(bands[0].bottom, 768);
+  EXPECT_EQ(bands[0].colour, 0x00336699u);
 }
 
 TEST(Gradient, ChannelsMoveEachOnItsOwnTowardTheirEnd) {
@@ -72,11 +86,11 @@ TEST(Gradient, ChannelsMoveEachOnItsOwnTowardTheirEnd) {
 TEST(Gradient, BandsCoverTheScreenWithoutGapsAndDifferFromTheirNeighbours) {
   const std::vector<GradientBand> bands = GradientBands(Blue, 0x000000FF, 600);
   ASSERT_FALSE(bands.empty());
-  EXPECT_EQ(bands.front().Top, 0);
-  EXPECT_EQ(bands.back().Bottom, 600);
+  EXPECT_EQ(bands.front().top, 0);
+  EXPECT_EQ(bands.back().bottom, 600);
   for (size_t i = 1; i < bands.size(); ++i) {
-    EXPECT_EQ(bands[i].Top, bands[i - 1].Bottom);
-    EXPECT_NE(bands[i].BandColour, bands[i - 1].BandColour);
+    EXPECT_EQ(bands[i].top, bands[i - 1].bottom);
+    EXPECT_NE(bands[i].colour, bands[i - 1].colour);
   }
 }
 

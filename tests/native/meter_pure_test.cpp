@@ -84,6 +84,10 @@ TEST(MeterFilledWidth, RoundsTheReal48ProductHalfToEven) {
       {"6-byte real rounds 3.5- down", 8500945, 459051030, 189, 3},
       {"6-byte real rounds 31.5- up", 692634901, 593687058, 27, 31},
       {"6-byte real rounds 449.5- up", 1978684807, 1377816117, 313, 450},
+      // 0.725 is stored a little high, and q * 20 then lies exactly half a 6-byte unit above
+      // 14.5: rounding that half away from zero keeps it above the half (halves to even would
+      // store 14.5 and give 14).
+      {"6-byte real's tie above 14.5 rounds away", 725, 1000, 20, 15},
       {"total 0 counts as finished", 5, 0, 161, 161},
   };
   for (const WidthCase& c : cases) {

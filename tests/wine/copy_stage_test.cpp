@@ -143,7 +143,8 @@ TEST_F(CopyStageTest, WrongDiskAsksAgainAndCancelAtAPromptStops) {
   Process p = Start(3);
   EXPECT_EQ(AnswerBox(p, "Marrowgate", IDOK), "Please Insert Disk number 2");
   std::string wrong = AnswerBox(p, "", IDOK);
-  EXPECT_EQ(wrong, WrongDiskMessage);
+  EXPECT_EQ(wrong,
+            "This is not the appropriate disk.\r\nPlease insert the correct disk and Press Enter");
   // Asked again; this time the disk is in.
   EXPECT_EQ(AnswerBoxLater(p, 2, IDOK), "Please Insert Disk number 2");
   // Disk 3 never comes.

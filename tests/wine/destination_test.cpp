@@ -275,7 +275,7 @@ TEST_F(Destination, CancelAsksAndOnlyYesEnds) {
   });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(firstAsked);
-  EXPECT_EQ(question, ExitQuestion);
+  EXPECT_EQ(question, "Do you really want to terminate the Setup program?");
   EXPECT_TRUE(openAfterNo);
   EXPECT_TRUE(secondAsked);
 }

@@ -8,6 +8,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/system_helpers.h"
@@ -64,6 +65,9 @@ TEST_F(Uninstall, WritesDisplayNameAndUninstallString) {
       EXPECT_TRUE(RegValueType(HKEY_LOCAL_MACHINE, EntryKey, name, &type));
       EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << name;
     }
+    // Lookups ignore case, but those who read the entry see the names as written.
+    EXPECT_EQ(RegValueNames(HKEY_LOCAL_MACHINE, EntryKey),
+              (std::vector<std::string>{"DisplayName", "UnInstallString"}));
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <sddl.h>
 
+#include <algorithm>
+
 namespace {
 
 struct DriveContext {
@@ -115,6 +117,22 @@ bool RegKeyCounts(HKEY root, const std::string& key, DWORD* values, DWORD* subke
                                   nullptr, nullptr, nullptr, nullptr);
   RegCloseKey(k);
   return r == ERROR_SUCCESS;
+}
+
+std::vector<std::string> RegValueNames(HKEY root, const std::string& key) {
+  std::vector<std::string> names;
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return names;
+  for (DWORD i = 0;; ++i) {
+    char name[16384];  // the registry's longest value name, and its terminator
+    DWORD size = sizeof name;
+    if (RegEnumValueA(k, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    names.emplace_back(name, size);
+  }
+  RegCloseKey(k);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool MakeKeyReadOnly(HKEY root, const std::string& key) {

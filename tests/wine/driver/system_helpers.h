@@ -41,6 +41,10 @@ bool RegValueType(HKEY root, const std::string& key, const std::string& name, DW
 // Number of values and subkeys of a key; false when it cannot be opened.
 bool RegKeyCounts(HKEY root, const std::string& key, DWORD* values, DWORD* subkeys);
 
+// The names of a key's values as the registry spells them, in byte order; empty when the key
+// cannot be opened.
+std::vector<std::string> RegValueNames(HKEY root, const std::string& key);
+
 // Creates key (when missing) with an access list that lets everyone read it, delete it and
 // change its list, but write nothing: as for a user without the right to write there. False
 // when the registry does not enforce it (the key can still be opened for writing).
