@@ -45,7 +45,9 @@ size_t DecodeInto(const std::vector<uint8_t>& stream, std::vector<uint8_t>& out)
   OutPos = out.data();
   OutEnd = out.data() + out.size();
   const int32_t keepGoing = 1;
-  LzhDecode(static_cast<int32_t>(Corpus.size()), MemorySource, MemorySink, &keepGoing);
+  if (LzhDecode(static_cast<int32_t>(Corpus.size()), MemorySource, MemorySink, &keepGoing) !=
+      LzhResult::Done)
+    return 0;
   return static_cast<size_t>(OutPos - out.data());
 }
 

@@ -3,7 +3,7 @@
 set -u
 cd "$(dirname "$0")/.."
 status=0
-for b in bench/codec-bench.sh bench/stages-bench.sh bench/road-bench.sh; do
+for b in bench/size-report.sh bench/codec-bench.sh bench/stages-bench.sh bench/road-bench.sh; do
   [ -x "$b" ] || continue
   echo "== $b"
   "$b" || status=1

@@ -3,7 +3,7 @@
 # there. Never enables a foreign architecture: the Windows programs are tested with wine64 alone.
 set -eu
 need=(cmake g++ make googletest libgtest-dev libbenchmark-dev
-      g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+      g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
       wine64 xvfb imagemagick xdotool x11-utils lhasa jlha-utils libjlha-java default-jre-headless
       python3)
 missing=()

@@ -28,11 +28,11 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "product_files.h"
+#include "runtime/runtime.h"
 #include "system/files_pure.h"
 
 namespace {
@@ -59,14 +59,24 @@ bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// GetLongPathNameA where the system has it: Windows 95 and NT 4.0 do not, and a program that
+// imports it does not start there.
+DWORD LongPathName(const char* path, char* longer, DWORD size) {
+  typedef DWORD(WINAPI * LongPathNameProc)(const char*, char*, DWORD);
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const FARPROC found = kernel != nullptr ? GetProcAddress(kernel, "GetLongPathNameA") : nullptr;
+  if (found == nullptr) return 0;
+  return reinterpret_cast<LongPathNameProc>(reinterpret_cast<void*>(found))(path, longer, size);
+}
+
 // The full, long form of a path, for comparing two spellings of one file ("C:\PROGRA~1\x" and
-// "c:\program files\x\"); the long form only where the path exists.
+// "c:\program files\x\"); the long form only where the path exists and the system has it.
 std::string Canonical(const std::string& path) {
   char full[MAX_PATH];
   DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
   if (n == 0 || n >= MAX_PATH) return path;
   char longer[MAX_PATH];
-  DWORD m = GetLongPathNameA(full, longer, MAX_PATH);
+  DWORD m = LongPathName(full, longer, MAX_PATH);
   std::string result = (m > 0 && m < MAX_PATH) ? std::string(longer, m) : std::string(full, n);
   while (result.size() > 3 && result.back() == '\\') result.pop_back();
   return result;
@@ -222,8 +232,11 @@ std::string HandleText(HANDLE handle) {
   return std::to_string(static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(handle)));
 }
 
+// The decimal digits at the start of text as a handle (HandleText's form).
 HANDLE HandleFromText(const char* text) {
-  return reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(std::strtoull(text, nullptr, 10)));
+  UINT_PTR value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<UINT_PTR>(*text - '0');
+  return reinterpret_cast<HANDLE>(value);
 }
 
 // The first half: asks, then starts the temporary copy and ends so that its own file is free.
@@ -273,20 +286,32 @@ int Start() {
 
 }  // namespace
 
+// Without a C run time there is nobody else to say it: plain words, then the end.
+void OutOfMemory() {
+  if (!Quiet) MessageBoxA(nullptr, "There is not enough memory to remove Marrowgate.", Caption, MB_OK);
+  ExitProcess(1);
+}
+
+void LibraryFault(const char* what) {
+  if (!Quiet) MessageBoxA(nullptr, what, Caption, MB_OK);
+  ExitProcess(1);
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::string dir;
   HANDLE parent = nullptr;
   HANDLE ownFile = nullptr;
   bool finish = false;
-  for (int i = 1; i < __argc; ++i) {
-    const char* arg = __argv[i];
+  const int count = ArgumentCount();
+  for (int i = 1; i < count; ++i) {
+    const char* arg = ArgumentAt(i);
     if (lstrcmpiA(arg, "/quiet") == 0) {
       Quiet = true;
-    } else if (lstrcmpiA(arg, "/finish") == 0 && i + 3 < __argc) {
+    } else if (lstrcmpiA(arg, "/finish") == 0 && i + 3 < count) {
       finish = true;
-      dir = __argv[i + 1];
-      parent = HandleFromText(__argv[i + 2]);
-      ownFile = HandleFromText(__argv[i + 3]);
+      dir = ArgumentAt(i + 1);
+      parent = HandleFromText(ArgumentAt(i + 2));
+      ownFile = HandleFromText(ArgumentAt(i + 3));
       i += 3;
     }
   }

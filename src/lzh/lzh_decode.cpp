@@ -239,24 +239,32 @@ void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
 
 }  // namespace
 
-// Reads *keepGoing before every symbol; a callback's exception passes through after the
-// tables are released. Ring positions 4036-4095 start as 0x20 like the rest, so a malformed
-// stream that copies from them early reads spaces (the same as LHA's all-space window).
-void LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink,
-               const int32_t* keepGoing) {
-  LzhDecoderState* st = new (std::nothrow) LzhDecoderState;
-  if (st == nullptr) throw ElzhException(NoMemoryMessage);
+const char* LzhResultMessage(LzhResult result) {
+  switch (result) {
+    case LzhResult::NoMemory: return NoMemoryMessage;
+    case LzhResult::TablesDamaged: return FreeFailedMessage;
+    case LzhResult::Done: break;
+  }
+  return "";
+}
+
+// Reads *keepGoing before every symbol. Ring positions 4036-4095 start as 0x20 like the rest,
+// so a malformed stream that copies from them early reads spaces (the same as LHA's all-space
+// window).
+LzhResult LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink,
+                    const int32_t* keepGoing) {
+  // Owns the tables: released on every way out, a callback's exception included.
+  struct Tables {
+    LzhDecoderState* St = new (std::nothrow) LzhDecoderState;
+    ~Tables() { delete St; }
+  } tables;
+  LzhDecoderState* const st = tables.St;
+  if (st == nullptr) return LzhResult::NoMemory;
   st->GuardBefore = st->GuardAfter = GuardValue;
   LzhTreeInit(st->Tree);
   LearnWholeTree(*st);
   std::memset(st->Ring, LzhInitialFill, sizeof st->Ring);
-  try {
-    DecodeLoop(*st, total, source, sink, keepGoing);
-  } catch (...) {
-    delete st;
-    throw;
-  }
+  DecodeLoop(*st, total, source, sink, keepGoing);
   const bool intact = st->GuardBefore == GuardValue && st->GuardAfter == GuardValue;
-  delete st;
-  if (!intact) throw ElzhException(FreeFailedMessage);
+  return intact ? LzhResult::Done : LzhResult::TablesDamaged;
 }

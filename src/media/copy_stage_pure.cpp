@@ -1,12 +1,11 @@
 #include "media/copy_stage_pure.h"
 
-#include <cstdio>
-
 #include "system/files_pure.h"
 
+// No printf: the shipped program has no C run time.
 std::string VolumeName(const std::string& first, int k) {
   if (k == 1) return first;
-  char extension[8];
-  std::snprintf(extension, sizeof extension, ".%03d", k);
-  return ReplaceExtension(first, extension);
+  std::string digits = std::to_string(k);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  return ReplaceExtension(first, "." + digits);
 }

@@ -20,16 +20,12 @@ std::string ErrorText(const char* what, const std::string& path) {
 // Reads the last bytes of the open file into *tail and its length into *fileSize.
 bool ReadTail(HANDLE file, const std::string& path, std::vector<uint8_t>* tail,
               uint64_t* fileSize, std::string* reason) {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) {
+  if (!FileLength(file, fileSize)) {
     *reason = ErrorText("cannot tell the length of", path);
     return false;
   }
-  *fileSize = static_cast<uint64_t>(size.QuadPart);
   const uint64_t want = std::min<uint64_t>(*fileSize, TrailerMaxBytes);
-  LARGE_INTEGER start;
-  start.QuadPart = static_cast<LONGLONG>(*fileSize - want);
-  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
+  if (!SeekTo(file, *fileSize - want)) {
     *reason = ErrorText("cannot move in", path);
     return false;
   }

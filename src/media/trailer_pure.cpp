@@ -1,6 +1,5 @@
 #include "media/trailer_pure.h"
 
-#include <cstdio>
 #include <utility>
 
 TrailerEntry* FileTable = nullptr;
@@ -38,8 +37,8 @@ std::string Quoted(const std::string& name) {
   std::string text = "\"";
   for (unsigned char c : name) {
     if (c < 0x20) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      constexpr char kDigits[] = "0123456789ABCDEF";
+      const char hex[] = {'\\', 'x', kDigits[c >> 4], kDigits[c & 0xF], '\0'};
       text += hex;
     } else {
       text += static_cast<char>(c);

@@ -1,10 +1,9 @@
 #include "setup/sequence.h"
 
-#include <exception>
-#include <new>
 #include <string>
 
 #include "media/copy_stage.h"
+#include "runtime/runtime.h"
 #include "run/profile.h"
 #include "run/state.h"
 #include "setup/start_up.h"
@@ -16,6 +15,7 @@
 #include "ui/destination.h"
 #include "ui/group.h"
 #include "ui/licence.h"
+#include "ui/work_dialog.h"
 #include "unpack/unpack_stage.h"
 
 namespace {
@@ -123,18 +123,42 @@ bool RunStage(const char* templateName, DLGPROC proc) {
 }
 
 void RunSetupSequence() {
-  try {
-    StartUp(GetModuleHandleA(nullptr));
-    RunChain();
-  } catch (const std::bad_alloc&) {
-    // Raised outside any stage (the stages report their own failures through StageFailure).
-    StageFailure = "There is not enough memory to run the installation.";
-    InstallAborted = 1;
-    CleanUpAfterAbort();
-  } catch (const std::exception& error) {
-    StageFailure = std::string("The installation failed: ") + error.what();
-    InstallAborted = 1;
-    CleanUpAfterAbort();
-  }
+  StartUp(GetModuleHandleA(nullptr));
+  RunChain();
   ReleaseRunState();
+}
+
+// The program has no exceptions: a failure that the run time cannot hand back (an allocation
+// the heap cannot serve, a fault of the string library) ends the run from wherever it is, with
+// the words the stages and the sequence have always given and the usual clean-up. The
+// decoder's buffers go first, which leaves the clean-up room to work in. Gives the activity of
+// the work that was running, nullptr outside work.
+static const char* StopEverything() {
+  static bool stopping = false;
+  if (stopping) ExitProcess(0);  // the clean-up itself failed
+  stopping = true;
+  ReleaseRunState();
+  const char* activity = RunningWorkActivity();
+  StopWork();
+  return activity;
+}
+
+[[noreturn]] static void EndAfterFailure() {
+  InstallAborted = 1;
+  CleanUpAfterAbort();
+  ExitProcess(0);
+}
+
+void OutOfMemory() {
+  const char* activity = StopEverything();
+  StageFailure = activity != nullptr
+                     ? std::string("Setup ran out of memory while ") + activity + "."
+                     : std::string("There is not enough memory to run the installation.");
+  EndAfterFailure();
+}
+
+void LibraryFault(const char* what) {
+  StopEverything();
+  StageFailure = std::string("The installation failed: ") + what;
+  EndAfterFailure();
 }

@@ -144,6 +144,25 @@ std::string FileMessage(const std::string& action, const std::string& path, DWOR
 }
 
 
+// INVALID_FILE_SIZE and INVALID_SET_FILE_POINTER are also the low halves of valid answers: only
+// the last error tells a failure.
+bool FileLength(HANDLE file, uint64_t* size) {
+  DWORD high = 0;
+  SetLastError(NO_ERROR);
+  const DWORD low = GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+  *size = static_cast<uint64_t>(high) << 32 | low;
+  return true;
+}
+
+bool SeekTo(HANDLE file, uint64_t offset) {
+  LONG high = static_cast<LONG>(offset >> 32);
+  SetLastError(NO_ERROR);
+  const DWORD low = SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high,
+                                   FILE_BEGIN);
+  return low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
+}
+
 void CloseIfOpen(HANDLE* handle) {
   if (*handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);
   *handle = INVALID_HANDLE_VALUE;

@@ -44,5 +44,10 @@ typedef void (*BlockDoneProc)(DWORD bytes);
 // "Setup cannot <action> <path>:\r\n<what the error means>." in plain words, for a message box.
 std::string FileMessage(const std::string& action, const std::string& path, DWORD error);
 
+// The calls that every Windows from 95 on has, for files of any size: *size is the file's
+// length; SeekTo moves to offset from the start. False on a failure, with GetLastError set.
+[[nodiscard]] bool FileLength(HANDLE file, uint64_t* size);
+[[nodiscard]] bool SeekTo(HANDLE file, uint64_t offset);
+
 // Closes *handle unless it is INVALID_HANDLE_VALUE, which it then holds.
 void CloseIfOpen(HANDLE* handle);

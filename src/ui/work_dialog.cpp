@@ -1,12 +1,33 @@
 #include "ui/work_dialog.h"
 
-#include <exception>
-#include <new>
 #include <string>
 
 #include "run/state.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
+
+namespace {
+
+// The work running now, for FailWork and StopWork; set around work(dialog).
+const char* RunningActivity = nullptr;
+void (*RunningCloseFiles)() = nullptr;
+
+}  // namespace
+
+void FailWork(const char* words) {
+  StageFailure = std::string("Setup met an error while ") + RunningActivity + ": " + words;
+  ContinueFlag = 0;
+}
+
+const char* RunningWorkActivity() { return RunningActivity; }
+
+void StopWork() {
+  if (RunningActivity == nullptr) return;
+  ContinueFlag = 0;
+  RunningCloseFiles();
+  MeterTearDown();
+  RunningActivity = nullptr;
+}
 
 INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)(HWND),
                           void (*closeFiles)(), const char* activity) {
@@ -25,15 +46,10 @@ INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)
       ContinueFlag = 0;
       return 0;
     case StartWorkMessage:
-      try {
-        work(dialog);
-      } catch (const std::bad_alloc&) {
-        StageFailure = std::string("Setup ran out of memory while ") + activity + ".";
-        ContinueFlag = 0;
-      } catch (const std::exception& e) {
-        StageFailure = std::string("Setup met an error while ") + activity + ": " + e.what();
-        ContinueFlag = 0;
-      }
+      RunningActivity = activity;
+      RunningCloseFiles = closeFiles;
+      work(dialog);
+      RunningActivity = nullptr;
       closeFiles();
       MeterTearDown();
       EndDialog(dialog, ContinueFlag);

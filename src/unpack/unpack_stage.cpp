@@ -52,11 +52,9 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
     StopStage(dialog, FileMessage("create", target, GetLastError()));
     return false;
   }
-  LARGE_INTEGER offset;
-  offset.QuadPart = entry.Offset;
   DWORD error = 0;
   CopyResult result = CopyResult::ReadFailed;
-  if (SetFilePointerEx(ExtractFrom, offset, nullptr, FILE_BEGIN))
+  if (SeekTo(ExtractFrom, static_cast<uint64_t>(entry.Offset)))
     result = CopyBlocks(ExtractFrom, ExtractTo, entry.Size, nullptr, &error);
   else
     error = GetLastError();
@@ -78,9 +76,7 @@ void CutContainer() {
   HANDLE container = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (container == INVALID_HANDLE_VALUE) return;
-  LARGE_INTEGER end;
-  end.QuadPart = FileTable->Offset;
-  if (SetFilePointerEx(container, end, nullptr, FILE_BEGIN)) SetEndOfFile(container);
+  if (SeekTo(container, static_cast<uint64_t>(FileTable->Offset))) SetEndOfFile(container);
   CloseHandle(container);
 }
 
@@ -99,7 +95,11 @@ bool OpenContainer() {
 
 // Decodes the open staging file into the open container; reports a failure of the files.
 void Decode(HWND dialog, const std::string& stagingPath) {
-  LzhDecode(UnpackedSize, DecoderSource, DecoderSink, &ContinueFlag);
+  const LzhResult decoded = LzhDecode(UnpackedSize, DecoderSource, DecoderSink, &ContinueFlag);
+  if (decoded != LzhResult::Done) {
+    FailWork(LzhResultMessage(decoded));
+    return;
+  }
   if (ContinueFlag != 0) {
     uint16_t actual = 0;
     DecoderSink(nullptr, 0, &actual);

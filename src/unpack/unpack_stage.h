@@ -6,8 +6,8 @@
 
 // The dialog procedure of the "Progress" template. The dialog ends with ContinueFlag: 1 when
 // every file is in place, 0 when the user cancelled or the stage failed (it has then shown its
-// own message, or put plain words into StageFailure for an unexpected error such as the
-// decoder's ElzhException). Sets ContainerWritten once it has created or opened the container.
+// own message, or put plain words into StageFailure for an unexpected error such as a
+// decoder result other than Done). Sets ContainerWritten once it has created or opened the container.
 // Uses DecoderSource and DecoderSink as the sequence set them (unpack/source_sink.h).
 INT_PTR CALLBACK UnpackStageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InLeft = size - 2;
   Produced = 0;
   const int32_t keepGoing = 1;
-  LzhDecode(total, Source, Sink, &keepGoing);
+  if (LzhDecode(total, Source, Sink, &keepGoing) != LzhResult::Done) std::abort();
   if (Produced < static_cast<size_t>(total) || Produced > static_cast<size_t>(total) + 59) {
     std::abort();
   }

@@ -124,7 +124,7 @@ TEST(LzhDecode, ClearedFlagInAMatchEndsAfterTheMatch) {
 TEST(LzhDecode, ExceptionFromACallbackPassesThrough) {
   struct Boom {};
   const int32_t keepGoing = 1;
-  EXPECT_THROW(LzhDecode(10, [](uint8_t*, uint16_t, uint16_t*) { throw Boom{}; },
+  EXPECT_THROW((void)LzhDecode(10, [](uint8_t*, uint16_t, uint16_t*) { throw Boom{}; },
                          [](const uint8_t*, uint16_t, uint16_t*) {}, &keepGoing),
                Boom);
 }
@@ -200,7 +200,7 @@ std::vector<int> DecoderCalls(const std::vector<uint8_t>& stream, int32_t total,
                               size_t clearFlagAt) {
   CallRecord record{&stream, 0, 0, clearFlagAt, {}, 1};
   Record = &record;
-  LzhDecode(
+  const LzhResult result = LzhDecode(
       total,
       [](uint8_t* buffer, uint16_t, uint16_t* actual) {
         Record->Calls.push_back(-1);
@@ -215,6 +215,7 @@ std::vector<int> DecoderCalls(const std::vector<uint8_t>& stream, int32_t total,
       },
       &record.KeepGoing);
   Record = nullptr;
+  EXPECT_EQ(result, LzhResult::Done);
   return record.Calls;
 }
 

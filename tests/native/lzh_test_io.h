@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "lzh/lzh_decode.h"
 #include "lzh/lzh_stream_writer.h"
 
@@ -46,7 +48,7 @@ inline void LzhTestSink(const uint8_t* buffer, uint16_t count, uint16_t* actual)
 // Decodes io.Stream with io.KeepGoing as the stop flag; the result is in io.Output.
 inline void RunLzhDecode(LzhTestIo& io, int32_t total) {
   CurrentLzhTestIo = &io;
-  LzhDecode(total, LzhTestSource, LzhTestSink, &io.KeepGoing);
+  EXPECT_EQ(LzhDecode(total, LzhTestSource, LzhTestSink, &io.KeepGoing), LzhResult::Done);
   CurrentLzhTestIo = nullptr;
 }
 

@@ -69,7 +69,11 @@ bool DecodeBytes(const std::vector<uint8_t>& stream, int32_t size, DecodeReport*
   bool ok = true;
   try {
     const int32_t keepGoing = 1;  // nothing here stops a decode early
-    LzhDecode(size, StreamSource, OutputSink, &keepGoing);
+    const LzhResult decoded = LzhDecode(size, StreamSource, OutputSink, &keepGoing);
+    if (decoded != LzhResult::Done) {
+      *reason = std::string("the decoder failed: ") + LzhResultMessage(decoded);
+      ok = false;
+    }
   } catch (const std::exception& e) {
     *reason = std::string("the decoder failed: ") + e.what();
     ok = false;
