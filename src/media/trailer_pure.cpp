@@ -37,8 +37,8 @@ std::string Quoted(const std::string& name) {
   std::string text = "\"";
   for (unsigned char c : name) {
     if (c < 0x20) {
-      constexpr char kDigits[] = "0123456789ABCDEF";
-      const char hex[] = {'\\', 'x', kDigits[c >> 4], kDigits[c & 0xF], '\0'};
+      constexpr char HexDigits[] = "0123456789ABCDEF";
+      const char hex[] = {'\\', 'x', HexDigits[c >> 4], HexDigits[c & 0xF], '\0'};
       text += hex;
     } else {
       text += static_cast<char>(c);
