@@ -65,9 +65,9 @@ TEST(Gradient, ScreenLowerThanTheColourDistanceMovesEveryRow) {
 TEST(Gradient, EqualColoursAreOneSolidFill) {
   const std::vector<GradientBand> bands = GradientBands(0x00336699, 0x00336699, 768);
   ASSERT_EQ(bands.size(), 1u);
-  EXPECT_EQ(bands[0].top, 0);
-  EXPECT_EQ(bands[0].bottom, 768);
-  EXPECT_EQ(bands[0].colour, 0x00336699u);
+  EXPECT_EQ(bands[0].Top, 0);
+  EXPECT_EQ(bands[0].Bottom, 768);
+  EXPECT_EQ(bands[0].BandColour, 0x00336699u);
 }
 
 TEST(Gradient, ChannelsMoveEachOnItsOwnTowardTheirEnd) {
@@ -86,11 +86,11 @@ TEST(Gradient, ChannelsMoveEachOnItsOwnTowardTheirEnd) {
 TEST(Gradient, BandsCoverTheScreenWithoutGapsAndDifferFromTheirNeighbours) {
   const std::vector<GradientBand> bands = GradientBands(Blue, 0x000000FF, 600);
   ASSERT_FALSE(bands.empty());
-  EXPECT_EQ(bands.front().top, 0);
-  EXPECT_EQ(bands.back().bottom, 600);
+  EXPECT_EQ(bands.front().Top, 0);
+  EXPECT_EQ(bands.back().Bottom, 600);
   for (size_t i = 1; i < bands.size(); ++i) {
-    EXPECT_EQ(bands[i].top, bands[i - 1].bottom);
-    EXPECT_NE(bands[i].colour, bands[i - 1].colour);
+    EXPECT_EQ(bands[i].Top, bands[i - 1].Bottom);
+    EXPECT_NE(bands[i].BandColour, bands[i - 1].BandColour);
   }
 }
 
