@@ -67,7 +67,7 @@ std::string ReadAndAnswer(HWND box, int buttonId) {
 
 TEST_F(Acceptance, EveryWindowShowsTheProductsWords) {
   const PackedProduct& sample = Sample();
-  ASSERT_FALSE(sample.disksDir.empty());
+  ASSERT_FALSE(sample.DisksDir.empty());
   StartSetup(sample);
 
   HWND destination = Await("Destination Directory");
@@ -78,7 +78,7 @@ TEST_F(Acceptance, EveryWindowShowsTheProductsWords) {
   PressKey(destination, VK_ESCAPE);
   EXPECT_EQ(ReadAndAnswer(Await("Exit Marrowgate", 10000), IDNO),
             "Do you really want to terminate the Setup program?");
-  SetItemText(destination, 104, dest_);
+  SetItemText(destination, 104, Dest);
   ASSERT_TRUE(PressUntilGone(destination, VK_RETURN)) << "Enter in the Destination dialog";
 
   HWND licence = Await("License Agreement");
@@ -95,7 +95,7 @@ TEST_F(Acceptance, EveryWindowShowsTheProductsWords) {
   ChangeDisksAtPrompts(sample);
 
   HWND unpack = WaitWindowWithText("Please Stand By...", "Uncompressing the Marrowgate files.",
-                                   120000, setup_.pid);
+                                   120000, Setup.Pid);
   ExpectDialogTexts(unpack, "Progress", "Please Stand By...");
 
   HWND group = Await("Program Group", 300000);
@@ -107,7 +107,7 @@ TEST_F(Acceptance, EveryWindowShowsTheProductsWords) {
   EXPECT_EQ(ReadAndAnswer(Await("Marrowgate", 60000), IDNO),
             "Marrowgate has been successfully installed.\r\n\r\nDo you wish to run Marrowgate?");
   DWORD code = 1;
-  EXPECT_TRUE(WaitExit(setup_, 30000, &code)) << "setup.exe did not end";
+  EXPECT_TRUE(WaitExit(Setup, 30000, &code)) << "setup.exe did not end";
 }
 
 }  // namespace
