@@ -11,9 +11,9 @@
 // A Unix path as Wine sees it through drive Z: ("/work/x" -> "Z:\work\x").
 std::string WinePath(const std::string& unixPath);
 // The programs under test, as Windows paths.
-std::string SetupExePath();    // build/win64/setup.exe
-std::string MksetupExePath();  // build/win64/tools/mksetup/mksetup.exe
-std::string SampleDir();       // build/win64/sample (the built sample product), may not exist
+std::string SetupExePath();    // setup.exe of this build (build/win32 or build/win64)
+std::string MksetupExePath();  // the same build's tools/mksetup/mksetup.exe
+std::string SampleDir();       // the same build's sample product, may not exist
 // A fresh empty directory for one test, below C:\hvtest (removed first if it exists).
 std::string FreshDir(const std::string& name);
 bool RemoveTree(const std::string& path);
