@@ -2,14 +2,16 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build native asan win32 win64 test test-native test-wine demo bench clean
+.PHONY: all deps build native asan win32 win64 wine-root test test-native test-wine demo bench clean
 
 all: build
 
 deps:
 	@scripts/deps.sh
 
-build: native win32 win64
+# The shipped i686 build and the native one. The x86_64 build is made on demand, by
+# scripts/windows-build.sh, only where this machine runs no 32-bit code under Wine.
+build: native win32
 
 native: deps
 	@cmake -S . -B build/native $(CMAKE_FLAGS) >/dev/null
@@ -35,13 +37,17 @@ win64: deps
 	@cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build/win64 -j $(JOBS)
 
+# Wine 10 in a Debian 13 tree under build/ (scripts/wine-root.sh), made once when needed.
+wine-root: deps
+	@scripts/wine-root.sh >/dev/null
+
 test: build asan
 	@scripts/run-tests.sh
 
 test-native: native
 	@ctest --test-dir build/native --output-on-failure
 
-test-wine: native win64
+test-wine: build
 	@scripts/run-tests.sh wine
 
 demo: build

@@ -7,22 +7,28 @@
 # appearance to its going; the question dialogs' times are the timer's own reaction, the copy's
 # include the two disk changes).
 #
-#   bench/road-bench.sh        (after `make native win64`; prefix build/wineprefix-roadbench)
+#   bench/road-bench.sh        (after `make build`; prefix build/wineprefix-roadbench; the
+#                              build of scripts/windows-build.sh, the shipped i686 one where
+#                              32-bit programs run)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 mksetup=$top/build/native/tools/mksetup/mksetup
-setup=$top/build/win64/setup.exe
-timer=$top/build/win64/tests/acceptance_road_test.exe
-for f in "$mksetup" "$setup" "$timer" "$top/build/win64/sample/product/Pelworth.Exe"; do
-  [ -f "$f" ] || { echo "missing $f: run make native win64" >&2; exit 1; }
+windows=$("$top/scripts/windows-build.sh")
+setup=$windows/setup.exe
+timer=$windows/tests/acceptance_road_test.exe
+for f in "$mksetup" "$setup" "$timer" "$windows/sample/product/Pelworth.Exe"; do
+  [ -f "$f" ] || { echo "missing $f: run make build" >&2; exit 1; }
 done
+echo "road of $setup"
 
-work=$(mktemp -d /tmp/road-bench.XXXXXX)
+# Below the work tree: a Wine in build/wine-root sees no other host path.
+mkdir -p "$top/build/tmp"
+work=$(mktemp -d "$top/build/tmp/road-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # The sample product, in the order of its list (main program first).
-"$top/scripts/pack-sample.sh" --arch win64 --out "$work/sample/disks" >/dev/null 2>&1
-cp -r "$top/build/win64/sample/product" "$work/sample/product"
+"$top/scripts/pack-sample.sh" --arch "$(basename "$windows")" --out "$work/sample/disks" >/dev/null 2>&1
+cp -r "$windows/sample/product" "$work/sample/product"
 
 # About 5 MB, the same product as the stages bench times.
 mkdir -p "$work/five/product"

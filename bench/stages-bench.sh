@@ -3,18 +3,25 @@
 # A product of about 5 MB is packed in three volumes; the copy stage and the unpack stage run as
 # real dialogs (headless) in the Wine test program, which doubles as the installer
 # (--run-stage). Prints the wall time of each stage, the native verify time and the ratios.
-# Target: copy + unpack within 3x the native verify.
+# Target: copy + unpack within 3x the native verify. The stages drain the message queue once per
+# 2048-byte block, so the figure depends on the Wine: the session's (Wine 10, see
+# scripts/wine-session.sh) runs an empty PeekMessage in about a microsecond.
 #
-#   bench/stages-bench.sh        (after `make native win64`)
+#   bench/stages-bench.sh        (after `make build`; the program of scripts/windows-build.sh's
+#                                build, the shipped i686 one where 32-bit programs run)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 mksetup=$top/build/native/tools/mksetup/mksetup
-program=$top/build/win64/tests/copy_stage_test.exe
+windows=$("$top/scripts/windows-build.sh")
+program=$windows/tests/copy_stage_test.exe
 for f in "$mksetup" "$program"; do
-  [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f: run make native win64" >&2; exit 1; }
+  [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f: run make build" >&2; exit 1; }
 done
+echo "stages of $program"
 
-work=$(mktemp -d /tmp/stages-bench.XXXXXX)
+# Below the work tree: a Wine in build/wine-root sees no other host path.
+mkdir -p "$top/build/tmp"
+work=$(mktemp -d "$top/build/tmp/stages-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/product" "$work/dest" "$work/win"
 

@@ -24,14 +24,17 @@ if [ "${1:-}" = insert ]; then
   exit 0
 fi
 
-product=$top/build/win64/sample/product
-driver=$top/build/win64/sample/demo_drive.exe
-for need in "$top/build/win64/setup.exe" "$top/build/native/tools/mksetup/mksetup" \
+# The shipped i686 build, where this machine runs 32-bit programs under Wine.
+windows=$("$top/scripts/windows-build.sh") || exit 1
+product=$windows/sample/product
+driver=$windows/sample/demo_drive.exe
+for need in "$windows/setup.exe" "$top/build/native/tools/mksetup/mksetup" \
             "$product/Pelworth.Exe" "$driver"; do
   [ -f "$need" ] || { echo "demo: $need is missing; run make build first" >&2; exit 1; }
 done
 
-"$top/scripts/pack-sample.sh" --arch win64 --out "$disks" || exit 1
+"$top/scripts/pack-sample.sh" --arch "$(basename "$windows")" --out "$disks" || exit 1
+echo "demo: installing with $windows/setup.exe"
 rm -rf "$drive"
 mkdir -p "$drive"
 cp "$disks/disk1"/* "$drive"/

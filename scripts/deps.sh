@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and the demo need; skips the ones that are
-# there. Never enables a foreign architecture: the Windows programs are tested with wine64 alone.
+# there. Never enables a foreign architecture and installs nothing 32-bit: the Windows programs
+# are tested with Wine 10 in a Debian 13 tree that debootstrap makes under build/
+# (scripts/wine-root.sh), or with the host's Wine where it runs 32-bit programs.
 set -eu
 need=(cmake g++ make googletest libgtest-dev libbenchmark-dev
       g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
-      wine64 xvfb imagemagick xdotool x11-utils lhasa jlha-utils libjlha-java default-jre-headless
+      wine64 debootstrap xvfb imagemagick xdotool x11-utils lhasa jlha-utils libjlha-java default-jre-headless
       python3)
 missing=()
 for p in "${need[@]}"; do

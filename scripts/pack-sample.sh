@@ -4,11 +4,11 @@
 #
 #   scripts/pack-sample.sh [--arch win64|win32] [--setup SETUP.EXE] [--out DIR]
 #
-# Defaults: the win64 product and setup.exe (the ones Wine runs), out build/demo/disks.
+# Defaults: the shipped win32 product and setup.exe, out build/demo/disks.
 # The file order is sample/product.lst's: the main program first.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-arch=win64
+arch=win32
 setup=
 out=$top/build/demo/disks
 while [ $# -gt 0 ]; do

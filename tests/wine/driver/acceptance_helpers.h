@@ -27,7 +27,7 @@ class Acceptance : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The sample product (build/win64/sample/product) in three disks, packed once per program.
+  // The sample product (the build's sample/product) in three disks, packed once per program.
   const PackedProduct& Sample();
   // A product of the test's own in three disks, packed into the test's folder.
   const PackedProduct& Pack(const TestProduct& product);

@@ -36,6 +36,20 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM param) {
 
 std::string ProgramPath(const char* unixPath) { return WinePath(unixPath); }
 
+// What a crashed process leaves as its exit code: an NTSTATUS of the error class.
+bool IsExceptionCode(DWORD code) { return (code & 0xF0000000u) == 0xC0000000u; }
+
+// A crash of the test program itself: its exception code in the output, and the end at once
+// (no debugger, no box), with that code as the exit code.
+LONG WINAPI ReportOwnCrash(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* r = info->ExceptionRecord;
+  std::fprintf(stderr, "the test program crashed: %s at %p\n",
+               DescribeExitCode(r->ExceptionCode).c_str(), r->ExceptionAddress);
+  std::fflush(stderr);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+const bool OwnCrashReported = (SetUnhandledExceptionFilter(ReportOwnCrash), true);
+
 }  // namespace
 
 std::string WinePath(const std::string& unixPath) {
@@ -147,7 +161,53 @@ Process Launch(const std::string& exe, const std::string& args, const std::strin
 bool WaitExit(Process& p, int timeoutMs, DWORD* exitCode) {
   if (!p.Handle) return false;
   if (WaitForSingleObject(p.Handle, timeoutMs) != WAIT_OBJECT_0) return false;
-  if (exitCode) GetExitCodeProcess(p.Handle, exitCode);
+  DWORD code = 0;
+  GetExitCodeProcess(p.Handle, &code);
+  if (IsExceptionCode(code))
+    std::fprintf(stderr, "process %lu crashed: %s\n", static_cast<unsigned long>(p.Pid),
+                 DescribeExitCode(code).c_str());
+  if (exitCode) *exitCode = code;
+  return true;
+}
+
+std::string DescribeExitCode(DWORD code) {
+  char text[96];
+  if (!IsExceptionCode(code)) {
+    std::snprintf(text, sizeof text, "exit code %lu", static_cast<unsigned long>(code));
+    return text;
+  }
+  const char* name = "";
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: name = " (access violation)"; break;
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: name = " (array bounds exceeded)"; break;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: name = " (integer division by zero)"; break;
+    case EXCEPTION_STACK_OVERFLOW: name = " (stack overflow)"; break;
+    case EXCEPTION_ILLEGAL_INSTRUCTION: name = " (illegal instruction)"; break;
+    case 0xC0000374: name = " (heap corruption)"; break;
+    case 0xC0000409: name = " (stack buffer overrun)"; break;
+  }
+  std::snprintf(text, sizeof text, "exception 0x%08lX%s", static_cast<unsigned long>(code), name);
+  return text;
+}
+
+ProcessWatch::ProcessWatch(DWORD pid) : Pid(pid) {
+  if (pid != 0 && pid != GetCurrentProcessId())
+    Handle = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+}
+
+ProcessWatch::~ProcessWatch() {
+  if (Handle) CloseHandle(Handle);
+}
+
+bool ProcessWatch::Ended(const std::string& waitedFor) {
+  if (!Handle || WaitForSingleObject(Handle, 0) != WAIT_OBJECT_0) return false;
+  if (!Told) {
+    DWORD code = 0;
+    GetExitCodeProcess(Handle, &code);
+    std::fprintf(stderr, "waiting for %s: process %lu has ended, %s\n", waitedFor.c_str(),
+                 static_cast<unsigned long>(Pid), DescribeExitCode(code).c_str());
+    Told = true;
+  }
   return true;
 }
 
@@ -202,6 +262,7 @@ int RunAndCapture(const std::string& exe, const std::string& args, std::string* 
 }
 
 HWND WaitWindow(const std::string& caption, int timeoutMs, DWORD pid) {
+  ProcessWatch owner(timeoutMs > 0 ? pid : 0);
   for (int waited = 0;; waited += 50) {
     FindContext ctx = {&caption, pid, nullptr};
     EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&ctx));
@@ -209,7 +270,7 @@ HWND WaitWindow(const std::string& caption, int timeoutMs, DWORD pid) {
       Sleep(100);  // let the dialog finish its WM_INITDIALOG and first paint
       return ctx.Found;
     }
-    if (waited >= timeoutMs) return nullptr;
+    if (waited >= timeoutMs || owner.Ended('"' + caption + '"')) return nullptr;
     Sleep(50);
   }
 }
@@ -348,9 +409,9 @@ std::string RegString(HKEY root, const std::string& key, const std::string& valu
   return std::string(buffer);
 }
 
-bool RegKeyExists(HKEY root, const std::string& key) {
+bool RegKeyExists(HKEY root, const std::string& key, REGSAM view) {
   HKEY k = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ | view, &k) != ERROR_SUCCESS) return false;
   RegCloseKey(k);
   return true;
 }

@@ -11,9 +11,9 @@
 // A Unix path as Wine sees it through drive Z: ("/work/x" -> "Z:\work\x").
 std::string WinePath(const std::string& unixPath);
 // The programs under test, as Windows paths.
-std::string SetupExePath();    // build/win64/setup.exe
-std::string MksetupExePath();  // build/win64/tools/mksetup/mksetup.exe
-std::string SampleDir();       // build/win64/sample (the built sample product), may not exist
+std::string SetupExePath();    // setup.exe of this build (build/win32 or build/win64)
+std::string MksetupExePath();  // the same build's tools/mksetup/mksetup.exe
+std::string SampleDir();       // the same build's sample product, may not exist
 // A fresh empty directory for one test, below C:\hvtest (removed first if it exists).
 std::string FreshDir(const std::string& name);
 bool RemoveTree(const std::string& path);
@@ -32,8 +32,28 @@ struct Process {
 };
 // Starts exe with the command-line tail args in directory cwd (empty: the exe's directory).
 Process Launch(const std::string& exe, const std::string& args = "", const std::string& cwd = "");
-// Waits for the process to end; true with its exit code when it ended within timeoutMs.
+// Waits for the process to end; true with its exit code when it ended within timeoutMs. A crash
+// (an exception code as exit code) is named on stderr.
 bool WaitExit(Process& p, int timeoutMs, DWORD* exitCode = nullptr);
+// An exit code in words for a failure message: "exit code 3", or for a crash
+// "exception 0xC0000005 (access violation)".
+std::string DescribeExitCode(DWORD code);
+// The process whose windows a wait looks for. The waits end as soon as it has ended: its windows
+// will not come, and its exit code (the exception's code when it crashed) says why, on stderr.
+class ProcessWatch {
+ public:
+  explicit ProcessWatch(DWORD pid);  // 0: no process, never ended
+  ~ProcessWatch();
+  ProcessWatch(const ProcessWatch&) = delete;
+  ProcessWatch& operator=(const ProcessWatch&) = delete;
+  // True once the process has ended; the first time, says so naming what was waited for.
+  bool Ended(const std::string& waitedFor);
+
+ private:
+  HANDLE Handle = nullptr;
+  DWORD Pid = 0;
+  bool Told = false;
+};
 // Ends the process if it still runs and closes its handle.
 void EndProcess(Process& p);
 // Runs a console program to its end, capturing stdout+stderr; returns its exit code (-1 when it
@@ -43,7 +63,7 @@ int RunAndCapture(const std::string& exe, const std::string& args, std::string* 
 
 // ---- windows ----
 // The first visible top-level window with exactly this caption (of process pid when pid != 0),
-// waiting up to timeoutMs; nullptr when none came.
+// waiting up to timeoutMs; nullptr when none came, at once when process pid has ended.
 HWND WaitWindow(const std::string& caption, int timeoutMs = 10000, DWORD pid = 0);
 // Waits until the window is gone (destroyed or hidden).
 bool WaitGone(HWND window, int timeoutMs = 10000);
@@ -79,7 +99,8 @@ bool SaveBmp(const Screenshot& shot, const std::string& path);
 // A string value; found is false when the key or value is missing or not REG_SZ/REG_EXPAND_SZ.
 std::string RegString(HKEY root, const std::string& key, const std::string& value,
                       bool* found = nullptr);
-bool RegKeyExists(HKEY root, const std::string& key);
+// view: 0 for the program's own registry view, KEY_WOW64_64KEY or KEY_WOW64_32KEY for another.
+bool RegKeyExists(HKEY root, const std::string& key, REGSAM view = 0);
 bool RegSetString(HKEY root, const std::string& key, const std::string& value,
                   const std::string& data);
 bool RegSetDword(HKEY root, const std::string& key, const std::string& value, DWORD data);

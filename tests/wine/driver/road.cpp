@@ -89,9 +89,11 @@ bool PassGroup(DWORD pid, const std::string* groupName) {
 std::string WaitAnyStage(DWORD pid, int timeoutMs) {
   const char* captions[] = {"Destination Directory", "License Agreement", "Please Stand By...",
                             "Program Group", ProductCaption};
+  ProcessWatch owner(pid);
   for (int waited = 0; waited < timeoutMs; waited += 100) {
     for (const char* caption : captions)
       if (WaitWindow(caption, 0, pid)) return caption;
+    if (owner.Ended("any of the installer's dialogs")) break;
     Sleep(100);
   }
   return std::string();

@@ -7,6 +7,19 @@
 constexpr char UninstallEntry[] =
     "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
 
+// The installer under test is as wide as the test program. The shipped 32-bit one, on 64-bit
+// Windows, is shown the registry's 32-bit view: it proposes Wine's "C:\Program Files (x86)",
+// and 64-bit programs find its uninstall entry below Wow6432Node.
+constexpr bool InstallerIs32Bit = sizeof(void*) == 4;
+constexpr char UninstallEntryBelowWow64[] =
+    "Software\\Wow6432Node\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
+constexpr const char* ProposedProgramFiles =
+    InstallerIs32Bit ? "C:\\Program Files (x86)" : "C:\\Program Files";
+constexpr const char* UninstallEntryFrom64 =
+    InstallerIs32Bit ? UninstallEntryBelowWow64 : UninstallEntry;
+constexpr const char* UninstallEntryOtherView =
+    InstallerIs32Bit ? UninstallEntry : UninstallEntryBelowWow64;
+
 // The product's file names, main program first, from sample/product.lst (the list the sample's
 // build makes and the packing script packs).
 std::vector<std::string> SampleProductFiles();

@@ -66,7 +66,7 @@ inline uint32_t PixelOf(uint32_t colourRef) {
 // GDI objects of this process; 0 where the system does not count them.
 inline DWORD GdiObjectCount() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
 
-// Saves the capture as build/win64/screens/<name>.bmp for people to look at.
+// Saves the capture as screens/<name>.bmp of the build for people to look at.
 inline void KeepScreenshot(const Screenshot& shot, const std::string& name) {
   const std::string dir = WinePath(HV_BINARY_DIR "/screens");
   CreateDirectoryA(dir.c_str(), nullptr);

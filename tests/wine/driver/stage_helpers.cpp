@@ -97,11 +97,13 @@ BOOL CALLBACK MatchNow(HWND window, LPARAM param) {
 
 HWND WaitWindowNow(const std::string& caption, DWORD pid, int timeoutMs) {
   DWORD start = GetTickCount();
+  ProcessWatch owner(pid);
   for (;;) {
     NowContext ctx = {&caption, pid, nullptr};
     EnumWindows(MatchNow, reinterpret_cast<LPARAM>(&ctx));
     if (ctx.Found) return ctx.Found;
     if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return nullptr;
+    if (owner.Ended('"' + caption + '"')) return nullptr;
     Sleep(1);
   }
 }

@@ -65,11 +65,13 @@ bool InsertDisk(const std::string& diskDir, const std::string& driveDir) {
 HWND WaitWindowWithText(const std::string& caption, const std::string& text, int timeoutMs,
                         DWORD pid) {
   const DWORD start = GetTickCount();
+  ProcessWatch owner(pid);
   for (;;) {
     TextSearch search = {&caption, &text, pid, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     if (search.Found) return search.Found;
     if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return nullptr;
+    if (owner.Ended('"' + caption + "\" showing \"" + text + '"')) return nullptr;
     Sleep(PollMs);
   }
 }
