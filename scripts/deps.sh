@@ -5,7 +5,7 @@
 # (scripts/wine-root.sh), or with the host's Wine where it runs 32-bit programs.
 set -eu
 need=(cmake g++ make googletest libgtest-dev libbenchmark-dev
-      g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
+      g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
       wine64 debootstrap xvfb imagemagick xdotool x11-utils lhasa jlha-utils libjlha-java default-jre-headless
       python3)
 missing=()
