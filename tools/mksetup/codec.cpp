@@ -107,14 +107,6 @@ int CompressCommand(int argc, char** argv) {
   if (!StartCommand(argc, argv, {}, CompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
     return exitCode;
   }
-  if (line.Help) {
-    std::fputs(CompressHelp, stdout);
-    return ExitOk;
-  }
-  if (line.Operands.size() != 2) {
-    PrintError(std::string("compress takes IN and OUT\n") + CompressHelp);
-    return ExitUsage;
-  }
   std::vector<uint8_t> data, stream;
   if (!ReadWholeFile(line.Operands[0], &data, &reason) || !CompressBytes(data, &stream, &reason) ||
       !WriteWholeFile(line.Operands[1], {&stream}, &reason)) {

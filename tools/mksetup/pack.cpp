@@ -1,4 +1,5 @@
 // pack: a disk set from a setup program, a main program and the product's files.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -173,79 +174,70 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
   return false;
 }
 
-}  // namespace
-
-int PackCommand(int argc, char** argv) {
-  CommandLine line;
-  std::string reason;
-  int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"}, PackHelp, 0,
-                    SIZE_MAX, "FILEs", &line, &exitCode)) {
-    return exitCode;
-  }
-  PackInput in;
-  in.Setup = OptionValue(line, "--setup", "");
-  in.Main = OptionValue(line, "--main", "");
-  in.Out = OptionValue(line, "--out", "");
-  in.Volume = OptionValue(line, "--volume", VolumeFile);
-  in.Files = line.Operands;
-  if (in.Setup.empty() || in.Main.empty() || in.Out.empty()) {
-    PrintError(std::string("pack needs --setup, --main and --out\n") + PackHelp);
-    return ExitUsage;
+// The command line's options into *in; false with the message printed when they are wrong.
+bool ReadPackOptions(const CommandLine& line, PackInput* in) {
+  in->Setup = OptionValue(line, "--setup", "");
+  in->Main = OptionValue(line, "--main", "");
+  in->Out = OptionValue(line, "--out", "");
+  in->Volume = OptionValue(line, "--volume", VolumeFile);
+  in->Files = line.Operands;
+  if (in->Setup.empty() || in->Main.empty() || in->Out.empty()) {
+    PrintError(std::string("pack needs --setup, --main and --out\n") + kPackHelp);
+    return false;
   }
   int64_t disks = DiskCount;
   if (!ParseNumber(OptionValue(line, "--disks", std::to_string(DiskCount)), 1, MaxDiskCount, &disks)) {
     const std::string most = std::to_string(MaxDiskCount);
     PrintError("--disks takes a number from 1 to " + most + " (the installer reads at most " + most +
                " volumes)");
-    return ExitUsage;
+    return false;
   }
-  in.Disks = static_cast<int>(disks);
+  in->Disks = static_cast<int>(disks);
+  return true;
+}
 
-  std::vector<uint8_t> trailerBytes, stream;
+// Compresses the container and decodes the result once, as the installer will, before anything
+// is written: *stream is an archive that gives back exactly the container.
+bool EncodeAndVerify(const PackInput& in, std::vector<uint8_t>* stream, std::string* reason) {
+  if (!CompressBytes(in.Container, stream, reason)) return false;
+  if (stream->size() > static_cast<size_t>(INT32_MAX)) {
+    *reason = "the archive would be " + std::to_string(stream->size()) +
+              " bytes, more than the installer can copy (2147483647)";
+    return false;
+  }
   DecodeReport check;
-  if (!CheckPackInput(&in, &reason) || !ReadPackInput(&in, &reason) ||
-      WriteSetupTrailer(in.Trailer, &trailerBytes, &reason) != TrailerResult::Ok ||
-      !CompressBytes(in.Container, &stream, &reason)) {
-    PrintError(reason);
-    return ExitFailed;
-  }
-  if (stream.size() > static_cast<size_t>(INT32_MAX)) {
-    PrintError("the archive would be " + std::to_string(stream.size()) +
-               " bytes, more than the installer can copy (2147483647)");
-    return ExitFailed;
-  }
-  // The set is decoded once before it is written, as the installer will decode it.
-  if (!DecodeBytes(stream, in.Trailer.UnpackedSize, &check, &reason)) {
-    PrintError(reason);
-    return ExitFailed;
-  }
-  std::string problem = StreamEndProblem(check, stream.size(), in.Trailer.UnpackedSize);
-  check.Output.resize(check.Output.size() < in.Container.size() ? check.Output.size() : in.Container.size());
+  if (!DecodeBytes(*stream, in.Trailer.UnpackedSize, &check, reason)) return false;
+  std::string problem = StreamEndProblem(check, stream->size(), in.Trailer.UnpackedSize);
+  check.Output.resize(std::min(check.Output.size(), in.Container.size()));
   if (!problem.empty() || check.Output != in.Container) {
-    PrintError("the compressed archive does not decode back to the files (" +
-               (problem.empty() ? std::string("other bytes") : problem) +
-               "); this is a fault of the encoder, nothing was written");
-    return ExitFailed;
+    *reason = "the compressed archive does not decode back to the files (" +
+              (problem.empty() ? std::string("other bytes") : problem) +
+              "); this is a fault of the encoder, nothing was written";
+    return false;
   }
+  return true;
+}
 
+// The stream cut into the volumes of in.Disks disks, disk 1 carrying setupBytes besides.
+std::vector<std::vector<uint8_t>> SplitVolumes(const std::vector<uint8_t>& stream, int disks,
+                                               size_t setupBytes) {
   std::vector<std::vector<uint8_t>> volumes;
   size_t at = 0;
-  const size_t setupBytes = in.SetupBytes.size() + trailerBytes.size();
-  for (size_t size : SplitSizes(stream.size(), in.Disks, setupBytes)) {
+  for (size_t size : SplitSizes(stream.size(), disks, setupBytes)) {
     volumes.emplace_back(stream.begin() + at, stream.begin() + at + size);
     at += size;
   }
-  if (!WriteDiskSet(in, trailerBytes, volumes, &reason)) {
-    PrintError(reason);
-    return ExitFailed;
-  }
+  return volumes;
+}
 
+// What was written, and warnings about a set that installs but not as intended.
+void ReportDiskSet(const PackInput& in, size_t streamBytes,
+                   const std::vector<std::vector<uint8_t>>& volumes, size_t setupBytes) {
   PrintLine(JoinDir(JoinDir(in.Out, "disk1"), BaseName(in.Setup)) + ": " +
             std::to_string(in.Trailer.Entries.size()) + " files after a main program of " +
             std::to_string(in.Trailer.Entries.front().Offset) + " bytes, unpacked size " +
             std::to_string(in.Trailer.UnpackedSize));
-  PrintLine("archive size " + std::to_string(stream.size()) + " bytes in " +
+  PrintLine("archive size " + std::to_string(streamBytes) + " bytes in " +
             std::to_string(in.Disks) + " volumes:");
   for (int k = 1; k <= in.Disks; ++k) {
     PrintLine("  disk" + std::to_string(k) + "/" + VolumeName(in.Volume, k) + "  " +
@@ -260,7 +252,7 @@ int PackCommand(int argc, char** argv) {
   }
   std::vector<std::string> names;
   for (const TrailerRecord& entry : in.Trailer.Entries) names.push_back(entry.Name);
-  WarnAboutProduct(names, stream.size());
+  WarnAboutProduct(names, streamBytes);
   WarnAboutDiskCount(in.Disks);
   if (!SameFileName(in.Volume, VolumeFile)) {
     PrintWarning("the installer looks for its first volume under the name " + VolumeFile);
@@ -269,5 +261,33 @@ int PackCommand(int argc, char** argv) {
     PrintWarning("the main program will be installed as " + MainProgramFile + ", not as " +
                  BaseName(in.Main));
   }
+}
+
+}  // namespace
+
+int PackCommand(int argc, char** argv) {
+  CommandLine line;
+  int exitCode = ExitOk;
+  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"}, kPackHelp, 0,
+                    SIZE_MAX, "FILEs", &line, &exitCode)) {
+    return exitCode;
+  }
+  PackInput in;
+  if (!ReadPackOptions(line, &in)) return ExitUsage;
+  std::string reason;
+  std::vector<uint8_t> trailerBytes, stream;
+  if (!CheckPackInput(&in, &reason) || !ReadPackInput(&in, &reason) ||
+      WriteSetupTrailer(in.Trailer, &trailerBytes, &reason) != TrailerResult::Ok ||
+      !EncodeAndVerify(in, &stream, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  const size_t setupBytes = in.SetupBytes.size() + trailerBytes.size();
+  const std::vector<std::vector<uint8_t>> volumes = SplitVolumes(stream, in.Disks, setupBytes);
+  if (!WriteDiskSet(in, trailerBytes, volumes, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  ReportDiskSet(in, stream.size(), volumes, setupBytes);
   return ExitOk;
 }
