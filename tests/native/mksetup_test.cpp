@@ -23,10 +23,12 @@ struct RunResult {
   std::string Output;  // stdout and stderr together
 };
 
+// Runs mksetup in work with 512 MB of address space and 30 s of processor time at most: a
+// command that takes its memory or time from a size it is told, not from its input, fails.
 RunResult RunMksetup(const fs::path& work, const std::string& args) {
   const fs::path log = work / "mksetup.log";
-  const std::string command = "cd '" + work.string() + "' && '" + MksetupPath + "' " + args + " >'" +
-                              log.string() + "' 2>&1";
+  const std::string command = "cd '" + work.string() + "' && ulimit -v 524288 && ulimit -t 30 && '" +
+                              kMksetup + "' " + args + " >'" + log.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(log);
   std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -159,7 +161,14 @@ TEST_F(Mksetup, CompressAndExpandRoundTripAndTruncationFails) {
   RunResult truncated = RunMksetup(Work, "expand cut.lz cut.out 50000");
   EXPECT_EQ(truncated.Code, 1);
   EXPECT_NE(truncated.Output.find("ends too early"), std::string::npos) << truncated.Output;
-  EXPECT_FALSE(fs::exists(Work / "cut.out"));
+  EXPECT_FALSE(fs::exists(work_ / "cut.out"));
+
+  // One byte told to give the largest size: it runs out at once.
+  Put(work_ / "one.lz", {0x42});
+  RunResult huge = RunMksetup(work_, "expand one.lz one.out 2147483647");
+  EXPECT_EQ(huge.Code, 1);
+  EXPECT_NE(huge.Output.find("ends too early"), std::string::npos) << huge.Output;
+  EXPECT_FALSE(fs::exists(work_ / "one.out"));
 }
 
 // A damage done to a packed disk set, and what verify must say.
@@ -191,6 +200,14 @@ TEST_F(Mksetup, VerifyFindsEachDamage) {
        [](const fs::path& out) { fs::copy_file(out / "disk3/Pelworth.003", out / "disk2/Pelworth.002",
                                                fs::copy_options::overwrite_existing); },
        "error"},
+      {"unpacked size claimed huge",
+       [](const fs::path& out) {
+         std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
+         for (size_t i = bytes.size() - 4; i < bytes.size(); ++i) bytes[i] = 0xFF;
+         bytes.back() = 0x7F;
+         Put(out / "disk1/setup.exe", bytes);
+       },
+       "ends too early"},
       {"file list removed", [](const fs::path& out) { Resize(out / "disk1/setup.exe", -(5 + 3 * 28)); },
        "no setup program with a valid file list"},
       {"count byte 0",

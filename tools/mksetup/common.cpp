@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -224,6 +226,52 @@ bool WriteWholeFile(const std::string& path, const std::vector<const std::vector
     return false;
   }
   return true;
+}
+
+bool OpenNewFile(const std::string& path, NewFile* file, std::string* reason) {
+  std::error_code error;
+  const fs::path place(path);
+  file->Path = path;
+  file->Temporary = path;
+  if (!fs::exists(place, error) || fs::is_regular_file(place, error)) {
+    for (int n = 0; fs::exists(fs::path(file->Temporary), error) || n == 0; ++n) {
+      file->Temporary = path + ".mksetup" + std::to_string(n);
+    }
+  }
+  file->Handle = std::fopen(file->Temporary.c_str(), "wb");
+  if (file->Handle == nullptr) {
+    *reason = path + ": cannot be created (" + std::strerror(errno) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool WriteNewFile(NewFile* file, const uint8_t* bytes, size_t count, std::string* reason) {
+  if (std::fwrite(bytes, 1, count, file->Handle) == count) return true;
+  *reason = file->Path + ": cannot be written (" + std::strerror(errno) + ")";
+  return false;
+}
+
+bool CommitNewFile(NewFile* file, std::string* reason) {
+  const bool closed = std::fclose(file->Handle) == 0;
+  file->Handle = nullptr;
+  std::error_code error;
+  if (!closed) {
+    *reason = file->Path + ": cannot be written (" + std::strerror(errno) + ")";
+  } else if (file->Temporary != file->Path) {
+    fs::rename(fs::path(file->Temporary), fs::path(file->Path), error);
+    if (error) *reason = file->Path + ": cannot be put in place (" + error.message() + ")";
+  }
+  if (closed && !error) return true;
+  AbandonNewFile(file);
+  return false;
+}
+
+void AbandonNewFile(NewFile* file) {
+  if (file->Handle != nullptr) std::fclose(file->Handle);
+  file->Handle = nullptr;
+  std::error_code error;
+  if (file->Temporary != file->Path) fs::remove(fs::path(file->Temporary), error);
 }
 
 TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer, std::string* reason,

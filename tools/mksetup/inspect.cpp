@@ -140,21 +140,20 @@ int VerifyCommand(int argc, char** argv) {
   }
 
   // The volumes as the installer joins them, up to the MaxDiskCount it can read.
-  std::vector<uint8_t> stream;
+  std::vector<std::string> paths;
   std::vector<std::string> summary;
-  int volumes = 0;
+  uint64_t length = 0;
   for (int k = 1; k <= MaxDiskCount; ++k) {
     const std::string path = JoinDir(JoinDir(dir, "disk" + std::to_string(k)), VolumeName(volume, k));
     if (!IsRegularFile(path)) break;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes, &reason)) {
+    if (!FileLength(path, &length, &reason)) {
       PrintError(reason);
       return ExitFailed;
     }
-    stream.insert(stream.end(), bytes.begin(), bytes.end());
-    summary.push_back("  " + path + "  " + std::to_string(bytes.size()) + " bytes");
-    volumes = k;
+    paths.push_back(path);
+    summary.push_back("  " + path + "  " + std::to_string(length) + " bytes");
   }
+  const int volumes = static_cast<int>(paths.size());
   if (volumes < DiskCount) {
     PrintError("the installer reads " + std::to_string(DiskCount) + " volumes, but " +
                JoinDir(JoinDir(dir, "disk" + std::to_string(volumes + 1)), VolumeName(volume, volumes + 1)) +
@@ -164,22 +163,23 @@ int VerifyCommand(int argc, char** argv) {
   WarnAboutDiskCount(volumes);
 
   DecodeReport report;
-  if (!DecodeBytes(stream, trailer.UnpackedSize, &report, &reason)) {
+  const DecodeSink discard = [](const uint8_t*, size_t) { return true; };
+  if (!DecodeFiles(paths, trailer.UnpackedSize, discard, &report, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
-  std::string problem = StreamEndProblem(report, stream.size(), trailer.UnpackedSize);
+  std::string problem = StreamEndProblem(report, trailer.UnpackedSize);
   if (!problem.empty()) {
     PrintError(problem);
     return ExitFailed;
   }
   WarnAboutLayout(trailer);
-  WarnAboutProduct(names, stream.size());
+  WarnAboutProduct(names, report.StreamBytes);
 
   PrintLine("OK: " + setup + ": " + std::to_string(trailer.Entries.size()) +
             " files after a main program of " + std::to_string(trailer.Entries.front().Offset) +
             " bytes, unpacked size " + std::to_string(trailer.UnpackedSize));
-  PrintLine("archive size " + std::to_string(stream.size()) + " bytes in " + std::to_string(volumes) +
+  PrintLine("archive size " + std::to_string(report.StreamBytes) + " bytes in " + std::to_string(volumes) +
             " volumes:");
   for (const std::string& text : summary) PrintLine(text);
   return ExitOk;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +63,22 @@ bool IsRegularFile(const std::string& path);
 [[nodiscard]] bool WriteWholeFile(const std::string& path,
                                   const std::vector<const std::vector<uint8_t>*>& parts,
                                   std::string* reason);
+// A file written under a temporary name beside its place and renamed there only once whole, so
+// that a failed run leaves a file of that name as it was. A path that exists but is no regular
+// file (/dev/null, a pipe) is written in place.
+struct NewFile {
+  std::string Path;       // where it belongs
+  std::string Temporary;  // where it is written; Path itself when written in place
+  std::FILE* Handle = nullptr;
+};
+// Each gives false with *reason naming the file and the system's cause.
+[[nodiscard]] bool OpenNewFile(const std::string& path, NewFile* file, std::string* reason);
+[[nodiscard]] bool WriteNewFile(NewFile* file, const uint8_t* bytes, size_t count,
+                                std::string* reason);
+// Closes the file and puts it in its place; on failure it is removed as by AbandonNewFile.
+[[nodiscard]] bool CommitNewFile(NewFile* file, std::string* reason);
+// Closes the file and removes what was written (nothing when written in place).
+void AbandonNewFile(NewFile* file);
 // Reads the end of path and parses its trailer. Ok: *trailer is set. A file that cannot be read
 // gives FileTooShort with *reason saying so; *readable tells the two apart.
 [[nodiscard]] TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer,
@@ -76,19 +94,28 @@ std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra);
 
 // What decoding a stream to a given size gave.
 struct DecodeReport {
-  std::vector<uint8_t> Output;  // all the decoder produced (may pass the size by up to 59)
-  uint64_t Requests = 0;        // source calls; a complete stream takes its length + 1
+  uint64_t Produced = 0;     // bytes the decoder made (may pass the size by up to 59)
+  uint64_t Requests = 0;     // input bytes it took; a complete stream takes its length + 1
+  uint64_t StreamBytes = 0;  // bytes the input held, as far as it was read
 };
+// Takes the next decoded bytes (at most the size asked for in all); false stops the decode.
+using DecodeSink = std::function<bool(const uint8_t* bytes, size_t count)>;
 // Compresses data (with progress). false with *reason if the encoder gave nothing.
 [[nodiscard]] bool CompressBytes(const std::vector<uint8_t>& data, std::vector<uint8_t>* stream,
                                  std::string* reason);
-// Decodes stream to size bytes with LzhDecode (with progress). false with *reason when the
-// decoder threw.
-[[nodiscard]] bool DecodeBytes(const std::vector<uint8_t>& stream, int32_t size,
-                               DecodeReport* report, std::string* reason);
+// Decodes the files joined in order to size bytes, reading them in blocks and handing the
+// output to sink in blocks (with progress). It stops, as the installer's source does, at the
+// second request past the end of the input: memory and time follow the input, not size.
+// false with *reason when a file cannot be read, the sink refused, or the decoder threw;
+// where the stream ended is for StreamEndProblem to judge.
+[[nodiscard]] bool DecodeFiles(const std::vector<std::string>& paths, int32_t size,
+                               const DecodeSink& sink, DecodeReport* report, std::string* reason);
+// The same over a stream in memory.
+[[nodiscard]] bool DecodeMemory(const std::vector<uint8_t>& stream, int32_t size,
+                                const DecodeSink& sink, DecodeReport* report, std::string* reason);
 // Plain words about where the stream ended against what the decoder read: "" when the decoder
 // asked for exactly one byte past the end and produced exactly size bytes.
-std::string StreamEndProblem(const DecodeReport& report, size_t streamSize, int32_t size);
+std::string StreamEndProblem(const DecodeReport& report, int32_t size);
 
 // Faults of a product's names that the trailer format allows but an installation would not
 // survive: two names equal but for case (one file would overwrite the other), a name equal to

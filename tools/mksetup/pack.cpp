@@ -205,13 +205,22 @@ bool EncodeAndVerify(const PackInput& in, std::vector<uint8_t>* stream, std::str
               " bytes, more than the installer can copy (2147483647)";
     return false;
   }
+  // Compared block by block as it comes; the first difference stops the decode.
+  size_t at = 0;
+  bool same = true;
+  const DecodeSink compare = [&](const uint8_t* bytes, size_t count) {
+    same = count <= in.Container.size() - at &&
+           std::equal(bytes, bytes + count, in.Container.begin() + static_cast<std::ptrdiff_t>(at));
+    at += count;
+    return same;
+  };
   DecodeReport check;
-  if (!DecodeBytes(*stream, in.Trailer.UnpackedSize, &check, reason)) return false;
-  std::string problem = StreamEndProblem(check, stream->size(), in.Trailer.UnpackedSize);
-  check.Output.resize(std::min(check.Output.size(), in.Container.size()));
-  if (!problem.empty() || check.Output != in.Container) {
+  std::string why;
+  const bool decoded = DecodeMemory(*stream, in.Trailer.UnpackedSize, compare, &check, &why);
+  std::string problem = decoded ? StreamEndProblem(check, in.Trailer.UnpackedSize) : std::string();
+  if (!same || !decoded || !problem.empty()) {
     *reason = "the compressed archive does not decode back to the files (" +
-              (problem.empty() ? std::string("other bytes") : problem) +
+              (!same ? std::string("other bytes") : !decoded ? why : problem) +
               "); this is a fault of the encoder, nothing was written";
     return false;
   }
