@@ -10,3 +10,8 @@ std::string VolumeName(const std::string& first, int k) {
   std::snprintf(extension, sizeof extension, ".%03d", k);
   return ReplaceExtension(first, extension);
 }
+
+int InstallerVolumes(int32_t diskCount) {
+  if (diskCount < 1) return 1;
+  return diskCount > MaxDiskCount ? MaxDiskCount : diskCount;
+}

@@ -1,6 +1,7 @@
 #include "media/trailer_pure.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 TrailerEntry* FileTable = nullptr;
@@ -231,4 +232,21 @@ TrailerResult WriteSetupTrailer(const SetupTrailer& trailer, std::vector<uint8_t
   StoreInt32(record + 1, trailer.UnpackedSize);
   *bytes = std::move(out);
   return TrailerResult::Ok;
+}
+
+DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size, int32_t* count) {
+  constexpr DiskCountRecord kShape = MakeDiskCountRecord(0);
+  int found = 0;
+  for (size_t at = 0; at + sizeof(DiskCountRecord) <= size; ++at) {
+    const uint8_t* p = static_cast<const uint8_t*>(
+        std::memchr(bytes + at, kShape.Tag[0], size - sizeof(DiskCountRecord) + 1 - at));
+    if (p == nullptr) break;
+    at = static_cast<size_t>(p - bytes);
+    if (std::memcmp(p, kShape.Tag, sizeof kShape.Tag) != 0) continue;
+    const int32_t value = LoadInt32(p + 8);
+    if (LoadInt32(p + 12) != ~value) continue;
+    if (++found == 1) *count = value;
+  }
+  if (found == 0) return DiskRecordResult::Missing;
+  return found == 1 ? DiskRecordResult::Ok : DiskRecordResult::Several;
 }

@@ -18,6 +18,17 @@
 //
 // The Container (the decoded archive, UnpackedSize bytes) is the main program from position 0 up
 // to the first entry's Offset, then the entries' bytes. Every entry's range lies inside it.
+//
+// The disk-count record: the installer's DiskCount as 16 constant bytes in setup.exe's data,
+// put there by the profile and read back by mksetup, which finds it by its tag (nothing points
+// to it; the linker places it):
+//
+//   record offset   width   field
+//   +0              8       tag: "HvDisks" then 0x1A
+//   +8              4       DiskCount, signed little-endian
+//   +12             4       DiskCount with every bit flipped: a tag met by chance fails it
+//
+// A setup program holds exactly one place where the tag is followed by a count and its check.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +114,28 @@ enum class TrailerResult {
 // Checks it first with CheckSetupTrailer; on a fault *bytes is untouched and *reason is set.
 [[nodiscard]] TrailerResult WriteSetupTrailer(const SetupTrailer& trailer,
                                               std::vector<uint8_t>* bytes, std::string* reason);
+
+// The disk-count record as it lies in the program (x86: little-endian, no padding).
+struct DiskCountRecord {
+  uint8_t Tag[8];
+  int32_t Count;
+  int32_t Check;  // ~Count
+};
+static_assert(sizeof(DiskCountRecord) == 16, "the record's layout is the file's");
+
+constexpr DiskCountRecord MakeDiskCountRecord(int32_t count) {
+  return DiskCountRecord{{'H', 'v', 'D', 'i', 's', 'k', 's', 0x1A}, count, ~count};
+}
+
+enum class DiskRecordResult {
+  Ok,       // one record; *count set
+  Missing,  // no tag followed by a count and its check
+  Several,  // more than one: which one the installer uses cannot be told
+};
+
+// Looks for the disk-count record in a program's bytes (the whole file).
+[[nodiscard]] DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size,
+                                                   int32_t* count);
 
 // Replaces the FileTable by a new list made from trailer's entries in stored order (the old
 // list is freed first) and sets UnpackedSize.

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "media/trailer_pure.h"
 #include "run/profile.h"
@@ -57,6 +59,18 @@ std::vector<uint8_t> Content(size_t size, unsigned seed) {
   return bytes;
 }
 
+// A stand-in for a setup program built with this disk count: some bytes with the disk-count
+// record among them.
+std::vector<uint8_t> SetupProgram(int32_t diskCount) {
+  std::vector<uint8_t> bytes = Content(1501, 1);
+  const DiskCountRecord record = MakeDiskCountRecord(diskCount);
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(&record);
+  bytes.insert(bytes.end(), raw, raw + sizeof record);
+  std::vector<uint8_t> rest = Content(1483, 11);
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  return bytes;
+}
+
 // A fresh folder with a setup program, a main program and three product files.
 class Mksetup : public testing::Test {
  protected:
@@ -64,13 +78,13 @@ class Mksetup : public testing::Test {
     Work = fs::temp_directory_path() /
             ("mksetup_test_" + std::to_string(::getpid()) + "_" +
              testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Work);
-    fs::create_directories(Work / "in");
-    Put(Work / "in/setup.exe", Content(3000, 1));
-    Put(Work / "in/Pelworth.Exe", Content(40000, 2));
-    Put(Work / "in/HELP.HLP", Content(25000, 3));
-    Put(Work / "in/empty.txt", {});
-    Put(Work / "in/UnInstal.Exe", Content(9000, 4));
+    fs::remove_all(work_);
+    fs::create_directories(work_ / "in");
+    Put(work_ / "in/setup.exe", SetupProgram(DiskCount));
+    Put(work_ / "in/Pelworth.Exe", Content(40000, 2));
+    Put(work_ / "in/HELP.HLP", Content(25000, 3));
+    Put(work_ / "in/empty.txt", {});
+    Put(work_ / "in/UnInstal.Exe", Content(9000, 4));
   }
   void TearDown() override { fs::remove_all(Work); }
 
@@ -282,10 +296,16 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
          Put(work / "x/BIG.DAT", {});
          fs::resize_file(work / "x/BIG.DAT", 0x7FFFFFF0u);  // sparse: nothing is read
        },
-       Base + "in/HELP.HLP x/BIG.DAT", "more than 2147483647 bytes"},
-      {"five disks", nullptr, Base + "--disks 5 in/HELP.HLP", "1 to 4"},
-      {"volume name with a folder", nullptr, Base + "--volume sub/V.001 in/HELP.HLP", "'/'"},
-      {"unknown option", nullptr, Base + "--fast in/HELP.HLP", "unknown option --fast"},
+       kBase + "in/HELP.HLP x/BIG.DAT", "more than 2147483647 bytes"},
+      {"five disks", nullptr, kBase + "--disks 5 in/HELP.HLP", "1 to 4"},
+      {"more disks than the setup program reads", nullptr, kBase + "--disks 4 in/HELP.HLP",
+       "reads 3 disks (its disk count is 3), not 4"},
+      {"setup program without a disk count",
+       [](const fs::path& work) { Put(work / "x/setup.exe", Content(3000, 1)); },
+       "pack --setup x/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP",
+       "no disk-count record"},
+      {"volume name with a folder", nullptr, kBase + "--volume sub/V.001 in/HELP.HLP", "'/'"},
+      {"unknown option", nullptr, kBase + "--fast in/HELP.HLP", "unknown option --fast"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -308,18 +328,55 @@ TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {
   EXPECT_EQ(Bytes(Work / "out/disk1/Pelworth.001"), before);
 }
 
-TEST_F(Mksetup, PackWarnsWithoutUninstallerAndForOtherDiskCounts) {
-  RunResult pack = RunMksetup(Work, Base + "--disks 1 in/HELP.HLP");
+TEST_F(Mksetup, PackWarnsWithoutUninstaller) {
+  RunResult pack = RunMksetup(work_, kBase + "in/HELP.HLP");
   ASSERT_EQ(pack.Code, 0) << pack.Output;
   EXPECT_NE(pack.Output.find("warning: none of the files is UnInstal.Exe"), std::string::npos)
-      << pack.Output;
-  EXPECT_NE(pack.Output.find("warning: the installer is built for"), std::string::npos)
       << pack.Output;
   // A small archive: the copy meter, which counts against the size the installer is built for,
   // stops short of 100%.
   EXPECT_NE(pack.Output.find("copy meter will end at "), std::string::npos) << pack.Output;
   EXPECT_EQ(pack.Output.find("copy meter will end at 100%"), std::string::npos) << pack.Output;
-  EXPECT_FALSE(fs::exists(Work / "out/disk2"));
+}
+
+// A setup program built for a disk count, a set packed for it (and perhaps changed), and what
+// verify says of it: it reads the volumes the installer reads, no more and no fewer.
+struct DiskCountCase {
+  const char* Label;
+  int32_t DiskCount;                                 // of the setup program
+  const char* PackArgs;                              // after kBase
+  std::function<void(const fs::path& out)> Change;   // may be empty
+  int Volumes;                                       // made by pack
+  int VerifyCode;
+  const char* Says;
+};
+
+TEST_F(Mksetup, DiskSetFollowsTheSetupProgramsDiskCount) {
+  const DiskCountCase cases[] = {
+      {"built for 1 disk", 1, "", nullptr, 1, 0, "in 1 volumes"},
+      {"built for 2 disks", 2, "", nullptr, 2, 0, "in 2 volumes"},
+      {"built for 0 disks reads 1", 0, "", nullptr, 1, 0, "in 1 volumes"},
+      {"built for 5 disks reads 4", 5, "", nullptr, 4, 0, "in 4 volumes"},
+      {"a stray fourth volume is not read", 3, "",
+       [](const fs::path& out) { Put(out / "disk4/Pelworth.004", Content(100, 6)); }, 3, 0,
+       "disk4/Pelworth.004 is not read"},
+      {"four volumes for a 3-disk program", 3, "--disks 4 --any-disk-count ", nullptr, 4, 1,
+       "ends too early"},
+  };
+  for (const DiskCountCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(work_ / "out");
+    Put(work_ / "in/setup.exe", SetupProgram(c.DiskCount));
+    RunResult pack = RunMksetup(work_, kBase + c.PackArgs + "in/HELP.HLP in/UnInstal.Exe");
+    ASSERT_EQ(pack.Code, 0) << pack.Output;
+    for (int k = 1; k <= 4; ++k) {
+      EXPECT_EQ(fs::exists(work_ / ("out/disk" + std::to_string(k))), k <= c.Volumes) << k;
+    }
+    if (c.Change) c.Change(work_ / "out");
+    RunResult verify = RunMksetup(work_, "verify out");
+    EXPECT_EQ(verify.Code, c.VerifyCode) << verify.Output;
+    EXPECT_NE(verify.Output.find(c.Says), std::string::npos) << verify.Output;
+  }
 }
 
 TEST_F(Mksetup, ListSaysWhenThereIsNoFileList) {

@@ -180,7 +180,7 @@ int CompressCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, CompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, {}, kCompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
     return exitCode;
   }
   std::vector<uint8_t> data, stream;
@@ -198,7 +198,7 @@ int ExpandCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, ExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, {}, kExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
     return exitCode;
   }
   int64_t size = 0;

@@ -75,7 +75,8 @@ void EndProgress() {
 }
 
 static bool ParseCommandLine(int argc, char** argv, const std::vector<std::string>& valued,
-                      CommandLine* line, std::string* reason) {
+                             const std::vector<std::string>& flags, CommandLine* line,
+                             std::string* reason) {
   bool operandsOnly = false;
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
@@ -92,6 +93,12 @@ static bool ParseCommandLine(int argc, char** argv, const std::vector<std::strin
       continue;
     }
     std::string name = arg.substr(0, arg.find('='));
+    bool flag = false;
+    for (const std::string& f : flags) flag = flag || f == arg;
+    if (flag) {
+      line->Options.emplace_back(arg, "");
+      continue;
+    }
     bool known = false;
     for (const std::string& v : valued) known = known || v == name;
     if (!known) {
@@ -110,12 +117,12 @@ static bool ParseCommandLine(int argc, char** argv, const std::vector<std::strin
   return true;
 }
 
-bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued, const char* help,
-                  size_t minOperands, size_t maxOperands, const char* operands, CommandLine* line,
-                  int* exitCode) {
+bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued,
+                  const std::vector<std::string>& flags, const char* help, size_t minOperands,
+                  size_t maxOperands, const char* operands, CommandLine* line, int* exitCode) {
   std::string reason;
   *exitCode = ExitUsage;
-  if (!ParseCommandLine(argc, argv, valued, line, &reason)) {
+  if (!ParseCommandLine(argc, argv, valued, flags, line, &reason)) {
     PrintError(reason + "\n" + help);
     return false;
   }
@@ -129,6 +136,13 @@ bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued,
     return false;
   }
   return true;
+}
+
+bool HasOption(const CommandLine& line, const std::string& name) {
+  for (const auto& option : line.Options) {
+    if (option.first == name) return true;
+  }
+  return false;
 }
 
 std::string OptionValue(const CommandLine& line, const std::string& name,
@@ -351,12 +365,21 @@ void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSiz
   }
 }
 
-void WarnAboutDiskCount(int volumes) {
-  if (volumes < DiskCount) {
-    PrintWarning("the installer is built for " + std::to_string(DiskCount) + " disks: it will ask for disk " +
-                 std::to_string(volumes + 1) + ", which this set does not have");
-  } else if (volumes > DiskCount) {
-    PrintWarning("the installer is built for " + std::to_string(DiskCount) + " disks: it will not read volumes " +
-                 std::to_string(DiskCount + 1) + " to " + std::to_string(volumes));
+bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
+                     std::string* reason) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes, reason)) return false;
+  switch (FindDiskCountRecord(bytes.data(), bytes.size(), diskCount)) {
+    case DiskRecordResult::Ok:
+      *volumes = InstallerVolumes(*diskCount);
+      return true;
+    case DiskRecordResult::Missing:
+      *reason = path + " holds no disk-count record, so how many disks it reads cannot be told "
+                       "(not a setup program of this installer, or one built before the record?)";
+      return false;
+    case DiskRecordResult::Several:
+      break;
   }
+  *reason = path + " holds more than one disk-count record; which one it reads cannot be told";
+  return false;
 }

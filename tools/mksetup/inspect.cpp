@@ -94,7 +94,7 @@ int ListCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, ListHelp, 1, 1, "one SETUP.EXE", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, {}, kListHelp, 1, 1, "one SETUP.EXE", &line, &exitCode)) {
     return exitCode;
   }
   const std::string& setup = line.Operands[0];
@@ -120,7 +120,7 @@ int VerifyCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--volume"}, VerifyHelp, 1, 1, "one DIR", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {"--volume"}, {}, kVerifyHelp, 1, 1, "one DIR", &line, &exitCode)) {
     return exitCode;
   }
   const std::string& dir = line.Operands[0];
@@ -139,13 +139,31 @@ int VerifyCommand(int argc, char** argv) {
     return ExitFailed;
   }
 
-  // The volumes as the installer joins them, up to the MaxDiskCount it can read.
+  // The volumes as the installer joins them: as many as its disk count says.
+  int32_t diskCount = 0;
+  int volumes = 0;
+  if (!ReadDiskCountOf(setup, &diskCount, &volumes, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
   std::vector<std::string> paths;
   std::vector<std::string> summary;
   uint64_t length = 0;
   for (int k = 1; k <= MaxDiskCount; ++k) {
     const std::string path = JoinDir(JoinDir(dir, "disk" + std::to_string(k)), VolumeName(volume, k));
-    if (!IsRegularFile(path)) break;
+    const bool there = IsRegularFile(path);
+    if (k > volumes) {
+      if (there) {
+        PrintWarning(path + " is not read: " + setup + " reads " + std::to_string(volumes) +
+                     " disk" + (volumes == 1 ? "" : "s"));
+      }
+      continue;
+    }
+    if (!there) {
+      PrintError(setup + " reads " + std::to_string(volumes) + " volumes, but " + path +
+                 " is missing");
+      return ExitFailed;
+    }
     if (!FileLength(path, &length, &reason)) {
       PrintError(reason);
       return ExitFailed;
@@ -153,14 +171,6 @@ int VerifyCommand(int argc, char** argv) {
     paths.push_back(path);
     summary.push_back("  " + path + "  " + std::to_string(length) + " bytes");
   }
-  const int volumes = static_cast<int>(paths.size());
-  if (volumes < DiskCount) {
-    PrintError("the installer reads " + std::to_string(DiskCount) + " volumes, but " +
-               JoinDir(JoinDir(dir, "disk" + std::to_string(volumes + 1)), VolumeName(volume, volumes + 1)) +
-               " is missing");
-    return ExitFailed;
-  }
-  WarnAboutDiskCount(volumes);
 
   DecodeReport report;
   const DecodeSink discard = [](const uint8_t*, size_t) { return true; };

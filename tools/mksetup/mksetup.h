@@ -35,12 +35,16 @@ struct CommandLine {
   bool Help = false;
 };
 // The start every command shares: parses its arguments (valued lists the options that take a
-// value; "--help" is always known), prints help for --help, and checks
-// that there are minOperands to maxOperands operands (operands says what they are, for the
-// message). false when the command is over, with *exitCode (ExitOk after help, else ExitUsage).
+// value, flags those that take none; "--help" is always known), prints help for --help, and
+// checks that there are minOperands to maxOperands operands (operands says what they are, for
+// the message). false when the command is over, with *exitCode (ExitOk after help, else
+// ExitUsage).
 [[nodiscard]] bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued,
-                                const char* help, size_t minOperands, size_t maxOperands,
-                                const char* operands, CommandLine* line, int* exitCode);
+                                const std::vector<std::string>& flags, const char* help,
+                                size_t minOperands, size_t maxOperands, const char* operands,
+                                CommandLine* line, int* exitCode);
+// Whether the option or flag name was given.
+bool HasOption(const CommandLine& line, const std::string& name);
 // The value of option name, or fallback when it was not given.
 std::string OptionValue(const CommandLine& line, const std::string& name,
                         const std::string& fallback);
@@ -124,8 +128,10 @@ std::string StreamEndProblem(const DecodeReport& report, int32_t size);
 // Warnings about a disk set that installs but not as intended: no uninstaller among the files,
 // an archive size other than the one the installer's meter counts to.
 void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSize);
-// Warns when a set of this many volumes does not match the installer's DiskCount.
-void WarnAboutDiskCount(int volumes);
+// The disk count the setup program at path was built with, from its disk-count record, and the
+// volumes it will read (1 to 4). false with *reason when the record is missing or not one.
+[[nodiscard]] bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
+                                   std::string* reason);
 
 // ---- commands ----
 int CompressCommand(int argc, char** argv);

@@ -19,7 +19,12 @@ const char PackHelp[] =
     "FILEs appended (each named by its base name) and volume 1; DIR/diskK gets volume K. The\n"
     "volumes are sized so that the disks, disk 1 with its setup program, are as even as can be.\n"
     "  --volume NAME  name of volume 1 (default the installer's); volume K ends in .00K\n"
-    "  --disks N      volumes, 1 to 4 (default the installer's disk count)\n"
+    "  --disks N      volumes, 1 to 4; SETUP.EXE must read that many (default: as many as\n"
+    "                 it reads, from the disk count it was built with)\n"
+    "  --any-disk-count\n"
+    "                 make N volumes even where SETUP.EXE reads another number (for tests of\n"
+    "                 an installer whose disk count is set while it runs); such a set does not\n"
+    "                 install\n"
     "Refuses, writing nothing: no FILE, more than 255, a name over 19 characters or not a plain\n"
     "file name, two names that differ only in case, a FILE named like the main program, an\n"
     "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
@@ -31,7 +36,8 @@ constexpr size_t FloppyDiskBytes = 1457664;
 // The inputs of one pack, read and checked.
 struct PackInput {
   std::string Setup, Main, Out, Volume;
-  int Disks = 0;
+  int Disks = 0;                    // volumes to make; 0 until known
+  bool AnyDiskCount = false;        // --any-disk-count
   std::vector<std::string> Files;
   SetupTrailer Trailer;             // entries named by the FILEs' base names
   std::vector<uint8_t> SetupBytes;  // SETUP.EXE as it is
@@ -94,6 +100,16 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   }
   if (!readable) {
     *reason = why;
+    return false;
+  }
+  int32_t diskCount = 0;
+  int reads = 0;
+  if (!ReadDiskCountOf(in->Setup, &diskCount, &reads, reason)) return false;
+  if (in->Disks == 0) in->Disks = reads;
+  if (in->Disks != reads && !in->AnyDiskCount) {
+    *reason = in->Setup + " reads " + std::to_string(reads) + " disk" + (reads == 1 ? "" : "s") +
+              " (its disk count is " + std::to_string(diskCount) + "), not " +
+              std::to_string(in->Disks) + ": it could not install that set";
     return false;
   }
 
@@ -185,14 +201,20 @@ bool ReadPackOptions(const CommandLine& line, PackInput* in) {
     PrintError(std::string("pack needs --setup, --main and --out\n") + kPackHelp);
     return false;
   }
-  int64_t disks = DiskCount;
-  if (!ParseNumber(OptionValue(line, "--disks", std::to_string(DiskCount)), 1, MaxDiskCount, &disks)) {
+  const std::string disks = OptionValue(line, "--disks", "");
+  int64_t number = 0;
+  if (!disks.empty() && !ParseNumber(disks, 1, MaxDiskCount, &number)) {
     const std::string most = std::to_string(MaxDiskCount);
     PrintError("--disks takes a number from 1 to " + most + " (the installer reads at most " + most +
                " volumes)");
     return false;
   }
-  in->Disks = static_cast<int>(disks);
+  in->Disks = static_cast<int>(number);
+  in->AnyDiskCount = HasOption(line, "--any-disk-count");
+  if (in->AnyDiskCount && in->Disks == 0) {
+    PrintError("--any-disk-count needs --disks");
+    return false;
+  }
   return true;
 }
 
@@ -262,7 +284,6 @@ void ReportDiskSet(const PackInput& in, size_t streamBytes,
   std::vector<std::string> names;
   for (const TrailerRecord& entry : in.Trailer.Entries) names.push_back(entry.Name);
   WarnAboutProduct(names, streamBytes);
-  WarnAboutDiskCount(in.Disks);
   if (!SameFileName(in.Volume, VolumeFile)) {
     PrintWarning("the installer looks for its first volume under the name " + VolumeFile);
   }
@@ -277,7 +298,8 @@ void ReportDiskSet(const PackInput& in, size_t streamBytes,
 int PackCommand(int argc, char** argv) {
   CommandLine line;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"}, kPackHelp, 0,
+  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"},
+                    {"--any-disk-count"}, kPackHelp, 0,
                     SIZE_MAX, "FILEs", &line, &exitCode)) {
     return exitCode;
   }
