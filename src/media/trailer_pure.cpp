@@ -55,13 +55,22 @@ std::string EntryLabel(size_t index, const std::string& name) {
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// True when the part of name before its first dot is a Windows device name.
+// Windows' own rule for reserved device names: the part of the name before its first dot, less
+// trailing spaces, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT followed by one digit
+// or by the superscript 1, 2 or 3 of code page 1252 (0xB9, 0xB2, 0xB3), in any letter case.
+// Such a name opens the device, whatever extension follows.
 bool IsDeviceName(const std::string& name) {
   std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   for (char& c : stem) c = AsciiUpper(c);
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (stem == device) return true;
+  }
+  if (stem.size() != 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) {
+    return false;
+  }
+  const unsigned char last = static_cast<unsigned char>(stem[3]);
+  return (last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
 }
 
 int32_t LoadInt32(const uint8_t* p) {
