@@ -73,6 +73,21 @@ bool IsDeviceName(const std::string& name) {
   return (last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
 }
 
+// Unicode of 1252's bytes 0x80-0x9F; the rest of 1252 is Latin-1, byte = character.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The capital of a 1252 letter: a-z, à-þ (not ÷), and š œ ž ÿ, whose capitals lie in 0x8A-0x9F.
+uint8_t Cp1252Upper(uint8_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 0x10;
+  return c == 0xFF ? 0x9F : c;
+}
+
 int32_t LoadInt32(const uint8_t* p) {
   uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -85,6 +100,34 @@ void StoreInt32(uint8_t* p, int32_t value) {
 }
 
 }  // namespace
+
+char32_t Cp1252ToUnicode(uint8_t byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
+}
+
+bool UnicodeToCp1252(char32_t character, uint8_t* byte) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
+    *byte = static_cast<uint8_t>(character);
+    return true;
+  }
+  for (unsigned i = 0; i < 32; ++i) {
+    if (kCp1252High[i] == character) {
+      *byte = static_cast<uint8_t>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SameEntryName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Cp1252Upper(static_cast<uint8_t>(a[i])) != Cp1252Upper(static_cast<uint8_t>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 TrailerResult CheckEntryName(const std::string& name, std::string* why) {
   if (name.empty()) {

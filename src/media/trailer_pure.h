@@ -94,6 +94,17 @@ enum class TrailerResult {
 // prefix), e.g. "the name holds ':', which a file name cannot contain".
 [[nodiscard]] TrailerResult CheckEntryName(const std::string& name, std::string* why);
 
+// Entry names are stored in Windows code page 1252, one byte per character, as the installer's
+// ANSI calls take them on a Western system.
+// The Unicode character of a 1252 byte (the five bytes 1252 leaves free map to U+0081, U+008D,
+// U+008F, U+0090, U+009D, as Windows maps them).
+char32_t Cp1252ToUnicode(uint8_t byte);
+// The 1252 byte of a Unicode character; false when 1252 has none.
+[[nodiscard]] bool UnicodeToCp1252(char32_t character, uint8_t* byte);
+// Equal as Windows file names: letters of 1252 compared without regard to case ("\xE9.txt"
+// and "\xC9.txt", é and É, name the same file).
+bool SameEntryName(const std::string& a, const std::string& b);
+
 // Checks a whole trailer against what the installer relies on: 1 to 255 entries, UnpackedSize
 // above 0, every name by CheckEntryName, Offset and Size not negative, every range ending at or
 // before UnpackedSize (64-bit sum). The first fault found is reported, entries in stored order.

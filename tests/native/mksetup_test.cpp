@@ -262,10 +262,25 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
       {"no file", nullptr, Base, "no FILE"},
       {"name of 20 characters", file("ABCDEFGHIJKLMNOP.EXE", 10), Base + "x/ABCDEFGHIJKLMNOP.EXE",
        "20 characters"},
-      {"name with a trailing dot", file("README.", 10), Base + "x/README.", "ends with a dot"},
-      {"name with a star", file("A*B", 10), Base + "'x/A*B'", "'*'"},
-      {"device name", file("AUX.DLL", 10), Base + "x/AUX.DLL", "device"},
-      {"same name but for case", file("help.hlp", 10), Base + "in/HELP.HLP x/help.hlp",
+      {"name with a trailing dot", file("README.", 10), kBase + "x/README.", "ends with a dot"},
+      {"name with a star", file("A*B", 10), kBase + "'x/A*B'", "'*'"},
+      {"device name", file("AUX.DLL", 10), kBase + "x/AUX.DLL", "device"},
+      {"device name with a space before the dot", file("CON .txt", 10), kBase + "'x/CON .txt'",
+       "device"},
+      {"device name with a superscript", file("LPT\xC2\xB2.txt", 10), kBase + "x/LPT\xC2\xB2.txt",
+       "device"},
+      {"same name but for the case of an accented letter",
+       [](const fs::path& work) {
+         Put(work / "x/\xC3\xA9.txt", Content(10, 5));
+         Put(work / "x/\xC3\x89.txt", Content(10, 6));
+       },
+       kBase + "x/\xC3\xA9.txt x/\xC3\x89.txt", "name the same file"},
+      {"a character outside code page 1252", file("\xCE\xA9.txt", 10), kBase + "x/\xCE\xA9.txt",
+       "(U+03A9) that Windows code page 1252 cannot hold"},
+      {"a name that is not UTF-8", file("\xFF.txt", 10), kBase + "x/\xFF.txt", "not valid UTF-8"},
+      {"20 characters in code page 1252", file("\xC3\x84rger-\xC3\x9C" "bersichte.txt", 10),
+       kBase + "x/\xC3\x84rger-\xC3\x9C" "bersichte.txt", "20 characters"},
+      {"same name but for case", file("help.hlp", 10), kBase + "in/HELP.HLP x/help.hlp",
        "name the same file"},
       {"named like the main program", file("PELWORTH.EXE", 10), Base + "in/HELP.HLP x/PELWORTH.EXE",
        "main program"},
@@ -317,6 +332,22 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
     EXPECT_NE(pack.Output.find(c.Says), std::string::npos) << pack.Output;
     EXPECT_FALSE(fs::exists(Work / "out")) << pack.Output;
   }
+}
+
+TEST_F(Mksetup, NamesAreStoredInCodePage1252) {
+  // 19 characters, 21 bytes of UTF-8.
+  Put(work_ / "in/\xC3\x84rger-\xC3\x9C" "bersicht.txt", Content(500, 7));
+  RunResult pack = RunMksetup(work_, kBase + "'in/\xC3\x84rger-\xC3\x9C" "bersicht.txt' in/UnInstal.Exe");
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  std::vector<uint8_t> setup = Bytes(work_ / "out/disk1/setup.exe");
+  SetupTrailer trailer;
+  std::string reason;
+  ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
+            TrailerResult::Ok)
+      << reason;
+  EXPECT_EQ(trailer.Entries[0].Name, "\xC4rger-\xDC" "bersicht.txt");
+  RunResult list = RunMksetup(work_, "list out/disk1/setup.exe");
+  EXPECT_NE(list.Output.find("\xC3\x84rger-\xC3\x9C" "bersicht.txt"), std::string::npos) << list.Output;
 }
 
 TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {

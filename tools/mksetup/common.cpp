@@ -7,6 +7,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -30,16 +33,90 @@ bool StderrIsTerminal() {
 
 int ShownPercent = -1;  // last percentage drawn; -1 when no progress line is on screen
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// The next character of UTF-8 text from *at on; false at a byte that does not start a valid,
+// shortest form sequence.
+bool NextUtf8(const std::string& text, size_t* at, char32_t* character) {
+  const unsigned char lead = static_cast<unsigned char>(text[*at]);
+  const int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
+                  : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+  if (extra < 0 || *at + extra >= text.size()) return false;
+  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    const unsigned char next = static_cast<unsigned char>(text[*at + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    c = c << 6 | (next & 0x3F);
   }
+  static const char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  *at += static_cast<size_t>(extra) + 1;
+  *character = c;
+  return true;
+}
+
+void AppendUtf8(char32_t c, std::string* text) {
+  if (c < 0x80) {
+    text->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    text->push_back(static_cast<char>(0xC0 | c >> 6));
+    text->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    text->push_back(static_cast<char>(0xE0 | c >> 12));
+    text->push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    text->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The command line's text as UTF-8.
+std::string CommandLineUtf8(const std::string& text) {
+#ifdef _WIN32
+  const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring utf16(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &utf16[0], wide);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &utf8[0], bytes, nullptr, nullptr);
+  return utf8;
+#else
   return text;
+#endif
 }
 
 }  // namespace
 
-bool SameFileName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool SameFileName(const std::string& a, const std::string& b) { return SameEntryName(a, b); }
+
+bool NameToCp1252(const std::string& name, std::string* stored, std::string* reason) {
+  const std::string text = CommandLineUtf8(name);
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    uint8_t byte = 0;
+    if (!NextUtf8(text, &at, &c)) {
+      *reason = "the name is not valid UTF-8 text";
+      return false;
+    }
+    if (!UnicodeToCp1252(c, &byte)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      *reason = std::string("the name holds a character (") + code +
+                ") that Windows code page 1252 cannot hold";
+      return false;
+    }
+    out.push_back(static_cast<char>(byte));
+  }
+  *stored = out;
+  return true;
+}
+
+std::string NameForDisplay(const std::string& stored) {
+#ifdef _WIN32
+  return stored;
+#else
+  std::string text;
+  for (unsigned char byte : stored) AppendUtf8(Cp1252ToUnicode(byte), &text);
+  return text;
+#endif
+}
 
 void PrintLine(const std::string& text) {
   EndProgress();
@@ -332,13 +409,13 @@ std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra) {
 bool CheckProductNames(const std::vector<std::string>& names, std::string* reason) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (SameFileName(names[i], MainProgramFile)) {
-      *reason = "\"" + names[i] + "\" has the main program's name (" + MainProgramFile +
+      *reason = "\"" + NameForDisplay(names[i]) + "\" has the main program's name (" + MainProgramFile +
                 "): the installer decodes the archive into that file and could not extract it";
       return false;
     }
     for (size_t j = 0; j < i; ++j) {
       if (SameFileName(names[i], names[j])) {
-        *reason = "\"" + names[j] + "\" and \"" + names[i] +
+        *reason = "\"" + NameForDisplay(names[j]) + "\" and \"" + NameForDisplay(names[i]) +
                   "\" name the same file on Windows; one would overwrite the other";
         return false;
       }

@@ -107,7 +107,9 @@ int ListCommand(int argc, char** argv) {
   PrintLine("  #  " + Padded("name", 19, false) + Padded("offset", 12, true) + Padded("size", 12, true));
   for (size_t i = 0; i < trailer.Entries.size(); ++i) {
     const TrailerRecord& entry = trailer.Entries[i];
-    PrintLine(Padded(std::to_string(i + 1), 3, true) + "  " + Padded(entry.Name, 19, false) +
+    // Padded by characters, which are the stored name's bytes.
+    const std::string pad(entry.Name.size() < 19 ? 19 - entry.Name.size() : 0, ' ');
+    PrintLine(Padded(std::to_string(i + 1), 3, true) + "  " + NameForDisplay(entry.Name) + pad +
               Padded(std::to_string(entry.Offset), 12, true) +
               Padded(std::to_string(entry.Size), 12, true));
   }

@@ -54,8 +54,14 @@ std::string OptionValue(const CommandLine& line, const std::string& name,
 // ---- files ----
 // The base name of a path as given (after its last '/' or '\'), bytes unchanged.
 std::string BaseName(const std::string& path);
-// Equal as Windows file names: ASCII letters compared without regard to case.
+// Equal as Windows file names: letters of code page 1252 compared without regard to case.
 bool SameFileName(const std::string& a, const std::string& b);
+// A file's name as the command line gives it (UTF-8; in the Windows build, the ANSI code page)
+// in code page 1252, the form the file list stores. false with *reason when the bytes are not
+// valid UTF-8 or a character has no place in 1252.
+[[nodiscard]] bool NameToCp1252(const std::string& name, std::string* stored, std::string* reason);
+// A stored 1252 name as this system shows text: UTF-8 (the Windows build shows it unchanged).
+std::string NameForDisplay(const std::string& stored);
 // directory + separator + name: on Windows '\\' when directory uses only backslashes, else '/'.
 std::string JoinDir(const std::string& directory, const std::string& name);
 bool IsRegularFile(const std::string& path);

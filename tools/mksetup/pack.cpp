@@ -25,9 +25,14 @@ const char PackHelp[] =
     "                 make N volumes even where SETUP.EXE reads another number (for tests of\n"
     "                 an installer whose disk count is set while it runs); such a set does not\n"
     "                 install\n"
-    "Refuses, writing nothing: no FILE, more than 255, a name over 19 characters or not a plain\n"
-    "file name, two names that differ only in case, a FILE named like the main program, an\n"
-    "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
+    "Names: the file list stores them in Windows code page 1252, converted from UTF-8 (the\n"
+    "Windows build converts from its ANSI code page); a character that 1252 cannot hold is\n"
+    "refused. At most 19 characters, each one byte of 1252. Two names that differ only in the\n"
+    "case of 1252's letters (e with acute and E with acute, say) name the same file.\n"
+    "Refuses, writing nothing: no FILE, more than 255, a name that breaks the rule above or is\n"
+    "not a plain file name (reserved device names count, with any extension: CON, \"CON .txt\",\n"
+    "COM1, LPT with superscript 2, CONIN$), two names of the same file, a FILE named like the\n"
+    "main program, an\n"    "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
     "list, an unreadable input, and a DIR that already holds the files it would write.\n";
 
 // A 3.5-inch high-density floppy disk.
@@ -59,12 +64,13 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   if (!CheckVolumeName(in->Volume, reason)) return false;
   std::vector<std::string> names;
   for (const std::string& file : in->Files) {
-    std::string why;
-    if (CheckEntryName(BaseName(file), &why) != TrailerResult::Ok) {
+    std::string name, why;
+    if (!NameToCp1252(BaseName(file), &name, &why) ||
+        CheckEntryName(name, &why) != TrailerResult::Ok) {
       *reason = file + ": " + why;
       return false;
     }
-    names.push_back(BaseName(file));
+    names.push_back(name);
   }
   if (!CheckProductNames(names, reason)) return false;
 
