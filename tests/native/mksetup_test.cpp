@@ -27,10 +27,12 @@ struct RunResult {
 
 // Runs mksetup in work with 512 MB of address space and 30 s of processor time at most: a
 // command that takes its memory or time from a size it is told, not from its input, fails.
-RunResult RunMksetup(const fs::path& work, const std::string& args) {
+// before: shell commands run first in work.
+RunResult RunMksetup(const fs::path& work, const std::string& args, const std::string& before = "") {
   const fs::path log = work / "mksetup.log";
-  const std::string command = "cd '" + work.string() + "' && ulimit -v 524288 && ulimit -t 30 && '" +
-                              kMksetup + "' " + args + " >'" + log.string() + "' 2>&1";
+  const std::string command = "cd '" + work.string() + "' && " + before +
+                              " ulimit -v 524288 && ulimit -t 30 && '" + kMksetup + "' " + args +
+                              " >'" + log.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(log);
   std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -348,6 +350,43 @@ TEST_F(Mksetup, NamesAreStoredInCodePage1252) {
   EXPECT_EQ(trailer.Entries[0].Name, "\xC4rger-\xDC" "bersicht.txt");
   RunResult list = RunMksetup(work_, "list out/disk1/setup.exe");
   EXPECT_NE(list.Output.find("\xC3\x84rger-\xC3\x9C" "bersicht.txt"), std::string::npos) << list.Output;
+}
+
+// Files that report no size (a /proc file, a pipe) are read to their end.
+TEST_F(Mksetup, PackReadsFilesThatReportNoSizeToTheirEnd) {
+  std::ifstream proc("/proc/version");
+  const std::string version((std::istreambuf_iterator<char>(proc)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(version.empty());
+  ASSERT_EQ(std::system(("mkfifo '" + (work_ / "in/PIPE.DAT").string() + "'").c_str()), 0);
+  std::vector<uint8_t> piped = Content(70000, 8);
+  Put(work_ / "piped", piped);
+  RunResult pack = RunMksetup(work_, kBase + "/proc/version in/PIPE.DAT in/UnInstal.Exe",
+                              "(timeout 20 sh -c 'cat piped > in/PIPE.DAT' >/dev/null 2>&1 &);");
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  std::vector<uint8_t> setup = Bytes(work_ / "out/disk1/setup.exe");
+  SetupTrailer trailer;
+  std::string reason;
+  ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
+            TrailerResult::Ok);
+  EXPECT_EQ(trailer.Entries[0].Size, static_cast<int32_t>(version.size()));
+  EXPECT_EQ(trailer.Entries[1].Size, 70000);
+  EXPECT_EQ(RunMksetup(work_, "verify out").Code, 0);
+}
+
+// A pack that fails while writing leaves nothing it made, its folders included, and says why.
+TEST_F(Mksetup, FailedPackRemovesWhatItMadeAndNamesTheCause) {
+  // Folders that fit, a file path inside them one too long for the system.
+  std::string out = "new";
+  while (out.size() + 250 < 4080) out += "/" + std::string(249, 'd');
+  out += "/" + std::string(4085 - out.size() - 1, 'e');
+  ASSERT_EQ(out.size(), 4085u);
+  RunResult pack = RunMksetup(work_, "pack --setup in/setup.exe --main in/Pelworth.Exe --out " +
+                                         out + " in/HELP.HLP in/UnInstal.Exe");
+  EXPECT_EQ(pack.Code, 1);
+  EXPECT_NE(pack.Output.find("File name too long"), std::string::npos) << pack.Output.substr(4000);
+  EXPECT_EQ(pack.Output.find("full disk"), std::string::npos);
+  EXPECT_NE(pack.Output.find("nothing of the disk set was kept"), std::string::npos);
+  EXPECT_FALSE(fs::exists(work_ / "new"));
 }
 
 TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {

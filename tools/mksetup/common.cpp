@@ -274,9 +274,13 @@ bool FileLength(const std::string& path, uint64_t* length, std::string* reason) 
     *reason = path + ": no such file";
     return false;
   }
-  if (!fs::is_regular_file(p, error)) {
-    *reason = path + ": not a file";
+  if (fs::is_directory(p, error)) {
+    *reason = path + ": a folder, not a file";
     return false;
+  }
+  if (!fs::is_regular_file(p, error)) {
+    *length = 0;  // a pipe or a device: its length shows only when it is read
+    return true;
   }
   uintmax_t size = fs::file_size(p, error);
   if (error) {
@@ -287,17 +291,34 @@ bool FileLength(const std::string& path, uint64_t* length, std::string* reason) 
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason,
+                   uint64_t limit) {
   uint64_t length = 0;
   if (!FileLength(path, &length, reason)) return false;
-  std::ifstream in(fs::path(path), std::ios::binary);
-  if (!in) {
-    *reason = path + ": cannot be opened for reading";
+  if (length > limit) {
+    *reason = path + ": more than the " + std::to_string(limit) + " bytes that fit";
     return false;
   }
-  bytes->resize(static_cast<size_t>(length));
-  in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(length));
-  if (static_cast<uint64_t>(in.gcount()) != length) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    *reason = path + ": cannot be opened for reading (" + std::strerror(errno) + ")";
+    return false;
+  }
+  // To the end, whatever length was reported: /proc files report 0.
+  bytes->clear();
+  bytes->reserve(static_cast<size_t>(length));
+  uint8_t block[65536];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0 && bytes->size() + got <= limit) {
+    bytes->insert(bytes->end(), block, block + got);
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (got > 0) {
+    *reason = path + ": more than the " + std::to_string(limit) + " bytes that fit";
+    return false;
+  }
+  if (failed) {
     *reason = path + ": could not be read whole";
     return false;
   }
@@ -306,17 +327,18 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
 
 bool WriteWholeFile(const std::string& path, const std::vector<const std::vector<uint8_t>*>& parts,
                     std::string* reason) {
-  std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
-  for (const std::vector<uint8_t>* part : parts) {
-    if (!out) break;
-    out.write(reinterpret_cast<const char*>(part->data()), static_cast<std::streamsize>(part->size()));
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  bool ok = out != nullptr;
+  for (size_t i = 0; ok && i < parts.size(); ++i) {
+    ok = std::fwrite(parts[i]->data(), 1, parts[i]->size(), out) == parts[i]->size();
   }
-  out.close();
-  if (!out) {
-    *reason = path + ": cannot be written (a full disk, or no permission?)";
-    return false;
+  int error = ok ? 0 : errno;
+  if (out != nullptr && std::fclose(out) != 0 && ok) {
+    ok = false;
+    error = errno;
   }
-  return true;
+  if (!ok) *reason = path + ": cannot be written (" + std::strerror(error) + ")";
+  return ok;
 }
 
 bool OpenNewFile(const std::string& path, NewFile* file, std::string* reason) {

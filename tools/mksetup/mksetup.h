@@ -65,11 +65,15 @@ std::string NameForDisplay(const std::string& stored);
 // directory + separator + name: on Windows '\\' when directory uses only backslashes, else '/'.
 std::string JoinDir(const std::string& directory, const std::string& name);
 bool IsRegularFile(const std::string& path);
-// The length of a regular file; false with *reason when it is missing or not a file.
+// The length the system reports for a file (0 for a pipe or a device); false with *reason when
+// it is missing or a folder.
 [[nodiscard]] bool FileLength(const std::string& path, uint64_t* length, std::string* reason);
+// Reads a file to its end, whatever length it reports; false with *reason when it cannot be
+// read or holds more than limit bytes.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes,
-                                 std::string* reason);
-// Writes parts one after the other into a new or emptied file; false with *reason on any error.
+                                 std::string* reason, uint64_t limit = UINT64_MAX);
+// Writes parts one after the other into a new or emptied file; false with *reason naming the
+// system's cause on any error.
 [[nodiscard]] bool WriteWholeFile(const std::string& path,
                                   const std::vector<const std::vector<uint8_t>*>& parts,
                                   std::string* reason);

@@ -44,7 +44,8 @@ struct PackInput {
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
   std::vector<std::string> Files;
-  SetupTrailer Trailer;             // entries named by the FILEs' base names
+  std::vector<std::string> Names;   // the FILEs' base names as stored (code page 1252)
+  SetupTrailer Trailer;             // the file list, made once the files are read
   std::vector<uint8_t> SetupBytes;  // SETUP.EXE as it is
   std::vector<uint8_t> Container;   // MAINFILE, then every FILE
 };
@@ -74,26 +75,18 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   }
   if (!CheckProductNames(names, reason)) return false;
 
+  // The lengths the system reports, to refuse an archive too large before reading it; a pipe
+  // or a /proc file reports 0 and is measured when it is read.
   uint64_t total = 0, length = 0;
-  if (!FileLength(in->Main, &length, reason)) return false;
-  if (length == 0) {
-    *reason = in->Main + ": the main program is empty";
-    return false;
-  }
-  in->Trailer.Entries.clear();
   for (size_t i = 0; i <= in->Files.size(); ++i) {
-    if (i > 0 && !FileLength(in->Files[i - 1], &length, reason)) return false;
-    if (total + length > static_cast<uint64_t>(INT32_MAX)) {
+    if (!FileLength(i == 0 ? in->Main : in->Files[i - 1], &length, reason)) return false;
+    total += length;
+    if (total > static_cast<uint64_t>(INT32_MAX)) {
       *reason = "the files add up to more than 2147483647 bytes, more than the installer can unpack";
       return false;
     }
-    if (i > 0) {
-      in->Trailer.Entries.push_back(
-          {names[i - 1], static_cast<int32_t>(total), static_cast<int32_t>(length)});
-    }
-    total += length;
   }
-  in->Trailer.UnpackedSize = static_cast<int32_t>(total);
+  in->Names = names;
 
   SetupTrailer existing;
   bool readable = false;
@@ -139,20 +132,26 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   return true;
 }
 
-// Reads the setup program and the container. The lengths were checked; a file that changed
-// since is caught by the trailer's check below.
+// Reads the setup program and the container, each file to its end, and makes the file list
+// from what was read.
 bool ReadPackInput(PackInput* in, std::string* reason) {
+  // The installer unpacks at most 2147483647 bytes in all.
+  const uint64_t most = static_cast<uint64_t>(INT32_MAX);
   if (!ReadWholeFile(in->Setup, &in->SetupBytes, reason)) return false;
-  if (!ReadWholeFile(in->Main, &in->Container, reason)) return false;
-  for (const std::string& file : in->Files) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(file, &bytes, reason)) return false;
-    in->Container.insert(in->Container.end(), bytes.begin(), bytes.end());
-  }
-  if (in->Container.size() != static_cast<size_t>(in->Trailer.UnpackedSize)) {
-    *reason = "an input file changed its length while it was read";
+  if (!ReadWholeFile(in->Main, &in->Container, reason, most)) return false;
+  if (in->Container.empty()) {
+    *reason = in->Main + ": the main program is empty";
     return false;
   }
+  in->Trailer.Entries.clear();
+  for (size_t i = 0; i < in->Files.size(); ++i) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(in->Files[i], &bytes, reason, most - in->Container.size())) return false;
+    in->Trailer.Entries.push_back({in->Names[i], static_cast<int32_t>(in->Container.size()),
+                                   static_cast<int32_t>(bytes.size())});
+    in->Container.insert(in->Container.end(), bytes.begin(), bytes.end());
+  }
+  in->Trailer.UnpackedSize = static_cast<int32_t>(in->Container.size());
   return true;
 }
 
@@ -160,15 +159,16 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
 // created), so that no half-written set is left.
 bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
                   const std::vector<std::vector<uint8_t>>& volumes, std::string* reason) {
-  std::vector<fs::path> created;  // folders, outermost first
+  std::vector<fs::path> created;  // folders this run made, outermost first
   std::vector<fs::path> written;
   auto makeDir = [&](const std::string& dir) {
     std::error_code error;
-    fs::path p(dir);
-    if (fs::is_directory(p, error)) return true;
-    for (fs::path step : {p.parent_path(), p}) {
-      if (step.empty() || fs::exists(step, error)) continue;
-      if (!fs::create_directories(step, error)) {
+    // One level at a time from the top, each one made here noted for the clean-up.
+    fs::path step;
+    for (const fs::path& part : fs::path(dir)) {
+      step /= part;
+      if (fs::is_directory(step, error)) continue;
+      if (!fs::create_directory(step, error)) {
         *reason = step.string() + ": cannot create the folder (" + error.message() + ")";
         return false;
       }
