@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,47 @@ TEST_F(Mksetup, FailedPackRemovesWhatItMadeAndNamesTheCause) {
   EXPECT_EQ(pack.Output.find("full disk"), std::string::npos);
   EXPECT_NE(pack.Output.find("nothing of the disk set was kept"), std::string::npos);
   EXPECT_FALSE(fs::exists(work_ / "new"));
+}
+
+// Each disk's image, read back with mtools, holds exactly the disk's files, byte for byte, under
+// their own names.
+TEST_F(Mksetup, ImagesHoldTheDisksFiles) {
+  RunResult pack = RunMksetup(work_, std::string(kPack) + " --images");
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  for (int k = 1; k <= DiskCount; ++k) {
+    const std::string disk = "disk" + std::to_string(k);
+    SCOPED_TRACE(disk);
+    EXPECT_EQ(fs::file_size(work_ / "out" / (disk + ".img")), 1474560u);
+    const fs::path back = work_ / "back" / disk;
+    fs::create_directories(back);
+    const std::string copy = "mcopy -n -i 'out/" + disk + ".img' '::*' '" + back.string() + "/'";
+    ASSERT_EQ(std::system(("cd '" + work_.string() + "' && " + copy).c_str()), 0);
+    std::set<std::string> names, namesBack;
+    for (const auto& f : fs::directory_iterator(work_ / "out" / disk)) names.insert(f.path().filename());
+    for (const auto& f : fs::directory_iterator(back)) namesBack.insert(f.path().filename());
+    EXPECT_EQ(namesBack, names);
+    for (const std::string& name : names) {
+      EXPECT_TRUE(Bytes(back / name) == Bytes(work_ / "out" / disk / name)) << name;
+    }
+    const std::string list = "mdir -i 'out/" + disk + ".img' :: > '" + disk + ".dir'";
+    ASSERT_EQ(std::system(("cd '" + work_.string() + "' && " + list).c_str()), 0);
+    std::ifstream dir(work_ / (disk + ".dir"));
+    const std::string listing((std::istreambuf_iterator<char>(dir)), std::istreambuf_iterator<char>());
+    EXPECT_NE(listing.find("Volume in drive : is DISK" + std::to_string(k)), std::string::npos) << listing;
+  }
+}
+
+TEST_F(Mksetup, ImagesRefuseADiskThatDoesNotFit) {
+  std::vector<uint8_t> noise(1500000);
+  uint32_t x = 1;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+  Put(work_ / "in/NOISE.DAT", noise);
+  Put(work_ / "in/setup.exe", SetupProgram(1));
+  RunResult pack = RunMksetup(work_, kBase + "--images in/NOISE.DAT in/UnInstal.Exe");
+  EXPECT_EQ(pack.Code, 1);
+  EXPECT_NE(pack.Output.find("disk1 holds 1"), std::string::npos) << pack.Output;
+  EXPECT_NE(pack.Output.find("a 1.44 MB floppy holds 2847 clusters"), std::string::npos) << pack.Output;
+  EXPECT_FALSE(fs::exists(work_ / "out"));
 }
 
 TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {

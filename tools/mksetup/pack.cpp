@@ -13,7 +13,7 @@ namespace {
 
 const char PackHelp[] =
     "usage: mksetup pack --setup SETUP.EXE --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
-    "                    FILE...\n"
+    "                    [--images] FILE...\n"
     "Makes a disk set in DIR. The archive is MAINFILE followed by every FILE in the order given,\n"
     "compressed and split into N volumes. DIR/disk1 gets a copy of SETUP.EXE with the list of\n"
     "FILEs appended (each named by its base name) and volume 1; DIR/diskK gets volume K. The\n"
@@ -21,6 +21,8 @@ const char PackHelp[] =
     "  --volume NAME  name of volume 1 (default the installer's); volume K ends in .00K\n"
     "  --disks N      volumes, 1 to 4; SETUP.EXE must read that many (default: as many as\n"
     "                 it reads, from the disk count it was built with)\n"
+    "  --images       also write each disk as a 1.44 MB FAT12 floppy image, DIR/disk1.img, ...\n"
+    "                 (refused when a disk does not fit on a floppy)\n"
     "  --any-disk-count\n"
     "                 make N volumes even where SETUP.EXE reads another number (for tests of\n"
     "                 an installer whose disk count is set while it runs); such a set does not\n"
@@ -35,20 +37,22 @@ const char PackHelp[] =
     "main program, an\n"    "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
     "list, an unreadable input, and a DIR that already holds the files it would write.\n";
 
-// A 3.5-inch high-density floppy disk.
-constexpr size_t FloppyDiskBytes = 1457664;
-
 // The inputs of one pack, read and checked.
 struct PackInput {
   std::string Setup, Main, Out, Volume;
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
+  bool Images = false;              // --images
   std::vector<std::string> Files;
   std::vector<std::string> Names;   // the FILEs' base names as stored (code page 1252)
   SetupTrailer Trailer;             // the file list, made once the files are read
   std::vector<uint8_t> SetupBytes;  // SETUP.EXE as it is
   std::vector<uint8_t> Container;   // MAINFILE, then every FILE
 };
+
+std::string ImagePath(const PackInput& in, int k) {
+  return JoinDir(in.Out, "disk" + std::to_string(k) + ".img");
+}
 
 // Everything that can be refused before reading a byte of content: names, counts, lengths, the
 // setup program's own end, and what DIR already holds.
@@ -117,6 +121,7 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
     const std::string disk = JoinDir(in->Out, "disk" + std::to_string(k));
     std::vector<std::string> targets = {JoinDir(disk, VolumeName(in->Volume, k))};
     if (k == 1) targets.push_back(JoinDir(disk, setupName));
+    if (in->Images) targets.push_back(ImagePath(*in, k));
     for (const std::string& target : targets) {
       std::error_code error;
       if (fs::exists(fs::path(target), error)) {
@@ -158,7 +163,8 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
 // Writes the disk set. On any failure removes what it wrote (files, then the folders it
 // created), so that no half-written set is left.
 bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
-                  const std::vector<std::vector<uint8_t>>& volumes, std::string* reason) {
+                  const std::vector<std::vector<uint8_t>>& volumes,
+                  const std::vector<std::vector<uint8_t>>& images, std::string* reason) {
   std::vector<fs::path> created;  // folders this run made, outermost first
   std::vector<fs::path> written;
   auto makeDir = [&](const std::string& dir) {
@@ -187,6 +193,7 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
     ok = makeDir(disk);
     if (ok && k == 1) ok = writeFile(JoinDir(disk, BaseName(in.Setup)), {&in.SetupBytes, &trailerBytes});
     if (ok) ok = writeFile(JoinDir(disk, VolumeName(in.Volume, k)), {&volumes[k - 1]});
+    if (ok && !images.empty()) ok = writeFile(ImagePath(in, k), {&images[k - 1]});
   }
   if (ok) return true;
   std::error_code error;
@@ -217,6 +224,7 @@ bool ReadPackOptions(const CommandLine& line, PackInput* in) {
   }
   in->Disks = static_cast<int>(number);
   in->AnyDiskCount = HasOption(line, "--any-disk-count");
+  in->Images = HasOption(line, "--images");
   if (in->AnyDiskCount && in->Disks == 0) {
     PrintError("--any-disk-count needs --disks");
     return false;
@@ -267,6 +275,35 @@ std::vector<std::vector<uint8_t>> SplitVolumes(const std::vector<uint8_t>& strea
   return volumes;
 }
 
+// The floppy images of the disks (none without --images); false with *reason naming a disk that
+// does not fit.
+bool MakeImages(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
+                const std::vector<std::vector<uint8_t>>& volumes,
+                std::vector<std::vector<uint8_t>>* images, std::string* reason) {
+  for (int k = 1; in.Images && k <= in.Disks; ++k) {
+    std::vector<FloppyFile> files;
+    std::string name, why;
+    if (k == 1) {
+      if (!NameToCp1252(BaseName(in.Setup), &name, &why)) {
+        *reason = in.Setup + ": " + why;
+        return false;
+      }
+      files.push_back({name, {&in.SetupBytes, &trailerBytes}});
+    }
+    if (!NameToCp1252(VolumeName(in.Volume, k), &name, &why)) {
+      *reason = "volume name \"" + in.Volume + "\": " + why;
+      return false;
+    }
+    files.push_back({name, {&volumes[k - 1]}});
+    images->emplace_back();
+    if (!MakeFloppyImage("DISK" + std::to_string(k), files, &images->back(), &why)) {
+      *reason = "disk" + std::to_string(k) + " " + why + "; use more disks (--disks), or no --images";
+      return false;
+    }
+  }
+  return true;
+}
+
 // What was written, and warnings about a set that installs but not as intended.
 void ReportDiskSet(const PackInput& in, size_t streamBytes,
                    const std::vector<std::vector<uint8_t>>& volumes, size_t setupBytes) {
@@ -280,7 +317,8 @@ void ReportDiskSet(const PackInput& in, size_t streamBytes,
     PrintLine("  disk" + std::to_string(k) + "/" + VolumeName(in.Volume, k) + "  " +
               std::to_string(volumes[k - 1].size()) + " bytes");
   }
-  for (int k = 1; k <= in.Disks; ++k) {
+  if (in.Images) PrintLine("floppy images " + ImagePath(in, 1) + " to " + ImagePath(in, in.Disks));
+  for (int k = 1; !in.Images && k <= in.Disks; ++k) {
     size_t disk = volumes[k - 1].size() + (k == 1 ? setupBytes : 0);
     if (disk > FloppyDiskBytes)
       PrintWarning("disk" + std::to_string(k) + " holds " + std::to_string(disk) +
@@ -305,7 +343,7 @@ int PackCommand(int argc, char** argv) {
   CommandLine line;
   int exitCode = ExitOk;
   if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"},
-                    {"--any-disk-count"}, kPackHelp, 0,
+                    {"--any-disk-count", "--images"}, kPackHelp, 0,
                     SIZE_MAX, "FILEs", &line, &exitCode)) {
     return exitCode;
   }
@@ -321,7 +359,9 @@ int PackCommand(int argc, char** argv) {
   }
   const size_t setupBytes = in.SetupBytes.size() + trailerBytes.size();
   const std::vector<std::vector<uint8_t>> volumes = SplitVolumes(stream, in.Disks, setupBytes);
-  if (!WriteDiskSet(in, trailerBytes, volumes, &reason)) {
+  std::vector<std::vector<uint8_t>> images;
+  if (!MakeImages(in, trailerBytes, volumes, &images, &reason) ||
+      !WriteDiskSet(in, trailerBytes, volumes, images, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
