@@ -81,6 +81,7 @@ PY
 # The whole expand command against lhasa on a 5 MB product, started alternately (A B A B) by
 # farm-bench: start-up, reading and writing included. Ours writes its file, lhasa the pipe that
 # farm-bench reads. Quote the median of A/B cpu.
+command -v farm-bench >/dev/null || { echo "farm-bench not found: no side-by-side figure"; exit 0; }
 head -c 5000000 "$work/corpus" > "$work/five"
 cat "$work/corpus" >> "$work/five"
 head -c 5000000 "$work/five" > "$work/five.bin"
