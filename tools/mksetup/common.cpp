@@ -7,7 +7,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
@@ -53,6 +55,7 @@ bool NextUtf8(const std::string& text, size_t* at, char32_t* character) {
   return true;
 }
 
+#ifndef _WIN32
 void AppendUtf8(char32_t c, std::string* text) {
   if (c < 0x80) {
     text->push_back(static_cast<char>(c));
@@ -65,6 +68,7 @@ void AppendUtf8(char32_t c, std::string* text) {
     text->push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
+#endif
 
 // The command line's text as UTF-8.
 std::string CommandLineUtf8(const std::string& text) {
