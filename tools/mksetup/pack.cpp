@@ -169,9 +169,11 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
   std::vector<fs::path> written;
   auto makeDir = [&](const std::string& dir) {
     std::error_code error;
-    // One level at a time from the top, each one made here noted for the clean-up.
-    fs::path step;
-    for (const fs::path& part : fs::path(dir)) {
+    // One level at a time below the root ("/", "C:\\"), each one made here noted for the
+    // clean-up.
+    const fs::path whole(dir);
+    fs::path step = whole.root_path();
+    for (const fs::path& part : whole.relative_path()) {
       step /= part;
       if (fs::is_directory(step, error)) continue;
       if (!fs::create_directory(step, error)) {
