@@ -161,7 +161,7 @@ struct ByteCalls {
   bool GoOn() const { return *KeepGoing != 0; }
 };
 
-constexpr uint32_t kBlockInputBytes = 4096;  // bytes asked of a block source at once
+constexpr uint32_t BlockInputBytes = 4096;  // bytes asked of a block source at once
 
 // The decoder's input from a block source's blocks and its output as runs of the ring, handed
 // over when the ring wraps and at the end (Finish).
@@ -172,14 +172,14 @@ struct BlockCalls {
   int64_t Total = 0;     // bytes the sink may get
   int64_t Handed = 0;    // bytes the sink got
   int64_t Consumed = 0;  // input bytes taken, 0s past the end included
-  unsigned From = kLzhFirstWritePosition;  // ring position of the first byte not handed over
+  unsigned From = LzhFirstWritePosition;  // ring position of the first byte not handed over
   bool Stopped = false;
   const uint8_t* At = nullptr;   // next unread input byte
   const uint8_t* End = nullptr;  // behind the last unread input byte
-  uint8_t Input[kBlockInputBytes];
+  uint8_t Input[BlockInputBytes];
 
   LZH_COLD uint8_t Refill() {
-    const int32_t got = Stopped ? 0 : Source(Context, Input, kBlockInputBytes);
+    const int32_t got = Stopped ? 0 : Source(Context, Input, BlockInputBytes);
     if (got < 0) Stopped = true;
     if (got <= 0) return 0;
     At = Input + 1;
@@ -196,10 +196,10 @@ struct BlockCalls {
       Stopped = true;
     }
     Handed += count > 0 ? count : 0;
-    From = to & kLzhWindowMask;
+    From = to & LzhWindowMask;
   }
   void Put(uint8_t, const uint8_t* ring, unsigned next) {
-    if (next == 0) Hand(ring, kLzhWindowBytes);
+    if (next == 0) Hand(ring, LzhWindowBytes);
   }
   void Finish(const uint8_t* ring, unsigned next) {
     if (next != From) Hand(ring, next);
@@ -283,7 +283,7 @@ int64_t DecodeLoop(LzhDecoderState& st, int32_t total, Io& io) {
     if (c < LzhFirstLengthSymbol) {
       const uint8_t byte = static_cast<uint8_t>(c);
       ring[r] = byte;
-      r = (r + 1) & kLzhWindowMask;
+      r = (r + 1) & LzhWindowMask;
       io.Put(byte, ring, r);
       ++produced;
     } else {
@@ -293,9 +293,9 @@ int64_t DecodeLoop(LzhDecoderState& st, int32_t total, Io& io) {
       for (unsigned k = 0; k < length; ++k) {
         const uint8_t byte = ring[from];
         ring[r] = byte;
-        r = (r + 1) & kLzhWindowMask;
+        r = (r + 1) & LzhWindowMask;
         io.Put(byte, ring, r);
-        from = (from + 1) & kLzhWindowMask;
+        from = (from + 1) & LzhWindowMask;
       }
       produced += length;
     }
@@ -308,11 +308,11 @@ int64_t DecodeLoop(LzhDecoderState& st, int32_t total, Io& io) {
 template <class Io>
 int64_t Decode(int32_t total, Io& io) {
   LzhDecoderState* st = new (std::nothrow) LzhDecoderState;
-  if (st == nullptr) throw ElzhException(kNoMemoryMessage);
-  st->GuardBefore = st->GuardAfter = kGuardValue;
+  if (st == nullptr) throw ElzhException(NoMemoryMessage);
+  st->GuardBefore = st->GuardAfter = GuardValue;
   LzhTreeInit(st->Tree);
   LearnWholeTree(*st);
-  std::memset(st->Ring, kLzhInitialFill, sizeof st->Ring);
+  std::memset(st->Ring, LzhInitialFill, sizeof st->Ring);
   int64_t produced = 0;
   try {
     produced = DecodeLoop(*st, total, io);
@@ -320,9 +320,9 @@ int64_t Decode(int32_t total, Io& io) {
     delete st;
     throw;
   }
-  const bool intact = st->GuardBefore == kGuardValue && st->GuardAfter == kGuardValue;
+  const bool intact = st->GuardBefore == GuardValue && st->GuardAfter == GuardValue;
   delete st;
-  if (!intact) throw ElzhException(kFreeFailedMessage);
+  if (!intact) throw ElzhException(FreeFailedMessage);
   return produced;
 }
 

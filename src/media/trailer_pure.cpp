@@ -74,7 +74,7 @@ bool IsDeviceName(const std::string& name) {
 }
 
 // Unicode of 1252's bytes 0x80-0x9F; the rest of 1252 is Latin-1, byte = character.
-constexpr char16_t kCp1252High[32] = {
+constexpr char16_t Cp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -102,7 +102,7 @@ void StoreInt32(uint8_t* p, int32_t value) {
 }  // namespace
 
 char32_t Cp1252ToUnicode(uint8_t byte) {
-  return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
+  return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : byte;
 }
 
 bool UnicodeToCp1252(char32_t character, uint8_t* byte) {
@@ -111,7 +111,7 @@ bool UnicodeToCp1252(char32_t character, uint8_t* byte) {
     return true;
   }
   for (unsigned i = 0; i < 32; ++i) {
-    if (kCp1252High[i] == character) {
+    if (Cp1252High[i] == character) {
       *byte = static_cast<uint8_t>(0x80 + i);
       return true;
     }
@@ -287,14 +287,14 @@ TrailerResult WriteSetupTrailer(const SetupTrailer& trailer, std::vector<uint8_t
 }
 
 DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size, int32_t* count) {
-  constexpr DiskCountRecord kShape = MakeDiskCountRecord(0);
+  constexpr DiskCountRecord Shape = MakeDiskCountRecord(0);
   int found = 0;
   for (size_t at = 0; at + sizeof(DiskCountRecord) <= size; ++at) {
     const uint8_t* p = static_cast<const uint8_t*>(
-        std::memchr(bytes + at, kShape.Tag[0], size - sizeof(DiskCountRecord) + 1 - at));
+        std::memchr(bytes + at, Shape.Tag[0], size - sizeof(DiskCountRecord) + 1 - at));
     if (p == nullptr) break;
     at = static_cast<size_t>(p - bytes);
-    if (std::memcmp(p, kShape.Tag, sizeof kShape.Tag) != 0) continue;
+    if (std::memcmp(p, Shape.Tag, sizeof Shape.Tag) != 0) continue;
     const int32_t value = LoadInt32(p + 8);
     if (LoadInt32(p + 12) != ~value) continue;
     if (++found == 1) *count = value;

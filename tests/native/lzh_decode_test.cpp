@@ -312,7 +312,7 @@ bool BlockSink(void* context, const uint8_t* bytes, uint32_t count) {
 
 TEST(LzhDecodeBlocks, GivesWhatLzhDecodeGivesForEveryBlockSize) {
   std::vector<ReferenceCase> cases;
-  for (const char* name : kJlhaFixtures) {
+  for (const char* name : JlhaFixtures) {
     const std::vector<uint8_t> original = ReadLzhTestFile(Fixture(name));
     cases.push_back({name, ReadLzhTestFile(Fixture(std::string(name) + ".lh1")),
                      static_cast<int32_t>(original.size()), 0});

@@ -32,7 +32,7 @@ struct RunResult {
 RunResult RunMksetup(const fs::path& work, const std::string& args, const std::string& before = "") {
   const fs::path log = work / "mksetup.log";
   const std::string command = "cd '" + work.string() + "' && " + before +
-                              " ulimit -v 524288 && ulimit -t 30 && '" + kMksetup + "' " + args +
+                              " ulimit -v 524288 && ulimit -t 30 && '" + MksetupPath + "' " + args +
                               " >'" + log.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(log);
@@ -81,13 +81,13 @@ class Mksetup : public testing::Test {
     Work = fs::temp_directory_path() /
             ("mksetup_test_" + std::to_string(::getpid()) + "_" +
              testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(work_);
-    fs::create_directories(work_ / "in");
-    Put(work_ / "in/setup.exe", SetupProgram(DiskCount));
-    Put(work_ / "in/Pelworth.Exe", Content(40000, 2));
-    Put(work_ / "in/HELP.HLP", Content(25000, 3));
-    Put(work_ / "in/empty.txt", {});
-    Put(work_ / "in/UnInstal.Exe", Content(9000, 4));
+    fs::remove_all(Work);
+    fs::create_directories(Work / "in");
+    Put(Work / "in/setup.exe", SetupProgram(DiskCount));
+    Put(Work / "in/Pelworth.Exe", Content(40000, 2));
+    Put(Work / "in/HELP.HLP", Content(25000, 3));
+    Put(Work / "in/empty.txt", {});
+    Put(Work / "in/UnInstal.Exe", Content(9000, 4));
   }
   void TearDown() override { fs::remove_all(Work); }
 
@@ -178,14 +178,14 @@ TEST_F(Mksetup, CompressAndExpandRoundTripAndTruncationFails) {
   RunResult truncated = RunMksetup(Work, "expand cut.lz cut.out 50000");
   EXPECT_EQ(truncated.Code, 1);
   EXPECT_NE(truncated.Output.find("ends too early"), std::string::npos) << truncated.Output;
-  EXPECT_FALSE(fs::exists(work_ / "cut.out"));
+  EXPECT_FALSE(fs::exists(Work / "cut.out"));
 
   // One byte told to give the largest size: it runs out at once.
-  Put(work_ / "one.lz", {0x42});
-  RunResult huge = RunMksetup(work_, "expand one.lz one.out 2147483647");
+  Put(Work / "one.lz", {0x42});
+  RunResult huge = RunMksetup(Work, "expand one.lz one.out 2147483647");
   EXPECT_EQ(huge.Code, 1);
   EXPECT_NE(huge.Output.find("ends too early"), std::string::npos) << huge.Output;
-  EXPECT_FALSE(fs::exists(work_ / "one.out"));
+  EXPECT_FALSE(fs::exists(Work / "one.out"));
 }
 
 // A damage done to a packed disk set, and what verify must say.
@@ -265,25 +265,25 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
       {"no file", nullptr, Base, "no FILE"},
       {"name of 20 characters", file("ABCDEFGHIJKLMNOP.EXE", 10), Base + "x/ABCDEFGHIJKLMNOP.EXE",
        "20 characters"},
-      {"name with a trailing dot", file("README.", 10), kBase + "x/README.", "ends with a dot"},
-      {"name with a star", file("A*B", 10), kBase + "'x/A*B'", "'*'"},
-      {"device name", file("AUX.DLL", 10), kBase + "x/AUX.DLL", "device"},
-      {"device name with a space before the dot", file("CON .txt", 10), kBase + "'x/CON .txt'",
+      {"name with a trailing dot", file("README.", 10), Base + "x/README.", "ends with a dot"},
+      {"name with a star", file("A*B", 10), Base + "'x/A*B'", "'*'"},
+      {"device name", file("AUX.DLL", 10), Base + "x/AUX.DLL", "device"},
+      {"device name with a space before the dot", file("CON .txt", 10), Base + "'x/CON .txt'",
        "device"},
-      {"device name with a superscript", file("LPT\xC2\xB2.txt", 10), kBase + "x/LPT\xC2\xB2.txt",
+      {"device name with a superscript", file("LPT\xC2\xB2.txt", 10), Base + "x/LPT\xC2\xB2.txt",
        "device"},
       {"same name but for the case of an accented letter",
        [](const fs::path& work) {
          Put(work / "x/\xC3\xA9.txt", Content(10, 5));
          Put(work / "x/\xC3\x89.txt", Content(10, 6));
        },
-       kBase + "x/\xC3\xA9.txt x/\xC3\x89.txt", "name the same file"},
-      {"a character outside code page 1252", file("\xCE\xA9.txt", 10), kBase + "x/\xCE\xA9.txt",
+       Base + "x/\xC3\xA9.txt x/\xC3\x89.txt", "name the same file"},
+      {"a character outside code page 1252", file("\xCE\xA9.txt", 10), Base + "x/\xCE\xA9.txt",
        "(U+03A9) that Windows code page 1252 cannot hold"},
-      {"a name that is not UTF-8", file("\xFF.txt", 10), kBase + "x/\xFF.txt", "not valid UTF-8"},
+      {"a name that is not UTF-8", file("\xFF.txt", 10), Base + "x/\xFF.txt", "not valid UTF-8"},
       {"20 characters in code page 1252", file("\xC3\x84rger-\xC3\x9C" "bersichte.txt", 10),
-       kBase + "x/\xC3\x84rger-\xC3\x9C" "bersichte.txt", "20 characters"},
-      {"same name but for case", file("help.hlp", 10), kBase + "in/HELP.HLP x/help.hlp",
+       Base + "x/\xC3\x84rger-\xC3\x9C" "bersichte.txt", "20 characters"},
+      {"same name but for case", file("help.hlp", 10), Base + "in/HELP.HLP x/help.hlp",
        "name the same file"},
       {"named like the main program", file("PELWORTH.EXE", 10), Base + "in/HELP.HLP x/PELWORTH.EXE",
        "main program"},
@@ -314,16 +314,16 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
          Put(work / "x/BIG.DAT", {});
          fs::resize_file(work / "x/BIG.DAT", 0x7FFFFFF0u);  // sparse: nothing is read
        },
-       kBase + "in/HELP.HLP x/BIG.DAT", "more than 2147483647 bytes"},
-      {"five disks", nullptr, kBase + "--disks 5 in/HELP.HLP", "1 to 4"},
-      {"more disks than the setup program reads", nullptr, kBase + "--disks 4 in/HELP.HLP",
+       Base + "in/HELP.HLP x/BIG.DAT", "more than 2147483647 bytes"},
+      {"five disks", nullptr, Base + "--disks 5 in/HELP.HLP", "1 to 4"},
+      {"more disks than the setup program reads", nullptr, Base + "--disks 4 in/HELP.HLP",
        "reads 3 disks (its disk count is 3), not 4"},
       {"setup program without a disk count",
        [](const fs::path& work) { Put(work / "x/setup.exe", Content(3000, 1)); },
        "pack --setup x/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP",
        "no disk-count record"},
-      {"volume name with a folder", nullptr, kBase + "--volume sub/V.001 in/HELP.HLP", "'/'"},
-      {"unknown option", nullptr, kBase + "--fast in/HELP.HLP", "unknown option --fast"},
+      {"volume name with a folder", nullptr, Base + "--volume sub/V.001 in/HELP.HLP", "'/'"},
+      {"unknown option", nullptr, Base + "--fast in/HELP.HLP", "unknown option --fast"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -339,17 +339,17 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
 
 TEST_F(Mksetup, NamesAreStoredInCodePage1252) {
   // 19 characters, 21 bytes of UTF-8.
-  Put(work_ / "in/\xC3\x84rger-\xC3\x9C" "bersicht.txt", Content(500, 7));
-  RunResult pack = RunMksetup(work_, kBase + "'in/\xC3\x84rger-\xC3\x9C" "bersicht.txt' in/UnInstal.Exe");
+  Put(Work / "in/\xC3\x84rger-\xC3\x9C" "bersicht.txt", Content(500, 7));
+  RunResult pack = RunMksetup(Work, Base + "'in/\xC3\x84rger-\xC3\x9C" "bersicht.txt' in/UnInstal.Exe");
   ASSERT_EQ(pack.Code, 0) << pack.Output;
-  std::vector<uint8_t> setup = Bytes(work_ / "out/disk1/setup.exe");
+  std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
   SetupTrailer trailer;
   std::string reason;
   ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
             TrailerResult::Ok)
       << reason;
   EXPECT_EQ(trailer.Entries[0].Name, "\xC4rger-\xDC" "bersicht.txt");
-  RunResult list = RunMksetup(work_, "list out/disk1/setup.exe");
+  RunResult list = RunMksetup(Work, "list out/disk1/setup.exe");
   EXPECT_NE(list.Output.find("\xC3\x84rger-\xC3\x9C" "bersicht.txt"), std::string::npos) << list.Output;
 }
 
@@ -358,20 +358,20 @@ TEST_F(Mksetup, PackReadsFilesThatReportNoSizeToTheirEnd) {
   std::ifstream proc("/proc/version");
   const std::string version((std::istreambuf_iterator<char>(proc)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(version.empty());
-  ASSERT_EQ(std::system(("mkfifo '" + (work_ / "in/PIPE.DAT").string() + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("mkfifo '" + (Work / "in/PIPE.DAT").string() + "'").c_str()), 0);
   std::vector<uint8_t> piped = Content(70000, 8);
-  Put(work_ / "piped", piped);
-  RunResult pack = RunMksetup(work_, kBase + "/proc/version in/PIPE.DAT in/UnInstal.Exe",
+  Put(Work / "piped", piped);
+  RunResult pack = RunMksetup(Work, Base + "/proc/version in/PIPE.DAT in/UnInstal.Exe",
                               "(timeout 20 sh -c 'cat piped > in/PIPE.DAT' >/dev/null 2>&1 &);");
   ASSERT_EQ(pack.Code, 0) << pack.Output;
-  std::vector<uint8_t> setup = Bytes(work_ / "out/disk1/setup.exe");
+  std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
   SetupTrailer trailer;
   std::string reason;
   ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
             TrailerResult::Ok);
   EXPECT_EQ(trailer.Entries[0].Size, static_cast<int32_t>(version.size()));
   EXPECT_EQ(trailer.Entries[1].Size, 70000);
-  EXPECT_EQ(RunMksetup(work_, "verify out").Code, 0);
+  EXPECT_EQ(RunMksetup(Work, "verify out").Code, 0);
 }
 
 // A pack that fails while writing leaves nothing it made, its folders included, and says why.
@@ -381,38 +381,38 @@ TEST_F(Mksetup, FailedPackRemovesWhatItMadeAndNamesTheCause) {
   while (out.size() + 250 < 4080) out += "/" + std::string(249, 'd');
   out += "/" + std::string(4085 - out.size() - 1, 'e');
   ASSERT_EQ(out.size(), 4085u);
-  RunResult pack = RunMksetup(work_, "pack --setup in/setup.exe --main in/Pelworth.Exe --out " +
+  RunResult pack = RunMksetup(Work, "pack --setup in/setup.exe --main in/Pelworth.Exe --out " +
                                          out + " in/HELP.HLP in/UnInstal.Exe");
   EXPECT_EQ(pack.Code, 1);
   EXPECT_NE(pack.Output.find("File name too long"), std::string::npos) << pack.Output.substr(4000);
   EXPECT_EQ(pack.Output.find("full disk"), std::string::npos);
   EXPECT_NE(pack.Output.find("nothing of the disk set was kept"), std::string::npos);
-  EXPECT_FALSE(fs::exists(work_ / "new"));
+  EXPECT_FALSE(fs::exists(Work / "new"));
 }
 
 // Each disk's image, read back with mtools, holds exactly the disk's files, byte for byte, under
 // their own names.
 TEST_F(Mksetup, ImagesHoldTheDisksFiles) {
-  RunResult pack = RunMksetup(work_, std::string(kPack) + " --images");
+  RunResult pack = RunMksetup(Work, std::string(Pack) + " --images");
   ASSERT_EQ(pack.Code, 0) << pack.Output;
   for (int k = 1; k <= DiskCount; ++k) {
     const std::string disk = "disk" + std::to_string(k);
     SCOPED_TRACE(disk);
-    EXPECT_EQ(fs::file_size(work_ / "out" / (disk + ".img")), 1474560u);
-    const fs::path back = work_ / "back" / disk;
+    EXPECT_EQ(fs::file_size(Work / "out" / (disk + ".img")), 1474560u);
+    const fs::path back = Work / "back" / disk;
     fs::create_directories(back);
     const std::string copy = "mcopy -n -i 'out/" + disk + ".img' '::*' '" + back.string() + "/'";
-    ASSERT_EQ(std::system(("cd '" + work_.string() + "' && " + copy).c_str()), 0);
+    ASSERT_EQ(std::system(("cd '" + Work.string() + "' && " + copy).c_str()), 0);
     std::set<std::string> names, namesBack;
-    for (const auto& f : fs::directory_iterator(work_ / "out" / disk)) names.insert(f.path().filename());
+    for (const auto& f : fs::directory_iterator(Work / "out" / disk)) names.insert(f.path().filename());
     for (const auto& f : fs::directory_iterator(back)) namesBack.insert(f.path().filename());
     EXPECT_EQ(namesBack, names);
     for (const std::string& name : names) {
-      EXPECT_TRUE(Bytes(back / name) == Bytes(work_ / "out" / disk / name)) << name;
+      EXPECT_TRUE(Bytes(back / name) == Bytes(Work / "out" / disk / name)) << name;
     }
     const std::string list = "mdir -i 'out/" + disk + ".img' :: > '" + disk + ".dir'";
-    ASSERT_EQ(std::system(("cd '" + work_.string() + "' && " + list).c_str()), 0);
-    std::ifstream dir(work_ / (disk + ".dir"));
+    ASSERT_EQ(std::system(("cd '" + Work.string() + "' && " + list).c_str()), 0);
+    std::ifstream dir(Work / (disk + ".dir"));
     const std::string listing((std::istreambuf_iterator<char>(dir)), std::istreambuf_iterator<char>());
     EXPECT_NE(listing.find("Volume in drive : is DISK" + std::to_string(k)), std::string::npos) << listing;
   }
@@ -422,13 +422,13 @@ TEST_F(Mksetup, ImagesRefuseADiskThatDoesNotFit) {
   std::vector<uint8_t> noise(1500000);
   uint32_t x = 1;
   for (uint8_t& b : noise) b = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
-  Put(work_ / "in/NOISE.DAT", noise);
-  Put(work_ / "in/setup.exe", SetupProgram(1));
-  RunResult pack = RunMksetup(work_, kBase + "--images in/NOISE.DAT in/UnInstal.Exe");
+  Put(Work / "in/NOISE.DAT", noise);
+  Put(Work / "in/setup.exe", SetupProgram(1));
+  RunResult pack = RunMksetup(Work, Base + "--images in/NOISE.DAT in/UnInstal.Exe");
   EXPECT_EQ(pack.Code, 1);
   EXPECT_NE(pack.Output.find("disk1 holds 1"), std::string::npos) << pack.Output;
   EXPECT_NE(pack.Output.find("a 1.44 MB floppy holds 2847 clusters"), std::string::npos) << pack.Output;
-  EXPECT_FALSE(fs::exists(work_ / "out"));
+  EXPECT_FALSE(fs::exists(Work / "out"));
 }
 
 TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {
@@ -441,7 +441,7 @@ TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {
 }
 
 TEST_F(Mksetup, PackWarnsWithoutUninstaller) {
-  RunResult pack = RunMksetup(work_, kBase + "in/HELP.HLP");
+  RunResult pack = RunMksetup(Work, Base + "in/HELP.HLP");
   ASSERT_EQ(pack.Code, 0) << pack.Output;
   EXPECT_NE(pack.Output.find("warning: none of the files is UnInstal.Exe"), std::string::npos)
       << pack.Output;
@@ -456,7 +456,7 @@ TEST_F(Mksetup, PackWarnsWithoutUninstaller) {
 struct DiskCountCase {
   const char* Label;
   int32_t DiskCount;                                 // of the setup program
-  const char* PackArgs;                              // after kBase
+  const char* PackArgs;                              // after Base
   std::function<void(const fs::path& out)> Change;   // may be empty
   int Volumes;                                       // made by pack
   int VerifyCode;
@@ -477,15 +477,15 @@ TEST_F(Mksetup, DiskSetFollowsTheSetupProgramsDiskCount) {
   };
   for (const DiskCountCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    fs::remove_all(work_ / "out");
-    Put(work_ / "in/setup.exe", SetupProgram(c.DiskCount));
-    RunResult pack = RunMksetup(work_, kBase + c.PackArgs + "in/HELP.HLP in/UnInstal.Exe");
+    fs::remove_all(Work / "out");
+    Put(Work / "in/setup.exe", SetupProgram(c.DiskCount));
+    RunResult pack = RunMksetup(Work, Base + c.PackArgs + "in/HELP.HLP in/UnInstal.Exe");
     ASSERT_EQ(pack.Code, 0) << pack.Output;
     for (int k = 1; k <= 4; ++k) {
-      EXPECT_EQ(fs::exists(work_ / ("out/disk" + std::to_string(k))), k <= c.Volumes) << k;
+      EXPECT_EQ(fs::exists(Work / ("out/disk" + std::to_string(k))), k <= c.Volumes) << k;
     }
-    if (c.Change) c.Change(work_ / "out");
-    RunResult verify = RunMksetup(work_, "verify out");
+    if (c.Change) c.Change(Work / "out");
+    RunResult verify = RunMksetup(Work, "verify out");
     EXPECT_EQ(verify.Code, c.VerifyCode) << verify.Output;
     EXPECT_NE(verify.Output.find(c.Says), std::string::npos) << verify.Output;
   }

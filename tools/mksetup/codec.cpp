@@ -28,7 +28,7 @@ struct DecodeRun {
 
 // A complete stream makes the decoder ask once past its end; the second time it is stopped,
 // as the installer's source stops it.
-constexpr int kEmptyAnswersOfCompleteStream = 1;
+constexpr int EmptyAnswersOfCompleteStream = 1;
 
 int32_t RunSource(void* context, uint8_t* buffer, uint32_t capacity) {
   DecodeRun& run = *static_cast<DecodeRun*>(context);
@@ -38,7 +38,7 @@ int32_t RunSource(void* context, uint8_t* buffer, uint32_t capacity) {
     run.Report->StreamBytes += static_cast<uint64_t>(got);
     return static_cast<int32_t>(got);
   }
-  return ++run.EmptyAnswers > kEmptyAnswersOfCompleteStream ? -1 : 0;
+  return ++run.EmptyAnswers > EmptyAnswersOfCompleteStream ? -1 : 0;
 }
 
 bool RunSink(void* context, const uint8_t* bytes, uint32_t count) {
@@ -180,7 +180,7 @@ int CompressCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, {}, kCompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, {}, CompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
     return exitCode;
   }
   std::vector<uint8_t> data, stream;
@@ -198,7 +198,7 @@ int ExpandCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, {}, kExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, {}, ExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
     return exitCode;
   }
   int64_t size = 0;

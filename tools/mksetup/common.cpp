@@ -48,8 +48,8 @@ bool NextUtf8(const std::string& text, size_t* at, char32_t* character) {
     if ((next & 0xC0) != 0x80) return false;
     c = c << 6 | (next & 0x3F);
   }
-  static const char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  static const char32_t Least[] = {0, 0x80, 0x800, 0x10000};
+  if (c < Least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
   *at += static_cast<size_t>(extra) + 1;
   *character = c;
   return true;

@@ -16,22 +16,22 @@
 
 namespace {
 
-constexpr size_t kSectorBytes = 512;
-constexpr size_t kSectors = 2880;       // 80 tracks, 2 heads, 18 sectors
-constexpr size_t kFatSectors = 9;
-constexpr size_t kFatCount = 2;
-constexpr size_t kRootEntries = 224;
-constexpr size_t kEntryBytes = 32;
-constexpr size_t kFirstFatSector = 1;
-constexpr size_t kRootSector = kFirstFatSector + kFatCount * kFatSectors;        // 19
-constexpr size_t kDataSector = kRootSector + kRootEntries * kEntryBytes / kSectorBytes;  // 33
-constexpr size_t kClusters = kSectors - kDataSector;                             // 2847
-constexpr uint8_t kMediaByte = 0xF0;
-constexpr uint16_t kEndOfChain = 0xFFF;
-constexpr uint16_t kFileDate = (1997 - 1980) << 9 | 6 << 5 | 1;  // 1 June 1997: the same image every time
-constexpr size_t kLongNameChars = 13;   // UTF-16 characters per long-name entry
+constexpr size_t SectorBytes = 512;
+constexpr size_t Sectors = 2880;       // 80 tracks, 2 heads, 18 sectors
+constexpr size_t FatSectors = 9;
+constexpr size_t FatCount = 2;
+constexpr size_t RootEntries = 224;
+constexpr size_t EntryBytes = 32;
+constexpr size_t FirstFatSector = 1;
+constexpr size_t RootSector = FirstFatSector + FatCount * FatSectors;        // 19
+constexpr size_t DataSector = RootSector + RootEntries * EntryBytes / SectorBytes;  // 33
+constexpr size_t Clusters = Sectors - DataSector;                             // 2847
+constexpr uint8_t MediaByte = 0xF0;
+constexpr uint16_t EndOfChain = 0xFFF;
+constexpr uint16_t FileDate = (1997 - 1980) << 9 | 6 << 5 | 1;  // 1 June 1997: the same image every time
+constexpr size_t LongNameChars = 13;   // UTF-16 characters per long-name entry
 
-static_assert(kClusters * kSectorBytes == FloppyDiskBytes, "the clusters are the floppy's room");
+static_assert(Clusters * SectorBytes == FloppyDiskBytes, "the clusters are the floppy's room");
 
 void Put16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -60,7 +60,7 @@ size_t FileBytes(const FloppyFile& file) {
   return bytes;
 }
 
-size_t ClustersOf(size_t bytes) { return (bytes + kSectorBytes - 1) / kSectorBytes; }
+size_t ClustersOf(size_t bytes) { return (bytes + SectorBytes - 1) / SectorBytes; }
 
 // The 11-byte short name: the name in upper case when it has the 8.3 shape and plain
 // characters, else its plain characters cut down with a ~n tail. *exact: the short name says all
@@ -112,17 +112,17 @@ uint8_t ShortNameChecksum(const std::string& shortName) {
 std::vector<uint8_t> LongNameEntries(const std::string& name, uint8_t checksum) {
   std::vector<char16_t> chars;
   for (unsigned char c : name) chars.push_back(static_cast<char16_t>(Cp1252ToUnicode(c)));
-  const size_t count = (chars.size() + kLongNameChars - 1) / kLongNameChars;
+  const size_t count = (chars.size() + LongNameChars - 1) / LongNameChars;
   chars.push_back(0);
-  chars.resize(count * kLongNameChars, 0xFFFF);
-  static const uint8_t kSlots[kLongNameChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
-  std::vector<uint8_t> entries(count * kEntryBytes, 0);
+  chars.resize(count * LongNameChars, 0xFFFF);
+  static const uint8_t Slots[LongNameChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+  std::vector<uint8_t> entries(count * EntryBytes, 0);
   for (size_t k = 0; k < count; ++k) {
-    uint8_t* e = entries.data() + (count - 1 - k) * kEntryBytes;
+    uint8_t* e = entries.data() + (count - 1 - k) * EntryBytes;
     e[0] = static_cast<uint8_t>((k + 1) | (k + 1 == count ? 0x40 : 0));
     e[11] = 0x0F;  // the long-name attribute
     e[13] = checksum;
-    for (size_t i = 0; i < kLongNameChars; ++i) Put16(e + kSlots[i], chars[k * kLongNameChars + i]);
+    for (size_t i = 0; i < LongNameChars; ++i) Put16(e + Slots[i], chars[k * LongNameChars + i]);
   }
   return entries;
 }
@@ -136,25 +136,25 @@ bool MakeFloppyImage(const std::string& label, const std::vector<FloppyFile>& fi
     bytes += FileBytes(file);
     clusters += ClustersOf(FileBytes(file));
   }
-  if (clusters > kClusters) {
+  if (clusters > Clusters) {
     *reason = "holds " + std::to_string(bytes) + " bytes in " + std::to_string(clusters) +
-              " clusters of 512; a 1.44 MB floppy holds " + std::to_string(kClusters) +
+              " clusters of 512; a 1.44 MB floppy holds " + std::to_string(Clusters) +
               " clusters (" + std::to_string(FloppyDiskBytes) + " bytes)";
     return false;
   }
-  std::vector<uint8_t> out(kSectors * kSectorBytes, 0);
+  std::vector<uint8_t> out(Sectors * SectorBytes, 0);
   uint8_t* boot = out.data();
-  static const uint8_t kJump[3] = {0xEB, 0x3C, 0x90};
-  std::memcpy(boot, kJump, 3);
+  static const uint8_t Jump[3] = {0xEB, 0x3C, 0x90};
+  std::memcpy(boot, Jump, 3);
   std::memcpy(boot + 3, "MKSETUP ", 8);
-  Put16(boot + 11, kSectorBytes);
+  Put16(boot + 11, SectorBytes);
   boot[13] = 1;  // sectors per cluster
-  Put16(boot + 14, kFirstFatSector);
-  boot[16] = kFatCount;
-  Put16(boot + 17, kRootEntries);
-  Put16(boot + 19, kSectors);
-  boot[21] = kMediaByte;
-  Put16(boot + 22, kFatSectors);
+  Put16(boot + 14, FirstFatSector);
+  boot[16] = FatCount;
+  Put16(boot + 17, RootEntries);
+  Put16(boot + 19, Sectors);
+  boot[21] = MediaByte;
+  Put16(boot + 22, FatSectors);
   Put16(boot + 24, 18);  // sectors per track
   Put16(boot + 26, 2);   // heads
   boot[38] = 0x29;       // the extended fields below are there
@@ -168,11 +168,11 @@ bool MakeFloppyImage(const std::string& label, const std::vector<FloppyFile>& fi
   boot[510] = 0x55;
   boot[511] = 0xAA;
 
-  uint8_t* fat = out.data() + kFirstFatSector * kSectorBytes;
-  SetFatEntry(fat, 0, 0xF00 | kMediaByte);
-  SetFatEntry(fat, 1, kEndOfChain);
+  uint8_t* fat = out.data() + FirstFatSector * SectorBytes;
+  SetFatEntry(fat, 0, 0xF00 | MediaByte);
+  SetFatEntry(fat, 1, EndOfChain);
   std::vector<uint8_t> root;
-  std::vector<uint8_t> entry(kEntryBytes, 0);
+  std::vector<uint8_t> entry(EntryBytes, 0);
   std::memcpy(entry.data(), paddedLabel.data(), 11);
   entry[11] = 0x08;  // volume label
   root.insert(root.end(), entry.begin(), entry.end());
@@ -190,28 +190,28 @@ bool MakeFloppyImage(const std::string& label, const std::vector<FloppyFile>& fi
     std::fill(entry.begin(), entry.end(), 0);
     std::memcpy(entry.data(), shortName.data(), 11);
     entry[11] = 0x20;  // archive
-    Put16(entry.data() + 16, kFileDate);  // created
-    Put16(entry.data() + 18, kFileDate);  // last read
-    Put16(entry.data() + 24, kFileDate);  // written
+    Put16(entry.data() + 16, FileDate);  // created
+    Put16(entry.data() + 18, FileDate);  // last read
+    Put16(entry.data() + 24, FileDate);  // written
     Put16(entry.data() + 26, count > 0 ? static_cast<uint32_t>(next) : 0);
     Put32(entry.data() + 28, static_cast<uint32_t>(size));
     root.insert(root.end(), entry.begin(), entry.end());
-    uint8_t* data = out.data() + (kDataSector + next - 2) * kSectorBytes;
+    uint8_t* data = out.data() + (DataSector + next - 2) * SectorBytes;
     for (const std::vector<uint8_t>* part : file.Parts) {
       if (!part->empty()) std::memcpy(data, part->data(), part->size());
       data += part->size();
     }
     for (size_t k = 0; k < count; ++k) {
-      SetFatEntry(fat, next + k, k + 1 == count ? kEndOfChain : static_cast<uint16_t>(next + k + 1));
+      SetFatEntry(fat, next + k, k + 1 == count ? EndOfChain : static_cast<uint16_t>(next + k + 1));
     }
     next += count;
   }
-  if (root.size() > kRootEntries * kEntryBytes) {
-    *reason = "has more names than its root folder's " + std::to_string(kRootEntries) + " entries hold";
+  if (root.size() > RootEntries * EntryBytes) {
+    *reason = "has more names than its root folder's " + std::to_string(RootEntries) + " entries hold";
     return false;
   }
-  std::memcpy(out.data() + kRootSector * kSectorBytes, root.data(), root.size());
-  std::memcpy(fat + kFatSectors * kSectorBytes, fat, kFatSectors * kSectorBytes);
+  std::memcpy(out.data() + RootSector * SectorBytes, root.data(), root.size());
+  std::memcpy(fat + FatSectors * SectorBytes, fat, FatSectors * SectorBytes);
   *image = std::move(out);
   return true;
 }

@@ -94,7 +94,7 @@ int ListCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, {}, kListHelp, 1, 1, "one SETUP.EXE", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, {}, ListHelp, 1, 1, "one SETUP.EXE", &line, &exitCode)) {
     return exitCode;
   }
   const std::string& setup = line.Operands[0];
@@ -122,7 +122,7 @@ int VerifyCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--volume"}, {}, kVerifyHelp, 1, 1, "one DIR", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {"--volume"}, {}, VerifyHelp, 1, 1, "one DIR", &line, &exitCode)) {
     return exitCode;
   }
   const std::string& dir = line.Operands[0];

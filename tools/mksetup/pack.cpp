@@ -213,7 +213,7 @@ bool ReadPackOptions(const CommandLine& line, PackInput* in) {
   in->Volume = OptionValue(line, "--volume", VolumeFile);
   in->Files = line.Operands;
   if (in->Setup.empty() || in->Main.empty() || in->Out.empty()) {
-    PrintError(std::string("pack needs --setup, --main and --out\n") + kPackHelp);
+    PrintError(std::string("pack needs --setup, --main and --out\n") + PackHelp);
     return false;
   }
   const std::string disks = OptionValue(line, "--disks", "");
@@ -345,7 +345,7 @@ int PackCommand(int argc, char** argv) {
   CommandLine line;
   int exitCode = ExitOk;
   if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"},
-                    {"--any-disk-count", "--images"}, kPackHelp, 0,
+                    {"--any-disk-count", "--images"}, PackHelp, 0,
                     SIZE_MAX, "FILEs", &line, &exitCode)) {
     return exitCode;
   }
