@@ -1,5 +1,6 @@
 #include "media/trailer_pure.h"
 
+#include <cstring>
 #include <utility>
 
 TrailerEntry* FileTable = nullptr;
