@@ -286,14 +286,16 @@ TrailerResult WriteSetupTrailer(const SetupTrailer& trailer, std::vector<uint8_t
 }
 
 DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size, int32_t* count) {
-  constexpr DiskCountRecord Shape = MakeDiskCountRecord(0);
+  // The tag's two parts apart: a whole record here would be found in a program that links this.
+  static const char TagStart[] = "HvDisks";
+  const uint8_t tagEnd = MakeDiskCountRecord(0).Tag[7];
   int found = 0;
   for (size_t at = 0; at + sizeof(DiskCountRecord) <= size; ++at) {
     const uint8_t* p = static_cast<const uint8_t*>(
-        std::memchr(bytes + at, Shape.Tag[0], size - sizeof(DiskCountRecord) + 1 - at));
+        std::memchr(bytes + at, TagStart[0], size - sizeof(DiskCountRecord) + 1 - at));
     if (p == nullptr) break;
     at = static_cast<size_t>(p - bytes);
-    if (std::memcmp(p, Shape.Tag, sizeof Shape.Tag) != 0) continue;
+    if (std::memcmp(p, TagStart, 7) != 0 || p[7] != tagEnd) continue;
     const int32_t value = LoadInt32(p + 8);
     if (LoadInt32(p + 12) != ~value) continue;
     if (++found == 1) *count = value;

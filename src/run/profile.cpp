@@ -10,7 +10,9 @@ extern const DiskCountRecord InstallerDiskCount = MakeDiskCountRecord(3);
 Colour TopColour = 0x00FF0000;
 Colour BottomColour = 0x00000000;
 Colour TitleColour = 0x0000FFFF;
-int32_t DiskCount = InstallerDiskCount.Count;
+// Read from the record at start-up, not folded at build time: a record that nothing reads would
+// be dropped by the linker.
+int32_t DiskCount = *static_cast<const volatile int32_t*>(&InstallerDiskCount.Count);
 std::string GroupName = "Marrowgate";
 std::string ProductName = "Marrowgate";
 std::string MainProgramFile = "Pelworth.Exe";

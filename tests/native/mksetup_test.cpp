@@ -21,6 +21,14 @@ namespace {
 
 const std::string MksetupPath = HV_BINARY_DIR "/tools/mksetup/mksetup";
 
+// AddressSanitizer reserves terabytes of address space for its shadow, so a sanitized mksetup
+// runs without the address-space limit (the sanitizer catches its own excess instead).
+#if defined(__SANITIZE_ADDRESS__)
+const char MemoryLimit[] = "";
+#else
+const char MemoryLimit[] = " ulimit -v 524288 &&";
+#endif
+
 struct RunResult {
   int Code;
   std::string Output;  // stdout and stderr together
@@ -32,7 +40,8 @@ struct RunResult {
 RunResult RunMksetup(const fs::path& work, const std::string& args, const std::string& before = "") {
   const fs::path log = work / "mksetup.log";
   const std::string command = "cd '" + work.string() + "' && " + before +
-                              " ulimit -v 524288 && ulimit -t 30 && '" + MksetupPath + "' " + args +
+                              MemoryLimit +
+                              " ulimit -t 30 && '" + MksetupPath + "' " + args +
                               " >'" + log.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(log);
