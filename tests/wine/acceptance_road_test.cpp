@@ -31,7 +31,7 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   EXPECT_EQ(AnswerProductBox(VK_RETURN), FinalQuestion) << "Enter answers Yes";
   DWORD code = 1;
   ASSERT_TRUE(WaitExit(Setup, 30000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(code, 0u) << "installed: " << DescribeExitCode(code);
 
   HWND product = WaitProductWindow(30000);
   ASSERT_NE(product, nullptr) << "the product did not start";
@@ -105,7 +105,9 @@ TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(PressUntilGone(group, VK_RETURN));
   EXPECT_EQ(AnswerProductBox(VK_RETURN), FinalQuestion);
-  ASSERT_TRUE(WaitExit(Setup, 30000));
+  DWORD code = 1;
+  ASSERT_TRUE(WaitExit(Setup, 30000, &code));
+  EXPECT_EQ(code, 0u) << "installed: " << DescribeExitCode(code);
   HWND product = WaitProductWindow(30000);
   ASSERT_NE(product, nullptr) << "the product did not start";
   EXPECT_TRUE(CloseProduct(product, 30000));
