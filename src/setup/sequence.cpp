@@ -3,6 +3,7 @@
 #include <string>
 
 #include "media/copy_stage.h"
+#include "media/trailer_pure.h"
 #include "runtime/runtime.h"
 #include "run/profile.h"
 #include "run/state.h"
@@ -98,7 +99,7 @@ void Finish() {
     return;
   }
   if (StageResult == 1) CreateProgramShortcut();
-  EntryWritten = RegisterUninstall();
+  EntryWritten = RegisterUninstall(UnpackedSize);
   if (!EntryWritten)
     ShowMessage(BackdropWindow,
                 "The files of " + ProductName + " are installed, but " + ProductName +

@@ -106,7 +106,7 @@ TEST_F(Sequence, InstallsTheProductAndAsksTheFinalQuestion) {
   EXPECT_EQ(link.ShowCommand, SW_SHOWNORMAL);
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName"), "Marrowgate");
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString"),
-            Upper(Dest) + "\\UnInstal.Exe");
+            "\"" + Upper(Dest) + "\\UnInstal.Exe\"");
 }
 
 TEST_F(Sequence, AnEntryThatCannotBeWrittenIsReportedAndTheFilesStay) {
