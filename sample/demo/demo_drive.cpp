@@ -17,6 +17,7 @@
 #include "driver/sample_helpers.h"
 #include "driver/user_helpers.h"
 #include "system/files_pure.h"
+#include "system/uninstall_pure.h"
 
 namespace {
 
@@ -93,10 +94,11 @@ bool SameBytes(const std::string& a, const std::string& b) {
 // Removes an earlier demo's installation first, so that this run starts from a clean prefix.
 void RemoveEarlierInstallation() {
   bool found = false;
-  std::string uninstaller = RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString", &found);
+  std::string uninstaller = CommandProgramPath(
+      RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString", &found));
   if (!found || !PathIsFile(uninstaller)) return;
-  Say("removing the installation of an earlier run: " + uninstaller + " /quiet");
-  Process earlier = Launch(uninstaller, "/quiet");
+  Say("removing the installation of an earlier run: " + uninstaller + " /SILENT");
+  Process earlier = Launch(uninstaller, "/SILENT");
   WaitExit(earlier, DialogTimeoutMs);
   EndProcess(earlier);
   const std::string dir = uninstaller.substr(0, uninstaller.find_last_of('\\'));
@@ -166,8 +168,9 @@ void CheckInstallation(const std::string& dir) {
   const bool linkRead = ReadShortcut(linkPath, &link);
   Check(linkRead && lstrcmpiA(link.Target.c_str(), (dir + "\\Pelworth.Exe").c_str()) == 0,
         "shortcut " + linkPath + " -> " + link.Target);
-  Check(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString") == dir + "\\UnInstal.Exe",
-        "uninstall entry names " + dir + "\\UnInstal.Exe");
+  Check(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString") ==
+            "\"" + dir + "\\UnInstal.Exe\"",
+        "uninstall entry names \"" + dir + "\\UnInstal.Exe\"");
 }
 
 void StopProduct(HWND window) {

@@ -1,6 +1,6 @@
 // UnInstal.Exe, the uninstaller of Marrowgate, which the uninstall entry points to.
 //
-//   UnInstal.Exe [/quiet]
+//   UnInstal.Exe [/SILENT]
 //
 // It removes the product's files from its own directory (the list compiled in from
 // sample/product.lst), the help book from the Windows help directory, the shortcuts in the
@@ -10,19 +10,24 @@
 //
 // A running program cannot delete its own file, nor can its directory go while the file is
 // there. So the copy that the user starts only asks, then hands the work to a copy of itself in
-// the temporary directory and ends:
+// the temporary directory:
 //
-//   <temp copy> /finish DIR WAITHANDLE DELETEHANDLE [/quiet]
+//   <temp copy> /finish DIR WAITHANDLE DELETEHANDLE REMOVEDEVENT FAILEDEVENT [/SILENT]
 //
-// The temporary copy waits for the first process to end (WAITHANDLE, an inherited handle to it),
-// removes everything including the first UnInstal.Exe and the directory, and reports. Its own
+// The temporary copy removes everything but the first UnInstal.Exe and the directory, and sets
+// REMOVEDEVENT when all of that went, FAILEDEVENT otherwise (inherited event handles). The first
+// process waits for one of them and ends with the matching exit code, so that whoever started it
+// learns the outcome. The copy then waits for the first process to end (WAITHANDLE, an
+// inherited handle to it), removes the first UnInstal.Exe and the directory, and reports. Its own
 // file was opened by the first process with FILE_FLAG_DELETE_ON_CLOSE and that handle
 // (DELETEHANDLE) is inherited by the copy alone: when the copy ends, the last handle closes and
 // the file goes too. Nothing is left, no reboot is needed, no registry value is written. Only if
 // that handle could not be made does the copy fall back to MoveFileEx(MOVEFILE_DELAY_UNTIL_REBOOT).
 //
-// /quiet answers the question with Yes and shows no final message; the exit code of the copy is
-// then 0 when everything went and 1 otherwise. Without /quiet the user is asked and told.
+// /SILENT answers the question with Yes and shows no window at all. Without it the user is asked
+// and told. Exit codes: 0 removed; 1 could not start (an unknown switch); 2 cancelled by the
+// user; 4 failed (a file, the shortcut or the entry could not be removed). A directory kept for
+// files that the product did not install is no failure.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -34,6 +39,7 @@
 #include "product_files.h"
 #include "runtime/runtime.h"
 #include "system/files_pure.h"
+#include "system/uninstall_pure.h"
 
 namespace {
 
@@ -47,7 +53,14 @@ constexpr DWORD ParentWaitMs = 30000;      // the first process ends within mome
 constexpr DWORD BusyFileRetryMs = 5000;    // an image being unmapped may stay locked briefly
 constexpr DWORD BusyFileRetryStepMs = 100;
 
-bool Quiet = false;  // set from /quiet: no question, no final message
+bool Quiet = false;  // set from /SILENT: no question, no final message, no window
+
+// The exit codes.
+constexpr int Removed = 0;
+constexpr int CouldNotStart = 1;
+constexpr int Cancelled = 2;
+constexpr int Failed = 4;
+constexpr DWORD CopyWorkWaitMs = 600000;  // the copy's removal, up to its signal
 
 std::string ProgramPath() {
   char path[MAX_PATH];
@@ -155,8 +168,10 @@ void RemoveShortcuts(const std::string& folder, const std::string& mainProgram,
 
 // The uninstall entry, when it is this installation's (a later installation elsewhere owns it).
 void RemoveUninstallEntry(const std::string& dir, std::vector<std::string>* notRemoved) {
-  const std::string registered = ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString");
+  const std::string registered =
+      CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString"));
   if (registered.empty() || !SamePath(registered, JoinPath(dir, Uninstaller))) return;
+  // The whole key, and with it every value that this or an earlier installer wrote.
   if (RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKey) != ERROR_SUCCESS)
     notRemoved->push_back("the entry \"Marrowgate\" in the list of installed programs");
 }
@@ -165,7 +180,8 @@ void RemoveListed(const std::string& path, bool retry, std::vector<std::string>*
   if (!RemoveFile(path, retry)) notRemoved->push_back(path);
 }
 
-// Removes everything of the installation in dir. Gives what could not be removed, in words.
+// Removes everything of the installation in dir but the uninstaller's own file and the
+// directory. Gives what could not be removed, in words.
 std::vector<std::string> RemoveProduct(const std::string& dir) {
   std::vector<std::string> notRemoved;
   const std::string mainProgram = JoinPath(dir, MainProgram);
@@ -191,15 +207,19 @@ std::vector<std::string> RemoveProduct(const std::string& dir) {
         RemoveListed(JoinPath(folder, name), false, &notRemoved);
         RemoveListed(JoinPath(folder, ReplaceExtension(name, ".GID")), false, &notRemoved);
       }
-    } else {
-      RemoveListed(JoinPath(dir, name), lstrcmpiA(name, Uninstaller) == 0, &notRemoved);
+    } else if (lstrcmpiA(name, Uninstaller) != 0) {
+      RemoveListed(JoinPath(dir, name), false, &notRemoved);
     }
   }
-
-  if (!RemoveDirectoryA(dir.c_str()) && Exists(dir))
-    notRemoved.push_back("the directory " + dir + " (it still holds files that Marrowgate did "
-                         "not install)");
   return notRemoved;
+}
+
+// The last of it, once the first UnInstal.Exe has ended (its image may stay locked briefly).
+void RemoveUninstallerAndDirectory(const std::string& dir, std::vector<std::string>* notRemoved) {
+  RemoveListed(JoinPath(dir, Uninstaller), true, notRemoved);
+  if (!RemoveDirectoryA(dir.c_str()) && Exists(dir))
+    notRemoved->push_back("the directory " + dir + " (it still holds files that Marrowgate did "
+                          "not install)");
 }
 
 void Report(const std::vector<std::string>& notRemoved) {
@@ -215,17 +235,22 @@ void Report(const std::vector<std::string>& notRemoved) {
   MessageBoxA(nullptr, text.c_str(), Caption, MB_OK);
 }
 
-// The second half: runs from the temporary copy.
-int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile) {
+// The second half: runs from the temporary copy. The first process ends on the event.
+int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removedEvent,
+           HANDLE failedEvent) {
+  std::vector<std::string> notRemoved = RemoveProduct(dir);
+  const int code = notRemoved.empty() ? Removed : Failed;
+  HANDLE outcome = code == Removed ? removedEvent : failedEvent;
+  if (outcome) SetEvent(outcome);
   if (parent) {
     WaitForSingleObject(parent, ParentWaitMs);
     CloseHandle(parent);
   }
-  const std::vector<std::string> notRemoved = RemoveProduct(dir);
+  RemoveUninstallerAndDirectory(dir, &notRemoved);
   Report(notRemoved);
   // ownFile stays open until this process ends; its close deletes this copy.
   if (ownFile == nullptr) MoveFileExA(ProgramPath().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  return notRemoved.empty() ? 0 : 1;
+  return code;
 }
 
 std::string HandleText(HANDLE handle) {
@@ -246,7 +271,7 @@ int Start() {
   if (!Quiet) {
     const std::string question = "Do you want to remove Marrowgate and all of its files from\r\n" +
                                  dir + "\r\nand the shortcut from your Start menu?";
-    if (MessageBoxA(nullptr, question.c_str(), Caption, MB_YESNO) != IDYES) return 0;
+    if (MessageBoxA(nullptr, question.c_str(), Caption, MB_YESNO) != IDYES) return Cancelled;
   }
 
   char tempDir[MAX_PATH];
@@ -257,31 +282,45 @@ int Start() {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE ownHandle = nullptr;
   HANDLE copyFile = INVALID_HANDLE_VALUE;
-  if (!tempRoot.empty() && CopyFileA(self.c_str(), copy.c_str(), FALSE)) {
+  HANDLE removedEvent = CreateEventA(&inherit, TRUE, FALSE, nullptr);
+  HANDLE failedEvent = CreateEventA(&inherit, TRUE, FALSE, nullptr);
+  if (!tempRoot.empty() && removedEvent && failedEvent &&
+      CopyFileA(self.c_str(), copy.c_str(), FALSE)) {
     copyFile = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                            &inherit, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &ownHandle,
                     SYNCHRONIZE, TRUE, 0);
     std::string command = "\"" + copy + "\" /finish \"" + dir + "\" " + HandleText(ownHandle) +
                           " " + HandleText(copyFile == INVALID_HANDLE_VALUE ? nullptr : copyFile) +
-                          (Quiet ? " /quiet" : "");
+                          " " + HandleText(removedEvent) + " " + HandleText(failedEvent) +
+                          (Quiet ? " /SILENT" : "");
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     if (CreateProcessA(copy.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr,
                        tempRoot.c_str(), &startup, &process)) {
       CloseHandle(process.hThread);
+      // The copy's outcome, or its end without one (a crash); it carries on with this
+      // program's own file once this process has ended.
+      const HANDLE waited[] = {removedEvent, failedEvent, process.hProcess};
+      const DWORD which = WaitForMultipleObjects(3, waited, FALSE, CopyWorkWaitMs);
       CloseHandle(process.hProcess);
-      return 0;  // the copy carries on once this process has ended
+      CloseHandle(removedEvent);
+      CloseHandle(failedEvent);
+      return which == WAIT_OBJECT_0 ? Removed : Failed;
     }
     if (copyFile != INVALID_HANDLE_VALUE) CloseHandle(copyFile);  // deletes the copy
     RemoveFile(copy, false);
     if (ownHandle) CloseHandle(ownHandle);
   }
+  if (removedEvent) CloseHandle(removedEvent);
+  if (failedEvent) CloseHandle(failedEvent);
   // No copy could be started: remove what can go while this file runs, and say what stays.
   std::vector<std::string> notRemoved = RemoveProduct(dir);
+  const int code = notRemoved.empty() ? Removed : Failed;
+  RemoveUninstallerAndDirectory(dir, &notRemoved);
   Report(notRemoved);
-  return notRemoved.empty() ? 0 : 1;
+  return code;
 }
 
 }  // namespace
@@ -289,31 +328,46 @@ int Start() {
 // Without a C run time there is nobody else to say it: plain words, then the end.
 void OutOfMemory() {
   if (!Quiet) MessageBoxA(nullptr, "There is not enough memory to remove Marrowgate.", Caption, MB_OK);
-  ExitProcess(1);
+  ExitProcess(Failed);
 }
 
 void LibraryFault(const char* what) {
   if (!Quiet) MessageBoxA(nullptr, what, Caption, MB_OK);
-  ExitProcess(1);
+  ExitProcess(Failed);
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::string dir;
   HANDLE parent = nullptr;
   HANDLE ownFile = nullptr;
+  HANDLE removedEvent = nullptr;
+  HANDLE failedEvent = nullptr;
   bool finish = false;
+  const char* unknown = nullptr;
   const int count = ArgumentCount();
   for (int i = 1; i < count; ++i) {
     const char* arg = ArgumentAt(i);
-    if (lstrcmpiA(arg, "/quiet") == 0) {
+    if (lstrcmpiA(arg, "/SILENT") == 0) {
       Quiet = true;
-    } else if (lstrcmpiA(arg, "/finish") == 0 && i + 3 < count) {
+    } else if (lstrcmpiA(arg, "/finish") == 0 && i + 5 < count) {
       finish = true;
       dir = ArgumentAt(i + 1);
       parent = HandleFromText(ArgumentAt(i + 2));
       ownFile = HandleFromText(ArgumentAt(i + 3));
-      i += 3;
+      removedEvent = HandleFromText(ArgumentAt(i + 4));
+      failedEvent = HandleFromText(ArgumentAt(i + 5));
+      i += 5;
+    } else if (unknown == nullptr) {
+      unknown = arg;
     }
   }
-  return finish ? Finish(dir, parent, ownFile) : Start();
+  if (unknown != nullptr) {
+    if (!Quiet) {
+      const std::string text = std::string("Unknown switch: ") + unknown +
+                               "\r\n\r\nUsage: UnInstal.Exe [/SILENT]";
+      MessageBoxA(nullptr, text.c_str(), Caption, MB_OK);
+    }
+    return CouldNotStart;
+  }
+  return finish ? Finish(dir, parent, ownFile, removedEvent, failedEvent) : Start();
 }

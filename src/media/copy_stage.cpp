@@ -71,6 +71,7 @@ bool WaitForVolume(HWND dialog, const std::string& volumePath, const char* promp
 void RunCopyWork(HWND dialog) {
   std::string reason;
   if (!ReadSetupTrailer(&reason)) {
+    SetupDamaged = true;
     StopStage(dialog, "The setup program is damaged and cannot install " + ProductName +
                           ":\r\n" + reason + "\r\nPlease use an undamaged copy of the disks.");
     return;

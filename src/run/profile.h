@@ -16,6 +16,8 @@ extern Colour TitleColour;   // backdrop title; also picks its shadow
 extern int32_t DiskCount;    // archive volumes, one per disk (1 to 4 meaningful)
 extern std::string GroupName;         // shortcut name; written by the Group dialog
 extern std::string ProductName;       // message box captions, uninstall entry name
+extern std::string ProductVersion;    // the uninstall entry's DisplayVersion
+extern std::string Publisher;         // the uninstall entry's Publisher
 extern std::string MainProgramFile;   // the container is decoded into this file
 extern std::string VolumeFile;        // volume being read; the copy stage moves its extension on
 extern std::string StagingFileName;   // the joined archive in the destination

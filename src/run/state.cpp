@@ -15,4 +15,7 @@ uint8_t InstallAborted = 0;
 std::string DestinationDir;
 bool StagingFileWritten = false;
 bool ContainerWritten = false;
+bool DestinationDirCreated = false;
+bool SetupDamaged = false;
+bool StageFailed = false;
 std::string StageFailure;

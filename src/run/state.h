@@ -23,6 +23,13 @@ extern std::string DestinationDir;  // as the user typed it (Destination dialog,
 // What this run has written, so that the clean-up after an abort removes only that:
 extern bool StagingFileWritten;     // the copy stage created the staging file
 extern bool ContainerWritten;       // the unpack stage created or opened the container
+extern bool DestinationDirCreated;  // MakeDestinationDir created the destination directory
+
+// The copy stage found the program's trailer unusable, or the sequence a template it needs
+// missing: the setup program is damaged (sequence, copy stage).
+extern bool SetupDamaged;
+// A stage stopped on an error, not on the user's cancel (StopStage, FailWork, the unpack stage).
+extern bool StageFailed;
 
 // A failure that a stage met and could not report itself (an exception from the decoder, a
 // file error): the stage stores plain words here, clears ContinueFlag and ends with 0; the

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "media/copy_stage.h"
+#include "media/trailer_pure.h"
 #include "runtime/runtime.h"
 #include "run/profile.h"
 #include "run/state.h"
+#include "setup/exit_code_pure.h"
 #include "setup/start_up.h"
 #include "system/files.h"
 #include "system/shortcut.h"
@@ -36,6 +38,24 @@ const Stage Stages[] = {
     {"IProgress", CopyStageProc, WhenMissing::Abort},
     {"Progress", UnpackStageProc, WhenMissing::Abort},
 };
+
+// How the run ended, for the exit code.
+bool Completed = false;     // the closing steps ran to their end (RunChain)
+bool GroupMissing = false;  // the Group template was not in the resources (Finish)
+bool EntryWritten = false;  // the uninstall entry was written (Finish)
+
+// The exit code of the run so far; allocates nothing, so that the end after a failed
+// allocation can use it.
+int RunExitCode() {
+  const SetupRunOutcome outcome = {Completed,
+                                   EntryWritten,
+                                   SetupDamaged,
+                                   StageFailed || !StageFailure.empty() || GroupMissing,
+                                   DestinationDirCreated,
+                                   StagingFileWritten,
+                                   ContainerWritten};
+  return static_cast<int>(ExitCodeOf(outcome));
+}
 
 // Steps 2 to 11: the state the stages share, and the backdrop over the whole screen.
 void StartUp(HINSTANCE instance) {
@@ -74,11 +94,13 @@ void CleanUpAfterAbort() {
 void Finish() {
   bool groupFound = RunStage("Group", GroupDialogProc);
   if (!groupFound) {
+    GroupMissing = true;
     InstallAborted = 1;
     return;
   }
   if (StageResult == 1) CreateProgramShortcut();
-  if (!RegisterUninstall())
+  EntryWritten = RegisterUninstall(UnpackedSize);
+  if (!EntryWritten)
     ShowMessage(BackdropWindow,
                 "The files of " + ProductName + " are installed, but " + ProductName +
                     " could not be registered for removal: the uninstall entry could not be "
@@ -95,8 +117,9 @@ void Finish() {
 void RunChain() {
   for (const Stage& stage : Stages) {
     if (!RunStage(stage.TemplateName, stage.Proc)) {
-      if (stage.WhenMissing == WhenMissing::EndAtOnce) return;
       if (stage.WhenMissing == WhenMissing::Skip) continue;
+      SetupDamaged = true;
+      if (stage.WhenMissing == WhenMissing::EndAtOnce) return;
       InstallAborted = 1;
       break;
     }
@@ -105,7 +128,10 @@ void RunChain() {
       break;
     }
   }
-  if (!InstallAborted) Finish();
+  if (!InstallAborted) {
+    Finish();
+    Completed = InstallAborted == 0;
+  }
   if (InstallAborted) CleanUpAfterAbort();
 }
 
@@ -122,10 +148,11 @@ bool RunStage(const char* templateName, DLGPROC proc) {
   return true;
 }
 
-void RunSetupSequence() {
+int RunSetupSequence() {
   StartUp(GetModuleHandleA(nullptr));
   RunChain();
   ReleaseRunState();
+  return RunExitCode();
 }
 
 // The program has no exceptions: a failure that the run time cannot hand back (an allocation
@@ -135,7 +162,8 @@ void RunSetupSequence() {
 // the work that was running, nullptr outside work.
 static const char* StopEverything() {
   static bool stopping = false;
-  if (stopping) ExitProcess(0);  // the clean-up itself failed
+  StageFailed = true;
+  if (stopping) ExitProcess(static_cast<UINT>(RunExitCode()));  // the clean-up itself failed
   stopping = true;
   ReleaseRunState();
   const char* activity = RunningWorkActivity();
@@ -146,7 +174,7 @@ static const char* StopEverything() {
 [[noreturn]] static void EndAfterFailure() {
   InstallAborted = 1;
   CleanUpAfterAbort();
-  ExitProcess(0);
+  ExitProcess(static_cast<UINT>(RunExitCode()));
 }
 
 void OutOfMemory() {

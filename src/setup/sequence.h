@@ -7,5 +7,6 @@
 // StageResult. False when the template is not in the program's resources (nothing is run).
 [[nodiscard]] bool RunStage(const char* templateName, DLGPROC proc);
 
-// The whole installation, from the backdrop to the final question or the clean-up.
-void RunSetupSequence();
+// The whole installation, from the backdrop to the final question or the clean-up. Gives the
+// process's exit code (SetupExitCode).
+[[nodiscard]] int RunSetupSequence();

@@ -45,7 +45,7 @@ bool MakeDestinationDir(const std::string& path) {
   if (DirectoryExists(path)) return true;
   // A failed creation is judged by the change of directory below: it fails unless a directory
   // of that name is there after all.
-  CreateDirectoryA(path.c_str(), nullptr);
+  if (CreateDirectoryA(path.c_str(), nullptr)) DestinationDirCreated = true;
   if (!SetCurrentDirectoryA(path.c_str())) return false;
   DestinationDir = path;
   return true;

@@ -8,7 +8,8 @@
 
 bool IsDriveValid(char letter);
 bool DirectoryExists(const std::string& path);
-// Creates (last component only) and enters path unless it exists; sets DestinationDir then.
+// Creates (last component only) and enters path unless it exists; sets DestinationDir then, and
+// DestinationDirCreated when this call created the directory.
 bool MakeDestinationDir(const std::string& path);
 // True when a file (not a directory) exists at path.
 bool FileExists(const std::string& path);

@@ -36,6 +36,18 @@ bool QueryText(HKEY key, const std::string& name, std::string* text) {
   return true;
 }
 
+// Sets a value of the subkey section, creating the subkey when missing.
+RegWriteResult SetValue(const RegIniFile& reg, const std::string& section, const std::string& name,
+                        DWORD type, const BYTE* data, DWORD size) {
+  HKEY sectionKey = nullptr;
+  if (!OpenSubkey(BaseKey(reg), section, true, &sectionKey)) {
+    return RegWriteResult::SectionNotCreated;
+  }
+  const LONG status = RegSetValueExA(sectionKey, name.c_str(), 0, type, data, size);
+  RegCloseKey(sectionKey);
+  return status == ERROR_SUCCESS ? RegWriteResult::Written : RegWriteResult::ValueNotSet;
+}
+
 }  // namespace
 
 RegIniFile RegOpenObject(const std::string& keyPath) {
@@ -69,15 +81,14 @@ std::string RegReadString(const RegIniFile& reg, const std::string& section,
 
 RegWriteResult RegWriteString(const RegIniFile& reg, const std::string& section,
                               const std::string& name, const std::string& text) {
-  HKEY sectionKey = nullptr;
-  if (!OpenSubkey(BaseKey(reg), section, true, &sectionKey)) {
-    return RegWriteResult::SectionNotCreated;
-  }
-  const LONG status = RegSetValueExA(sectionKey, name.c_str(), 0, REG_SZ,
-                                     reinterpret_cast<const BYTE*>(text.c_str()),
-                                     static_cast<DWORD>(text.size() + 1));
-  RegCloseKey(sectionKey);
-  return status == ERROR_SUCCESS ? RegWriteResult::Written : RegWriteResult::ValueNotSet;
+  return SetValue(reg, section, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                  static_cast<DWORD>(text.size() + 1));
+}
+
+RegWriteResult RegWriteNumber(const RegIniFile& reg, const std::string& section,
+                              const std::string& name, DWORD number) {
+  return SetValue(reg, section, name, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                  sizeof number);
 }
 
 void RegClose(RegIniFile& reg) {

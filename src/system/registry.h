@@ -6,7 +6,8 @@
 //   RegOpenKeyPath gives false when the key could not be opened (or created); nothing changed.
 //   RegReadString never fails: a missing section or value, or a value that is not text, gives
 //   the default.
-//   RegWriteString gives RegWriteResult::Written, or says which step failed; nothing raises.
+//   RegWriteString and RegWriteNumber give RegWriteResult::Written, or say which step failed;
+//   nothing raises.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -38,5 +39,8 @@ std::string RegReadString(const RegIniFile& reg, const std::string& section,
 // Sets the REG_SZ value name of the subkey section, creating the subkey when missing.
 [[nodiscard]] RegWriteResult RegWriteString(const RegIniFile& reg, const std::string& section,
                                             const std::string& name, const std::string& text);
+// Sets the REG_DWORD value name of the subkey section, creating the subkey when missing.
+[[nodiscard]] RegWriteResult RegWriteNumber(const RegIniFile& reg, const std::string& section,
+                                            const std::string& name, DWORD number);
 // Closes the open key, if any.
 void RegClose(RegIniFile& reg);

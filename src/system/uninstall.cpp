@@ -10,6 +10,7 @@
 #include "system/files.h"
 #include "system/files_pure.h"
 #include "system/registry.h"
+#include "system/uninstall_pure.h"
 
 namespace {
 
@@ -17,17 +18,24 @@ constexpr const char UninstallKey[] = "Software\\microsoft\\windows\\currentvers
 
 }  // namespace
 
-bool RegisterUninstall() {
+bool RegisterUninstall(int64_t unpackedBytes) {
+  UninstallEntryValue values[UninstallEntryValueCount];
+  UninstallEntryValues({ProductName, ProductVersion, Publisher, DestinationDir, MainProgramPath(),
+                        UninstallerPath(), unpackedBytes},
+                       values);
   // Every registry object starts under HKEY_CURRENT_USER, which leaves this key there too.
   RegIniFile reg = RegOpenObject(UninstallKey);
   RegSwitchRoot(reg, HKEY_LOCAL_MACHINE);
   // Without the uninstall key the entry would land directly below HKEY_LOCAL_MACHINE: refuse.
   bool written = RegOpenKeyPath(reg, UninstallKey, true);
-  written = written &&
-            RegWriteString(reg, ProductName, "DisplayName", ProductName) ==
-                RegWriteResult::Written &&
-            RegWriteString(reg, ProductName, "UnInstallString",
-                           UninstallerPath()) == RegWriteResult::Written;
+  for (const UninstallEntryValue& value : values) {
+    if (!written) break;
+    const RegWriteResult result =
+        value.Kind == EntryValueKind::Text
+            ? RegWriteString(reg, ProductName, value.Name, value.Text)
+            : RegWriteNumber(reg, ProductName, value.Name, value.Number);
+    written = result == RegWriteResult::Written;
+  }
   RegClose(reg);
   return written;
 }

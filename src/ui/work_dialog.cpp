@@ -16,6 +16,7 @@ void (*RunningCloseFiles)() = nullptr;
 
 void FailWork(const char* words) {
   StageFailure = std::string("Setup met an error while ") + RunningActivity + ": " + words;
+  StageFailed = true;
   ContinueFlag = 0;
 }
 
@@ -61,5 +62,6 @@ INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)
 
 void StopStage(HWND dialog, const std::string& text) {
   ShowMessage(dialog, text, MB_OK);
+  StageFailed = true;
   ContinueFlag = 0;
 }

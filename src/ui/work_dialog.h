@@ -11,8 +11,8 @@ INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)
                           void (*closeFiles)(), const char* activity);
 
 // Called by a stage's work on a failure it cannot report itself (the decoder's result): plain
-// words in StageFailure, "Setup met an error while <activity>: <words>", and ContinueFlag
-// cleared.
+// words in StageFailure, "Setup met an error while <activity>: <words>", StageFailed set and
+// ContinueFlag cleared.
 void FailWork(const char* words);
 
 // For the installer's answer to an allocation that cannot be served, which ends the run at
@@ -22,6 +22,6 @@ const char* RunningWorkActivity();
 void StopWork();
 
 // A work stage's own failure: the message, owned by the stage dialog, captioned ProductName;
-// then ContinueFlag is cleared, so the stage ends with 0.
+// then StageFailed is set and ContinueFlag cleared, so the stage ends with 0.
 void StopStage(HWND dialog, const std::string& text);
 

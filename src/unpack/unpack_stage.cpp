@@ -130,6 +130,7 @@ void RunUnpackWork(HWND dialog) {
   if (!FileExists(stagingPath)) {
     std::string text = ProductName + " was unable to install its files.";
     ShowMessage(nullptr, "Error", text, MB_OK);
+    StageFailed = true;
     ContinueFlag = 0;
   } else {
     StagingHandle = CreateFileA(stagingPath.c_str(), GENERIC_READ,

@@ -21,6 +21,8 @@ TEST(ProfileTexts, AreTheProductsWords) {
   const TextCase cases[] = {
       {"GroupName", &GroupName, "Marrowgate"},
       {"ProductName", &ProductName, "Marrowgate"},
+      {"ProductVersion", &ProductVersion, "1.0"},
+      {"Publisher", &Publisher, "Halverdane Software Ltd."},
       {"MainProgramFile", &MainProgramFile, "Pelworth.Exe"},
       {"VolumeFile", &VolumeFile, "Pelworth.001"},
       {"StagingFileName", &StagingFileName, "Pelworth._HV"},

@@ -26,10 +26,9 @@ def unpack(data, fmt, offset):
     return struct.unpack_from(fmt, data, offset)
 
 
-def read_pe(data):
-    """The header fields and the import table of a PE image: a dict with 'machine',
-    'os_version', 'subsystem_version', 'subsystem' and 'imports', a list of
-    (dll, function) where function is a name or an int for an import by ordinal."""
+def pe_layout(data):
+    """Where a PE image's parts are: (machine, magic, optional header offset, data directories
+    offset, offset_of) where offset_of maps an RVA to a file offset."""
     if data[:2] != b"MZ":
         raise PeError("no MZ header")
     (pe_offset,) = unpack(data, "<I", 0x3C)
@@ -41,10 +40,7 @@ def read_pe(data):
     (magic,) = unpack(data, "<H", opt)
     if magic not in (0x10B, 0x20B):
         raise PeError("unknown optional header magic 0x%x" % magic)
-    os_major, os_minor, _, _, sub_major, sub_minor = unpack(data, "<HHHHHH", opt + 40)
-    (subsystem,) = unpack(data, "<H", opt + 68)
     directories = opt + (96 if magic == 0x10B else 112)
-    import_rva, _ = unpack(data, "<II", directories + 8)
     table = opt + optional_size
     spans = []
     for i in range(sections):
@@ -56,6 +52,18 @@ def read_pe(data):
             if vaddr <= rva < vaddr + size:
                 return raw + rva - vaddr
         raise PeError("address 0x%x lies in no section" % rva)
+
+    return machine, magic, opt, directories, offset_of
+
+
+def read_pe(data):
+    """The header fields and the import table of a PE image: a dict with 'machine',
+    'os_version', 'subsystem_version', 'subsystem' and 'imports', a list of
+    (dll, function) where function is a name or an int for an import by ordinal."""
+    machine, magic, opt, directories, offset_of = pe_layout(data)
+    os_major, os_minor, _, _, sub_major, sub_minor = unpack(data, "<HHHHHH", opt + 40)
+    (subsystem,) = unpack(data, "<H", opt + 68)
+    import_rva, _ = unpack(data, "<II", directories + 8)
 
     def text_at(rva):
         start = offset_of(rva)

@@ -1,7 +1,9 @@
 // Each way of giving up in the real installer: Escape in the Destination dialog or in the
 // licence, each confirmed with Enter; Escape at a disk prompt; and Cancel confirmed with Enter
 // while the copy or the decode runs. Nothing of the run is left: the staging file and the
-// container are gone, and no product file came out, since extraction had not begun.
+// container are gone, and no product file came out, since extraction had not begun. The exit
+// code says whether the run had written anything (its destination folder counts) when the user
+// gave up.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -18,15 +20,18 @@ enum class GiveUp { AtDestination, AtLicence, AtDiskPrompt, DuringCopy, DuringDe
 struct CancelCase {
   const char* Label;
   GiveUp How;
+  bool DestinationThere;  // the destination folder is there before the run
+  DWORD ExitCode;         // 2: nothing was written yet; 5: the run had written something
 };
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.Label; }
 
 const CancelCase CancelCases[] = {
-    {"EscapeAtTheDestination", GiveUp::AtDestination},
-    {"EscapeAtTheLicence", GiveUp::AtLicence},
-    {"EscapeAtTheFirstDiskPrompt", GiveUp::AtDiskPrompt},
-    {"CancelDuringTheCopy", GiveUp::DuringCopy},
-    {"CancelDuringTheDecode", GiveUp::DuringDecode},
+    {"EscapeAtTheDestination", GiveUp::AtDestination, false, 2},
+    {"EscapeAtTheLicence", GiveUp::AtLicence, false, 5},  // the run created the destination
+    {"EscapeAtTheLicenceIntoAnExistingFolder", GiveUp::AtLicence, true, 2},
+    {"EscapeAtTheFirstDiskPrompt", GiveUp::AtDiskPrompt, false, 5},
+    {"CancelDuringTheCopy", GiveUp::DuringCopy, false, 5},
+    {"CancelDuringTheDecode", GiveUp::DuringDecode, false, 5},
 };
 
 class Cancel : public Acceptance, public ::testing::WithParamInterface<CancelCase> {
@@ -60,6 +65,9 @@ TEST_P(Cancel, LeavesNothingOfTheRun) {
   const PackedProduct& product =
       GetParam().How == GiveUp::DuringCopy ? Pack(NoisyProduct(24000000)) : Sample();
   ASSERT_FALSE(product.DisksDir.empty());
+  if (GetParam().DestinationThere) {
+    ASSERT_TRUE(CreateDirectoryA(Dest.c_str(), nullptr));
+  }
   StartSetup(product);
   if (GetParam().How == GiveUp::DuringCopy || GetParam().How == GiveUp::DuringDecode) {
     // Every disk in the drive from the start, as on one large medium: no prompts.
@@ -93,7 +101,7 @@ TEST_P(Cancel, LeavesNothingOfTheRun) {
       CancelWorkDialog(UnpackLabel);
       break;
   }
-  ExpectTerminated();
+  ExpectTerminated(GetParam().ExitCode);
   ExpectNothingLeft();
   for (const char* name : {"setup.exe", "Pelworth.001"})
     EXPECT_TRUE(PathIsFile(Drive + "\\" + name)) << name << " is gone from the drive";

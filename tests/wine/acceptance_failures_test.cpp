@@ -1,7 +1,9 @@
 // Bad input met by the real installer: a damaged file list in setup.exe, a volume cut short, a
 // missing first volume, a destination disk that fills up. Each gives a message captioned
 // "Marrowgate" that names the file and the problem in plain words, then the termination
-// message, and leaves nothing of the run behind.
+// message, and leaves nothing of the run behind. The exit code tells a damaged setup program
+// (1) from a failure before the run wrote anything (3) and one after (4); the run's own
+// destination folder counts as written.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -28,22 +30,28 @@ struct BadInputCase {
   Spoil Spoil;
   const char* Names;    // what the message names: a path below {drive} or {dest}, or words
   const char* Problem;  // the problem in the message's words
+  bool DestinationThere;  // the destination folder is there before the run
+  DWORD ExitCode;
 };
 void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.Label; }
 
 const BadInputCase BadInputs[] = {
-    {"DamagedEntryCount", Spoil::TrailerCount, "The setup program is damaged", "no entries"},
+    {"DamagedEntryCount", Spoil::TrailerCount, "The setup program is damaged", "no entries",
+     false, 1},
     {"DamagedUnpackedSize", Spoil::TrailerUnpackedSize, "The setup program is damaged",
-     "it must be above 0"},
+     "it must be above 0", false, 1},
     {"DamagedNameLength", Spoil::TrailerNameLength, "The setup program is damaged",
-     "its name length is 255"},
+     "its name length is 255", true, 1},
     {"TruncatedSecondVolume", Spoil::CutSecondVolume, "{dest}\\Pelworth._HV",
-     "damaged or incomplete"},
-    {"MissingFirstVolume", Spoil::NoFirstVolume, "{drive}\\Pelworth.001", "the file is missing"},
+     "damaged or incomplete", true, 4},
+    {"MissingFirstVolume", Spoil::NoFirstVolume, "{drive}\\Pelworth.001", "the file is missing",
+     false, 4},
+    {"MissingFirstVolumeIntoAnExistingFolder", Spoil::NoFirstVolume, "{drive}\\Pelworth.001",
+     "the file is missing", true, 3},
     {"FullDiskWhileCopying", Spoil::FullWhileCopying, "{dest}\\Pelworth._HV",
-     "the disk is full"},
+     "the disk is full", false, 4},
     {"FullDiskWhileUnpacking", Spoil::FullWhileUnpacking, "{dest}\\Pelworth.Exe",
-     "the disk is full"},
+     "the disk is full", false, 4},
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -132,6 +140,9 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNothing) {
   for (const char* disk : {"\\disk1", "\\disk2", "\\disk3"})
     ASSERT_TRUE(InsertDisk(product.DisksDir + disk, Drive));
   ASSERT_NO_FATAL_FAILURE(Apply(c.Spoil));
+  if (c.DestinationThere) {
+    ASSERT_TRUE(CreateDirectoryA(Dest.c_str(), nullptr));
+  }
   LaunchSetup();
   PassDestinationAndLicence();
 
@@ -142,7 +153,7 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNothing) {
                                                  << ":\n" << text;
   EXPECT_NE(text.find(c.Problem), std::string::npos) << "the message does not say \""
                                                      << c.Problem << "\":\n" << text;
-  ExpectTerminated();
+  ExpectTerminated(c.ExitCode);
   ExpectNothingLeft();
 }
 

@@ -1,12 +1,16 @@
 // The whole road of one installation, as a user takes it: setup.exe started from a drive that
 // holds disk 1 of the sample product, the dialogs answered with Enter, the disks changed at the
-// prompts, Yes to the final question; the outcome read from outside.
+// prompts, Yes to the final question; the outcome read from outside, the uninstall entry through
+// Windows' own reg.exe, and then removed again as a deployment tool would, with the entry's
+// QuietUninstallString.
 //
 // With --time-road DRIVE DISKS DEST (Windows paths) the program is bench/road-bench.sh's user
 // instead: it takes setup.exe through the road without pausing and prints the stages' times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include "driver/acceptance_helpers.h"
 #include "driver/prefix_snapshot.h"
@@ -17,6 +21,49 @@
 #include "driver/user_helpers.h"
 
 namespace {
+
+struct RegValue {
+  std::string Type;  // "REG_SZ", "REG_DWORD", ...
+  std::string Data;  // as reg.exe prints it ("0x1" for a DWORD)
+};
+
+// The values of a key as "reg query" lists them: a line per value, "    NAME    TYPE    DATA".
+std::map<std::string, RegValue> RegQuery(const std::string& key, std::string* output) {
+  std::map<std::string, RegValue> values;
+  const int code = RunAndCapture(WindowsDirectory() + "\\system32\\reg.exe",
+                                 "query \"HKLM\\" + key + "\"", output);
+  if (code != 0) return values;
+  size_t start = 0;
+  while (start < output->size()) {
+    size_t end = output->find('\n', start);
+    if (end == std::string::npos) end = output->size();
+    std::string line = output->substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, 4, "    ") != 0) continue;
+    const size_t typeAt = line.find("    ", 4);
+    const size_t dataAt = typeAt == std::string::npos ? typeAt : line.find("    ", typeAt + 4);
+    if (dataAt == std::string::npos) continue;
+    values[line.substr(4, typeAt - 4)] = {line.substr(typeAt + 4, dataAt - typeAt - 4),
+                                          line.substr(dataAt + 4)};
+  }
+  return values;
+}
+
+// The decoded archive's size, from the trailer's last four bytes in disk 1's setup.exe.
+int64_t UnpackedBytes(const PackedProduct& product) {
+  std::string bytes;
+  if (!ReadBytes(product.DisksDir + "\\disk1\\setup.exe", &bytes) || bytes.size() < 4) return -1;
+  uint32_t size = 0;
+  for (int i = 1; i <= 4; ++i) size = size << 8 | static_cast<unsigned char>(bytes[bytes.size() - i]);
+  return size;
+}
+
+std::string Hex(int64_t number) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(number));
+  return text;
+}
 
 TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   const PackedProduct& sample = Sample();
@@ -31,7 +78,7 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   EXPECT_EQ(AnswerProductBox(VK_RETURN), FinalQuestion) << "Enter answers Yes";
   DWORD code = 1;
   ASSERT_TRUE(WaitExit(Setup, 30000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(code, 0u) << "installed: " << DescribeExitCode(code);
 
   HWND product = WaitProductWindow(30000);
   ASSERT_NE(product, nullptr) << "the product did not start";
@@ -59,7 +106,7 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   const std::string typed = Upper(Dest);
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName"), "Marrowgate");
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString"),
-            typed + "\\UnInstal.Exe");
+            "\"" + typed + "\\UnInstal.Exe\"");
   for (const char* key : {UserUninstallKey, CompanyKey}) {
     DWORD values = 1, subkeys = 1;
     EXPECT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, key, &values, &subkeys)) << key << " created";
@@ -71,6 +118,44 @@ TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
   EXPECT_EQ(link.Target, typed + "\\Pelworth.Exe");
   EXPECT_EQ(link.WorkingDirectory, typed);
   EXPECT_EQ(link.ShowCommand, SW_SHOWNORMAL);
+
+  // The entry as Windows' reg.exe shows it: complete, with the uninstaller's path in quotes.
+  std::string listing;
+  const std::map<std::string, RegValue> entry = RegQuery(UninstallEntry, &listing);
+  const std::string uninstaller = "\"" + typed + "\\UnInstal.Exe\"";
+  const std::map<std::string, RegValue> expected = {
+      {"DisplayName", {"REG_SZ", "Marrowgate"}},
+      {"UnInstallString", {"REG_SZ", uninstaller}},
+      {"QuietUninstallString", {"REG_SZ", uninstaller + " /SILENT"}},
+      {"DisplayIcon", {"REG_SZ", typed + "\\Pelworth.Exe"}},
+      {"DisplayVersion", {"REG_SZ", "1.0"}},
+      {"Publisher", {"REG_SZ", "Halverdane Software Ltd."}},
+      {"InstallLocation", {"REG_SZ", typed}},
+      {"EstimatedSize", {"REG_DWORD", "0x" + Hex((UnpackedBytes(sample) + 1023) / 1024)}},
+      {"NoModify", {"REG_DWORD", "0x1"}},
+      {"NoRepair", {"REG_DWORD", "0x1"}},
+  };
+  EXPECT_EQ(entry.size(), expected.size()) << listing;
+  for (const auto& [name, value] : expected) {
+    SCOPED_TRACE(name);
+    const auto got = entry.find(name);
+    ASSERT_NE(got, entry.end()) << listing;
+    EXPECT_EQ(got->second.Type, value.Type);
+    EXPECT_EQ(got->second.Data, value.Data);
+  }
+
+  // The quiet removal: no window, exit code 0, and nothing of the product left.
+  std::string window;
+  EXPECT_EQ(UninstallQuietly(60000, &window), 0);
+  EXPECT_EQ(window, "") << "a window showed during the quiet removal";
+  for (const std::string& name : sample.Names) {
+    const std::string placed =
+        IsHelpBook(name) ? WindowsDirectory() + "\\Help\\" + name : Dest + "\\" + name;
+    EXPECT_FALSE(PathIsFile(placed)) << placed;
+  }
+  EXPECT_FALSE(PathIsDir(Dest));
+  EXPECT_FALSE(PathIsFile(Programs + "\\Marrowgate.LNK"));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
 }
 
 
@@ -105,7 +190,9 @@ TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(PressUntilGone(group, VK_RETURN));
   EXPECT_EQ(AnswerProductBox(VK_RETURN), FinalQuestion);
-  ASSERT_TRUE(WaitExit(Setup, 30000));
+  DWORD code = 1;
+  ASSERT_TRUE(WaitExit(Setup, 30000, &code));
+  EXPECT_EQ(code, 0u) << "installed: " << DescribeExitCode(code);
   HWND product = WaitProductWindow(30000);
   ASSERT_NE(product, nullptr) << "the product did not start";
   EXPECT_TRUE(CloseProduct(product, 30000));

@@ -35,7 +35,7 @@ TEST_F(Acceptance, BackdropStandsBehindTheDestinationDialog) {
   HWND question = Await("Exit Marrowgate", 10000);
   ASSERT_NE(question, nullptr) << "Escape did not ask to exit";
   ASSERT_TRUE(PressUntilGone(question, VK_RETURN));
-  ExpectTerminated();
+  ExpectTerminated(2);  // cancelled before anything was written
 }
 
 TEST_F(Acceptance, CopyMeterAtTheFirstDiskPromptShowsTheFirstVolumeOfTheExpectedSize) {
@@ -64,7 +64,7 @@ TEST_F(Acceptance, CopyMeterAtTheFirstDiskPromptShowsTheFirstVolumeOfTheExpected
 
   AnswerMessageBox(prompt, IDCANCEL);
   ASSERT_TRUE(WaitGone(prompt, 10000));
-  ExpectTerminated();
+  ExpectTerminated(5);  // cancelled after the staging file was written
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ TEST_F(Acceptance, EveryWindowShowsTheProductsWords) {
             "Marrowgate has been successfully installed.\r\n\r\nDo you wish to run Marrowgate?");
   DWORD code = 1;
   EXPECT_TRUE(WaitExit(Setup, 30000, &code)) << "setup.exe did not end";
+  EXPECT_EQ(code, 0u) << "installed: " << DescribeExitCode(code);
 }
 
 }  // namespace

@@ -91,16 +91,20 @@ TEST_F(Directories, MakeDestinationDirLeavesAnExistingDirectoryAlone) {
   for (const std::string& path : {Root + "\\Sub", Root + "\\Sub\\", Root + "\\Sub\\*.*",
                                   std::string("C:")}) {
     SCOPED_TRACE(path);
+    DestinationDirCreated = false;
     EXPECT_TRUE(MakeDestinationDir(path));
     EXPECT_EQ(CurrentDirectory(), StartDir);
     EXPECT_EQ(DestinationDir, "untouched");
+    EXPECT_FALSE(DestinationDirCreated);
   }
   EXPECT_FALSE(PathIsDir(Root + "\\Sub\\*.*"));
 }
 
 TEST_F(Directories, MakeDestinationDirCreatesAndEntersANewDirectory) {
   const std::string path = Root + "\\New\\";
+  DestinationDirCreated = false;
   EXPECT_TRUE(MakeDestinationDir(path));
+  EXPECT_TRUE(DestinationDirCreated);
   EXPECT_TRUE(PathIsDir(Root + "\\New"));
   EXPECT_EQ(CurrentDirectory(), Root + "\\New");
   EXPECT_EQ(DestinationDir, path);  // as given, backslash kept
@@ -109,9 +113,11 @@ TEST_F(Directories, MakeDestinationDirCreatesAndEntersANewDirectory) {
 TEST_F(Directories, MakeDestinationDirRefusesWhatItCannotMake) {
   for (const std::string& path : {Root + "\\Missing\\Deeper", Root + "\\file.txt"}) {
     SCOPED_TRACE(path);
+    DestinationDirCreated = false;
     EXPECT_FALSE(MakeDestinationDir(path));
     EXPECT_EQ(CurrentDirectory(), StartDir);
     EXPECT_EQ(DestinationDir, "untouched");
+    EXPECT_FALSE(DestinationDirCreated);
   }
   EXPECT_FALSE(PathIsDir(Root + "\\Missing"));
   EXPECT_TRUE(PathIsFile(Root + "\\file.txt"));

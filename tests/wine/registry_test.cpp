@@ -138,4 +138,21 @@ TEST_F(Registry, WriteStringReportsFailuresInsteadOfRaising) {
             RegWriteResult::ValueNotSet);
 }
 
+TEST_F(Registry, WriteNumberSetsADwordCreatingTheSectionAndReportsFailures) {
+  Reg = RegOpenObject(Key);
+  ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER, Key + "\\Sec", "Keep", "kept"));
+  ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER, Key + "\\Sec", "Val", "text"));
+  EXPECT_EQ(RegWriteNumber(Reg, "Sec", "Val", 0xFFFFFFFF), RegWriteResult::Written);
+  EXPECT_EQ(RegWriteNumber(Reg, "New", "Val", 1), RegWriteResult::Written);
+  DWORD type = 0;
+  ASSERT_TRUE(RegValueType(HKEY_CURRENT_USER, Key + "\\Sec", "Val", &type));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(RegDword(HKEY_CURRENT_USER, Key + "\\Sec", "Val"), 0xFFFFFFFFu);
+  EXPECT_EQ(RegDword(HKEY_CURRENT_USER, Key + "\\New", "Val"), 1u);
+  EXPECT_EQ(RegString(HKEY_CURRENT_USER, Key + "\\Sec", "Keep"), "kept");
+  EXPECT_EQ(RegWriteNumber(Reg, std::string(300, 'k'), "Val", 1),
+            RegWriteResult::SectionNotCreated);
+  EXPECT_EQ(RegWriteNumber(Reg, "Sec", std::string(20000, 'v'), 1), RegWriteResult::ValueNotSet);
+}
+
 }  // namespace

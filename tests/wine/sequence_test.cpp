@@ -32,14 +32,18 @@ std::string AnswerProductBox(DWORD pid, int button, int timeoutMs = 60000) {
 }
 
 // Cancel in the question dialog with this caption, Yes to the exit question: the installer
-// says that it was terminated and ends.
+// says that it was terminated and ends, with the code of a cancel before anything was written
+// (the callers' destinations are there before the run).
 bool LeaveAt(const std::string& caption, Process& setup) {
   HWND dialog = WaitWindow(caption, 15000, setup.Pid);
   if (!dialog) return false;
   ClickItem(dialog, IDCANCEL);
   if (!Answer("Exit Marrowgate", IDYES, nullptr, 10000, setup.Pid)) return false;
   EXPECT_EQ(AnswerProductBox(setup.Pid, IDOK), Terminated);
-  return WaitExit(setup, 10000);
+  DWORD code = 0;
+  if (!WaitExit(setup, 10000, &code)) return false;
+  EXPECT_EQ(code, 2u) << DescribeExitCode(code);
+  return true;
 }
 
 class Sequence : public ::testing::Test {
@@ -102,7 +106,7 @@ TEST_F(Sequence, InstallsTheProductAndAsksTheFinalQuestion) {
   EXPECT_EQ(link.ShowCommand, SW_SHOWNORMAL);
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName"), "Marrowgate");
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString"),
-            Upper(Dest) + "\\UnInstal.Exe");
+            "\"" + Upper(Dest) + "\\UnInstal.Exe\"");
 }
 
 TEST_F(Sequence, AnEntryThatCannotBeWrittenIsReportedAndTheFilesStay) {
@@ -116,7 +120,9 @@ TEST_F(Sequence, AnEntryThatCannotBeWrittenIsReportedAndTheFilesStay) {
   EXPECT_NE(AnswerProductBox(run.Setup.Pid, IDOK).find("could not be registered for removal"),
             std::string::npos);
   EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDNO), FinalQuestion);
-  ASSERT_TRUE(WaitExit(run.Setup, 10000));
+  DWORD code = 0;
+  ASSERT_TRUE(WaitExit(run.Setup, 10000, &code));
+  EXPECT_EQ(code, 4u) << "no entry: a failure while installing, " << DescribeExitCode(code);
   EXPECT_TRUE(PathIsFile(Dest + "\\Pelworth.Exe"));
   EXPECT_TRUE(PathIsFile(Dest + "\\UnInstal.Exe"));
   bool found = true;
@@ -133,7 +139,9 @@ TEST_F(Sequence, CancelInTheGroupDialogSkipsOnlyTheShortcut) {
   ASSERT_NE(group, nullptr);
   ClickItem(group, IDCANCEL);
   EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDNO), FinalQuestion);
-  ASSERT_TRUE(WaitExit(run.Setup, 10000));
+  DWORD code = 1;
+  ASSERT_TRUE(WaitExit(run.Setup, 10000, &code));
+  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
   EXPECT_FALSE(PathIsFile(Programs + "\\Marrowgate.LNK"));
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName"), "Marrowgate");
   EXPECT_TRUE(PathIsFile(Dest + "\\Pelworth.Exe"));
@@ -143,6 +151,7 @@ TEST_F(Sequence, CancelInTheGroupDialogSkipsOnlyTheShortcut) {
 struct MissingTemplateCase {
   const char* TemplateName;
   const char* Expected;  // "ends", "skipped" or "aborts"
+  DWORD ExitCode;        // 1 for a damaged program, 4 once the files were written
 };
 
 void PrintTo(const MissingTemplateCase& c, std::ostream* os) { *os << c.TemplateName; }
@@ -160,8 +169,10 @@ TEST_P(MissingTemplate, FollowsTheStageTable) {
   DWORD pid = run.Setup.Pid;
   std::string expected = c.Expected;
 
+  DWORD code = 99;
   if (expected == "ends") {
-    EXPECT_TRUE(WaitExit(run.Setup, 15000)) << "the installer should end at once";
+    EXPECT_TRUE(WaitExit(run.Setup, 15000, &code)) << "the installer should end at once";
+    EXPECT_EQ(code, c.ExitCode) << DescribeExitCode(code);
     EXPECT_EQ(WaitWindow(ProductCaption, 500, pid), nullptr);
     return;
   }
@@ -177,12 +188,13 @@ TEST_P(MissingTemplate, FollowsTheStageTable) {
     EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth._HV"));
     EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth.Exe"));
   }
-  EXPECT_TRUE(WaitExit(run.Setup, 10000));
+  EXPECT_TRUE(WaitExit(run.Setup, 10000, &code));
+  EXPECT_EQ(code, c.ExitCode) << DescribeExitCode(code);
 }
 
 const MissingTemplateCase Missing[] = {
-    {"MAIN", "ends"},       {"LICENSE", "skipped"}, {"IPROGRESS", "aborts"},
-    {"PROGRESS", "aborts"}, {"GROUP", "aborts"},
+    {"MAIN", "ends", 1},       {"LICENSE", "skipped", 0}, {"IPROGRESS", "aborts", 1},
+    {"PROGRESS", "aborts", 1}, {"GROUP", "aborts", 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Templates, MissingTemplate, ::testing::ValuesIn(Missing),
@@ -222,7 +234,9 @@ TEST_F(Sequence, CancelAtADiskPromptDeletesTheStagingFileOnly) {
   ASSERT_TRUE(PassLicence(run.Setup.Pid));
   EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDCANCEL), "Please Insert Disk number 2");
   EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDOK), Terminated);
-  ASSERT_TRUE(WaitExit(run.Setup, 10000));
+  DWORD code = 0;
+  ASSERT_TRUE(WaitExit(run.Setup, 10000, &code));
+  EXPECT_EQ(code, 5u) << "the staging file was written: " << DescribeExitCode(code);
   EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth._HV"));
   std::string bytes;
   ASSERT_TRUE(ReadBytes(Dest + "\\Pelworth.Exe", &bytes));

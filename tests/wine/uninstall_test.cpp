@@ -48,26 +48,40 @@ struct EntryCase {
 };
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.Destination; }
 
-TEST_F(Uninstall, WritesDisplayNameAndUninstallString) {
+TEST_F(Uninstall, WritesTheCompleteEntryWithTheQuotedUninstaller) {
   const EntryCase cases[] = {
-      {"C:\\X\\", "C:\\X\\UnInstal.Exe"},
-      {"C:", "C:\\UnInstal.Exe"},
-      {"D:\\Apps", "D:\\Apps\\UnInstal.Exe"},
+      {"C:\\X\\", "\"C:\\X\\UnInstal.Exe\""},
+      {"C:", "\"C:\\UnInstal.Exe\""},
+      {"D:\\Program Files\\Apps", "\"D:\\Program Files\\Apps\\UnInstal.Exe\""},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
     DestinationDir = c.Destination;
-    EXPECT_TRUE(RegisterUninstall());
+    EXPECT_TRUE(RegisterUninstall(5000));
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName"), "Marrowgate");
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "UnInstallString"), c.UninstallString);
-    for (const char* name : {"DisplayName", "UnInstallString"}) {
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "QuietUninstallString"),
+              std::string(c.UninstallString) + " /SILENT");
+    for (const char* name : {"DisplayName", "UnInstallString", "QuietUninstallString",
+                             "DisplayIcon", "DisplayVersion", "Publisher", "InstallLocation"}) {
       DWORD type = 0;
       EXPECT_TRUE(RegValueType(HKEY_LOCAL_MACHINE, EntryKey, name, &type));
       EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << name;
     }
+    for (const char* name : {"EstimatedSize", "NoModify", "NoRepair"}) {
+      DWORD type = 0;
+      EXPECT_TRUE(RegValueType(HKEY_LOCAL_MACHINE, EntryKey, name, &type));
+      EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << name;
+    }
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, EntryKey, "EstimatedSize"), 5u);  // 5000 bytes
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, EntryKey, "NoModify"), 1u);
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, EntryKey, "NoRepair"), 1u);
     // Lookups ignore case, but those who read the entry see the names as written.
     EXPECT_EQ(RegValueNames(HKEY_LOCAL_MACHINE, EntryKey),
-              (std::vector<std::string>{"DisplayName", "UnInstallString"}));
+              (std::vector<std::string>{"DisplayIcon", "DisplayName", "DisplayVersion",
+                                        "EstimatedSize", "InstallLocation", "NoModify",
+                                        "NoRepair", "Publisher", "QuietUninstallString",
+                                        "UnInstallString"}));
   }
 }
 
@@ -78,28 +92,29 @@ TEST_F(Uninstall, LeavesTheSameKeyEmptyUnderCurrentUser) {
     ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, UninstallKey.c_str()), ERROR_SUCCESS);
   }
   DestinationDir = "C:\\X";
-  EXPECT_TRUE(RegisterUninstall());
+  EXPECT_TRUE(RegisterUninstall(1));
   ASSERT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, UninstallKey, &values, &subkeys));
   EXPECT_EQ(values, 0u);
   EXPECT_EQ(subkeys, 0u);
 }
 
-TEST_F(Uninstall, ASecondRegistrationOverwritesOnlyItsTwoValues) {
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, EntryKey, "Publisher", "Halverdane"));
+TEST_F(Uninstall, ASecondRegistrationOverwritesOnlyItsOwnValues) {
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, EntryKey, "Comments", "Halverdane"));
   ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, EntryKey + "\\Extra", "Kept", "yes"));
   ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName", "Old name"));
   DestinationDir = "C:\\First";
-  EXPECT_TRUE(RegisterUninstall());
+  EXPECT_TRUE(RegisterUninstall(1));
   DestinationDir = "D:\\Second\\";
-  EXPECT_TRUE(RegisterUninstall());
+  EXPECT_TRUE(RegisterUninstall(1));
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName"), "Marrowgate");
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "UnInstallString"),
-            "D:\\Second\\UnInstal.Exe");
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "Publisher"), "Halverdane");
+            "\"D:\\Second\\UnInstal.Exe\"");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "InstallLocation"), "D:\\Second");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "Comments"), "Halverdane");
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey + "\\Extra", "Kept"), "yes");
   DWORD values = 0, subkeys = 0;
   ASSERT_TRUE(RegKeyCounts(HKEY_LOCAL_MACHINE, EntryKey, &values, &subkeys));
-  EXPECT_EQ(values, 3u);
+  EXPECT_EQ(values, 11u);  // the ten of the entry and the one kept
   EXPECT_EQ(subkeys, 1u);
 }
 
@@ -109,7 +124,7 @@ TEST_F(Uninstall, ADeniedWriteIsReported) {
   if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, EntryKey))
     GTEST_SKIP() << "this registry does not enforce key security";
   DestinationDir = "C:\\X";
-  EXPECT_FALSE(RegisterUninstall());
+  EXPECT_FALSE(RegisterUninstall(1));
   bool found = true;
   RegString(HKEY_LOCAL_MACHINE, EntryKey, "UnInstallString", &found);
   EXPECT_FALSE(found);

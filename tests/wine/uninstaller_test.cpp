@@ -65,10 +65,15 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
     if (layout.UserFile) {
       ASSERT_TRUE(WriteBytes(Dir + "\\" + layout.UserFile, "mine"));
     }
+    // Some of the entry's values, of both kinds, the uninstaller's path quoted as the
+    // installer writes it.
     ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName", "Marrowgate"));
     ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString",
-                             layout.EntryIsElsewhere ? "C:\\Elsewhere\\UnInstal.Exe"
-                                                     : Dir + "\\UnInstal.Exe"));
+                             layout.EntryIsElsewhere ? "\"C:\\Elsewhere\\UnInstal.Exe\""
+                                                     : "\"" + Dir + "\\UnInstal.Exe\""));
+    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "Publisher",
+                             "Halverdane Software Ltd."));
+    ASSERT_TRUE(RegSetDword(HKEY_LOCAL_MACHINE, UninstallEntry, "NoModify", 1));
   }
 
   void RunUninstaller(const std::string& args, Process* started) {
@@ -98,12 +103,15 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
   std::string Dir, HelpDir, Programs, OurLink, OtherLink, OurLinkPlace;
 };
 
-TEST_P(UninstallerTest, QuietRunLeavesNothingOfTheProduct) {
+TEST_P(UninstallerTest, SilentRunLeavesNothingOfTheProduct) {
   const Layout& layout = GetParam();
   ASSERT_NO_FATAL_FAILURE(Install(layout));
   Process started;
-  ASSERT_NO_FATAL_FAILURE(RunUninstaller("/quiet", &started));
-  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs));
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller("/SILENT", &started));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  // A kept directory (the user's file) or another installation's entry is no failure.
+  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
   ASSERT_TRUE(WaitFinished(started)) << "the temporary copy of the uninstaller was left behind";
   EndProcess(started);
   ExpectAllRemoved(layout);
@@ -123,7 +131,9 @@ TEST_F(UninstallerDialogTest, NoToTheQuestionRemovesNothing) {
   std::string question;
   ASSERT_TRUE(Answer("Marrowgate", IDNO, &question, 10000, started.Pid));
   EXPECT_NE(question.find(Dir), std::string::npos) << question;
-  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, 2u) << "cancelled by the user: " << DescribeExitCode(code);
   EndProcess(started);
   for (const std::string& name : SampleProductFiles()) {
     const bool help = IsHelpBook(name);
@@ -139,7 +149,9 @@ TEST_F(UninstallerDialogTest, YesRemovesEverythingAndSaysWhatCouldNotGo) {
   Process started;
   ASSERT_NO_FATAL_FAILURE(RunUninstaller("", &started));
   ASSERT_TRUE(Answer("Marrowgate", IDYES, nullptr, 10000, started.Pid));
-  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
   std::string report;
   ASSERT_TRUE(Answer("Marrowgate", IDOK, &report, FinishTimeoutMs));
   EXPECT_NE(report.find("could not be removed"), std::string::npos) << report;
@@ -147,6 +159,28 @@ TEST_F(UninstallerDialogTest, YesRemovesEverythingAndSaysWhatCouldNotGo) {
   ASSERT_TRUE(WaitFinished(started));
   EndProcess(started);
   ExpectAllRemoved(layout);
+}
+
+// A switch it does not know: exit code 1 and nothing removed; with /SILENT without a window,
+// else with a message that names the switch.
+TEST_F(UninstallerDialogTest, AnUnknownSwitchEndsWithOneAndRemovesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  Process started;
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller("/SILENT /REPAIR", &started));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, 1u) << DescribeExitCode(code);
+  EndProcess(started);
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller("/REPAIR", &started));
+  std::string message;
+  ASSERT_TRUE(Answer("Marrowgate", IDOK, &message, 10000, started.Pid));
+  EXPECT_NE(message.find("/REPAIR"), std::string::npos) << message;
+  code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, 1u) << DescribeExitCode(code);
+  EndProcess(started);
+  EXPECT_TRUE(PathIsFile(Dir + "\\" + SampleProductFiles().front()));
+  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
 }
 
 }  // namespace

@@ -157,11 +157,11 @@ std::string Acceptance::AnswerProductBox(WORD key, int timeoutMs) {
   return text;
 }
 
-void Acceptance::ExpectTerminated() {
+void Acceptance::ExpectTerminated(DWORD exitCode) {
   EXPECT_EQ(AnswerProductBox(VK_RETURN), Terminated);
-  DWORD code = 1;
+  DWORD code = 0;
   EXPECT_TRUE(WaitExit(Setup, 30000, &code)) << "setup.exe did not end";
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(code, exitCode) << DescribeExitCode(code);
 }
 
 void Acceptance::UseSystemProgramsFolder() {

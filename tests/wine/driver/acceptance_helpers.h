@@ -43,8 +43,10 @@ class Acceptance : public ::testing::Test {
   void PassDestinationAndLicence(bool waitForLicence = true);
   // Waits for the box with the product's caption, gives its text and presses key in it.
   std::string AnswerProductBox(WORD key, int timeoutMs = 120000);
-  // Answers the termination message with Enter and waits for the installer to end.
-  void ExpectTerminated();
+  // Answers the termination message with Enter and waits for the installer to end with
+  // exitCode (the README's: 1 could not start, 2 and 3 cancelled and failed before anything
+  // was written, 4 and 5 failed and cancelled while installing).
+  void ExpectTerminated(DWORD exitCode);
   // Answers the prompts for disks 2 and 3 with Enter, each after changing the disk.
   void ChangeDisksAtPrompts(const PackedProduct& product);
   // Points the user's programs folder back at the system's own (SetUp points it at Programs).

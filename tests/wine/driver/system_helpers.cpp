@@ -110,6 +110,16 @@ bool RegValueType(HKEY root, const std::string& key, const std::string& name, DW
   return r == ERROR_SUCCESS;
 }
 
+DWORD RegDword(HKEY root, const std::string& key, const std::string& name) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return 0xFFFFFFFF;
+  DWORD type = 0, value = 0, size = sizeof value;
+  const LONG r = RegQueryValueExA(k, name.c_str(), nullptr, &type,
+                                  reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(k);
+  return r == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value ? value : 0xFFFFFFFF;
+}
+
 bool RegKeyCounts(HKEY root, const std::string& key, DWORD* values, DWORD* subkeys) {
   HKEY k = nullptr;
   if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;

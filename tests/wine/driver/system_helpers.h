@@ -38,6 +38,8 @@ bool RegSetRaw(HKEY root, const std::string& key, const std::string& name, DWORD
                const void* data, DWORD size);
 // The type of a value, 0 with false when it is missing.
 bool RegValueType(HKEY root, const std::string& key, const std::string& name, DWORD* type);
+// A REG_DWORD value; 0xFFFFFFFF when it is missing or of another type.
+DWORD RegDword(HKEY root, const std::string& key, const std::string& name);
 // Number of values and subkeys of a key; false when it cannot be opened.
 bool RegKeyCounts(HKEY root, const std::string& key, DWORD* values, DWORD* subkeys);
 

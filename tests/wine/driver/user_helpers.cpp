@@ -2,6 +2,10 @@
 
 #include "driver/driver.h"
 #include "driver/sample_helpers.h"
+#include "system/uninstall_pure.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -102,8 +106,8 @@ bool CloseProduct(HWND window, int timeoutMs) {
 
 bool UninstallAsUser(int timeoutMs, const std::function<void(HWND box)>& seen) {
   bool found = false;
-  const std::string uninstaller =
-      RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString", &found);
+  const std::string uninstaller = CommandProgramPath(
+      RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString", &found));
   if (!found) return false;
   Process run = Launch(uninstaller, "");
   if (run.Handle == nullptr) return false;
@@ -122,6 +126,56 @@ bool UninstallAsUser(int timeoutMs, const std::function<void(HWND box)>& seen) {
   }
   EndProcess(run);
   return WaitUninstallerCopyGone(run.Pid, timeoutMs) && answered;
+}
+
+namespace {
+
+BOOL CALLBACK NoteVisible(HWND window, LPARAM list) {
+  if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> VisibleWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(NoteVisible, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+// The caption of a visible top-level window that is not in before ("" when there is none).
+std::string NewWindow(const std::vector<HWND>& before) {
+  for (HWND window : VisibleWindows())
+    if (std::find(before.begin(), before.end(), window) == before.end())
+      return "\"" + TextOf(window) + "\"";
+  return std::string();
+}
+
+}  // namespace
+
+int UninstallQuietly(int timeoutMs, std::string* windowSeen) {
+  windowSeen->clear();
+  bool found = false;
+  const std::string command =
+      RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "QuietUninstallString", &found);
+  if (!found) return -1;
+  const std::string program = CommandProgramPath(command);
+  const size_t closing = command.find('"', command.find('"') + 1);
+  const std::string args =
+      closing == std::string::npos ? std::string() : command.substr(closing + 1);
+  const std::vector<HWND> before = VisibleWindows();
+  Process run = Launch(program, args.empty() ? args : args.substr(args.find_first_not_of(' ')));
+  if (run.Handle == nullptr) return -1;
+  // Looks for windows until the temporary copy, the last of the uninstaller, is gone.
+  DWORD code = 0;
+  bool ended = false;
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    if (windowSeen->empty()) *windowSeen = NewWindow(before);
+    if (!ended) ended = WaitExit(run, 0, &code);
+    if (ended && WaitUninstallerCopyGone(run.Pid, 0)) break;
+    Sleep(20);
+  }
+  const bool copyGone = WaitUninstallerCopyGone(run.Pid, 0);
+  EndProcess(run);
+  return ended && copyGone ? static_cast<int>(code) : -1;
 }
 
 bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs) {

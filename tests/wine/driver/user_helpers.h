@@ -35,6 +35,11 @@ bool CloseProduct(HWND window, int timeoutMs);
 // copy is gone. seen, when given, is called with each of the two boxes before it is answered.
 // False when the entry, a box or the end did not come within timeoutMs each.
 bool UninstallAsUser(int timeoutMs, const std::function<void(HWND box)>& seen = nullptr);
+// Runs the uninstall entry's QuietUninstallString as a deployment tool would, and waits for the
+// uninstaller and its temporary copy to end. Gives the first process's exit code (-1 when the
+// entry, the start or the end did not come within timeoutMs) and, in windowSeen, the caption of
+// the first visible top-level window that appeared meanwhile ("" when none).
+int UninstallQuietly(int timeoutMs, std::string* windowSeen);
 // The uninstaller started as process pid runs its work from a temporary copy of itself, whose
 // file goes when that copy ends: waits for that. False when it is still there after timeoutMs.
 bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs);

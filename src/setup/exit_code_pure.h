@@ -1,0 +1,31 @@
+// The installer's exit code: what a deployment tool learns from the process's end.
+#pragma once
+
+// The codes, on the scheme of the widespread installers.
+enum class SetupExitCode : int {
+  Installed = 0,                 // the product's files are in place and its entry is written
+  CouldNotStart = 1,             // the setup program is damaged (a resource, the trailer)
+  CancelledBeforeWriting = 2,    // the user cancelled; the run had written nothing
+  FailedBeforeWriting = 3,       // a fatal error; the run had written nothing
+  FailedWhileInstalling = 4,     // a fatal error after the run had written something
+  CancelledWhileInstalling = 5,  // the user cancelled after the run had written something
+};
+
+// What the sequence knows about its run when it ends. "Written" means that this run changed
+// the disk: the Destination dialog created the destination directory, the copy stage created
+// the staging file, or the unpack stage created or opened the container (the main program).
+// Reading the disks, the registry and an existing directory writes nothing.
+struct SetupRunOutcome {
+  bool Completed;           // the chain and the closing steps ran to their end
+  bool EntryWritten;        // the uninstall entry was written (only looked at when Completed)
+  bool SetupDamaged;        // a template the chain needs, or the trailer, was unusable
+  bool Failed;              // a stage or the run time met an error (else an abort is a cancel)
+  bool DirectoryCreated;    // MakeDestinationDir created the destination directory
+  bool StagingFileWritten;  // the copy stage created the staging file
+  bool ContainerWritten;    // the unpack stage created or opened the container
+};
+
+// The exit code of a run. A damaged program is CouldNotStart whatever the run wrote: no run of
+// that copy can install. A completed run whose uninstall entry could not be written is
+// FailedWhileInstalling: the product cannot then be removed the usual way.
+[[nodiscard]] SetupExitCode ExitCodeOf(const SetupRunOutcome& outcome);

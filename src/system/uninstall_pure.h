@@ -1,0 +1,41 @@
+// The uninstall entry's values as data: what RegisterUninstall writes, and the reading of a
+// command line that the entry holds.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// REG_SZ text or a REG_DWORD number.
+enum class EntryValueKind { Text, Number };
+
+struct UninstallEntryValue {
+  const char* Name;     // the value's name, spelt as the entry shows it
+  EntryValueKind Kind;
+  std::string Text;     // for Text
+  uint32_t Number;      // for Number
+};
+
+constexpr int UninstallEntryValueCount = 10;
+
+// What the entry is written from.
+struct UninstallEntryFacts {
+  std::string ProductName;
+  std::string ProductVersion;
+  std::string Publisher;
+  std::string InstallDir;       // the destination as the user typed it
+  std::string MainProgramPath;  // the product's main program in InstallDir
+  std::string UninstallerPath;  // UnInstal.Exe in InstallDir
+  int64_t UnpackedBytes;        // the decoded archive's size
+};
+
+// The entry's values in the order they are written: DisplayName, UnInstallString (the quoted
+// uninstaller path: a path with spaces unquoted would let Windows try "C:\Program.exe" first),
+// QuietUninstallString (the same with " /SILENT"), DisplayIcon, DisplayVersion, Publisher,
+// InstallLocation (without a trailing backslash, but for a drive's root), EstimatedSize (KB,
+// rounded up), NoModify = 1 and NoRepair = 1.
+void UninstallEntryValues(const UninstallEntryFacts& facts,
+                          UninstallEntryValue (&values)[UninstallEntryValueCount]);
+
+// The program path of a command line as the entry holds it: the text between the first pair of
+// double quotes when it starts with one, else everything up to the first " /" switch (an entry
+// written before the quotes, whose path may hold spaces). Surrounding blanks are dropped.
+std::string CommandProgramPath(const std::string& command);
