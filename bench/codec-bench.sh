@@ -3,6 +3,7 @@
 # jlha's -lh1- size and lhasa's speed decoding jlha's archive of the same corpus.
 # The corpus (a few MB) is made afresh each run, the same way every time on one machine: licence
 # texts, man pages, Wine's Windows DLLs and programs from /usr/bin, in sorted order.
+# Then `mksetup expand` against `lhasa -pq` as whole processes on one 5 MB stream, side by side.
 # Usage: bench/codec-bench.sh [build dir, default build/native]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 jar=/usr/share/java/jlha-0.0.20050504.jar
 
 cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j2 --target codec_bench >/dev/null
+cmake --build "$build" -j2 --target codec_bench mksetup >/dev/null
 
 # Appends the named files in order until the corpus part holds at least $2 bytes.
 take() {
@@ -76,3 +77,19 @@ print(f"our decode, jlha stream        {rate['BM_DecodeOther']:.1f} MB/s (CPU ti
 print(f"lhasa -p, jlha archive         {lhasa:.1f} MB/s (whole program, CPU time, best of 5)")
 print(f"our decode / lhasa, same data  {rate['BM_DecodeOther'] / lhasa:.2f}x  (target >= 2)")
 PY
+
+# The whole expand command against lhasa on a 5 MB product, started alternately (A B A B) by
+# farm-bench: start-up, reading and writing included. Ours writes its file, lhasa the pipe that
+# farm-bench reads. Quote the median of A/B cpu.
+command -v farm-bench >/dev/null || { echo "farm-bench not found: no side-by-side figure"; exit 0; }
+head -c 5000000 "$work/corpus" > "$work/five"
+cat "$work/corpus" >> "$work/five"
+head -c 5000000 "$work/five" > "$work/five.bin"
+java -cp "$jar" "$root/tests/fixtures/lzh/JlhaLh1.java" "$work/five.bin" "$work/five.lh1" "$work/five.lzh"
+"$build/tools/mksetup/mksetup" expand "$work/five.lh1" "$work/five.out" 5000000 >/dev/null
+cmp -s "$work/five.out" "$work/five.bin" || { echo "mksetup expand output differs" >&2; exit 1; }
+echo
+echo "mksetup expand (A) against lhasa -pq (B), 5000000 bytes from a $(stat -c %s "$work/five.lh1")-byte stream:"
+farm-bench -n 10 --vs "lhasa -pq $work/five.lzh" -- \
+  "$build/tools/mksetup/mksetup" expand "$work/five.lh1" "$work/five.out" 5000000 |
+  grep -E '^(A|B|A/B) (cpu|wall)|median'

@@ -1,7 +1,10 @@
 #include "lzh/lzh_decode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
 
 #include "lzh/lzh_tree.h"
 
@@ -137,35 +140,93 @@ inline void CountSymbol(LzhDecoderState& st, unsigned s, unsigned n, bool deep) 
   }
 }
 
-inline uint8_t NextSourceByte(ReadBytesProc source) {
-  uint8_t byte = 0;
-  uint16_t actual = 0;
-  source(&byte, 1, &actual);
-  return actual == 1 ? byte : 0;
-}
+// The decoder's input and output one byte per call, as LzhDecode's callbacks take them; it
+// goes on while *KeepGoing is not 0.
+struct ByteCalls {
+  ReadBytesProc Source;
+  WriteBytesProc Sink;
+  const int32_t* KeepGoing;
 
-inline void Emit(WriteBytesProc sink, uint8_t byte) {
-  uint16_t actual = 0;
-  sink(&byte, 1, &actual);
-}
+  uint8_t Next() {
+    uint8_t byte = 0;
+    uint16_t actual = 0;
+    Source(&byte, 1, &actual);
+    return actual == 1 ? byte : 0;
+  }
+  // byte has just been stored in the ring before position next.
+  void Put(uint8_t byte, const uint8_t*, unsigned) {
+    uint16_t actual = 0;
+    Sink(&byte, 1, &actual);
+  }
+  bool GoOn() const { return *KeepGoing != 0; }
+};
+
+constexpr uint32_t BlockInputBytes = 4096;  // bytes asked of a block source at once
+
+// The decoder's input from a block source's blocks and its output as runs of the ring, handed
+// over when the ring wraps and at the end (Finish).
+struct BlockCalls {
+  LzhBlockSource Source = nullptr;
+  LzhBlockSink Sink = nullptr;
+  void* Context = nullptr;
+  int64_t Total = 0;     // bytes the sink may get
+  int64_t Handed = 0;    // bytes the sink got
+  int64_t Consumed = 0;  // input bytes taken, 0s past the end included
+  unsigned From = LzhFirstWritePosition;  // ring position of the first byte not handed over
+  bool Stopped = false;
+  const uint8_t* At = nullptr;   // next unread input byte
+  const uint8_t* End = nullptr;  // behind the last unread input byte
+  uint8_t Input[BlockInputBytes];
+
+  LZH_COLD uint8_t Refill() {
+    const int32_t got = Stopped ? 0 : Source(Context, Input, BlockInputBytes);
+    if (got < 0) Stopped = true;
+    if (got <= 0) return 0;
+    At = Input + 1;
+    End = Input + got;
+    return Input[0];
+  }
+  uint8_t Next() {
+    ++Consumed;
+    return At != End ? *At++ : Refill();
+  }
+  void Hand(const uint8_t* ring, unsigned to) {
+    const int64_t count = std::min<int64_t>(to - From, Total - Handed);
+    if (count > 0 && !Stopped && !Sink(Context, ring + From, static_cast<uint32_t>(count))) {
+      Stopped = true;
+    }
+    Handed += count > 0 ? count : 0;
+    From = to & LzhWindowMask;
+  }
+  void Put(uint8_t, const uint8_t* ring, unsigned next) {
+    if (next == 0) Hand(ring, LzhWindowBytes);
+  }
+  void Finish(const uint8_t* ring, unsigned next) {
+    if (next != From) Hand(ring, next);
+  }
+  bool GoOn() const { return !Stopped; }
+};
 
 // The bit reader: bits holds count unread bits at its top (bit 31 is the next one). It asks the
 // source for exactly the bytes a 16-bit reader refilled while 8 bits or fewer are left would
 // ask for, in the same order between the same sink calls: before taking n more bits it holds
 // n + 8 (so between symbols 8 to 16). Bits of one symbol may be taken together, with the
 // refill that taking them one by one would have made done first.
+template <class Io>
 struct BitReader {
   uint32_t Bits;
   unsigned Count;
-  ReadBytesProc Source;
+  Io* Calls;
 };
 
-inline void Fetch(BitReader& in) {
-  in.Bits |= static_cast<uint32_t>(NextSourceByte(in.Source)) << (24 - in.Count);
+template <class Io>
+inline void Fetch(BitReader<Io>& in) {
+  in.Bits |= static_cast<uint32_t>(in.Calls->Next()) << (24 - in.Count);
   in.Count += 8;
 }
 
-inline unsigned TakeBits(BitReader& in, unsigned n) {
+template <class Io>
+inline unsigned TakeBits(BitReader<Io>& in, unsigned n) {
   const unsigned v = in.Bits >> (32 - n);
   in.Bits <<= n;
   in.Count -= n;
@@ -174,7 +235,9 @@ inline unsigned TakeBits(BitReader& in, unsigned n) {
 
 // Looks up the first 8 bits, then walks on one bit per level if they end above a leaf. Returns
 // the symbol; n is its leaf, deep whether that lies 8 or more levels down.
-inline unsigned DecodeSymbol(const LzhDecoderState& st, BitReader& in, unsigned& n, bool& deep) {
+template <class Io>
+inline unsigned DecodeSymbol(const LzhDecoderState& st, BitReader<Io>& in, unsigned& n,
+                             bool& deep) {
   const uint16_t* const child = st.Tree.Child;
   if (in.Count < 8) Fetch(in);  // only before the first symbol
   const unsigned entry = st.PrefixNode[in.Bits >> (32 - PrefixBits)];
@@ -194,7 +257,8 @@ inline unsigned DecodeSymbol(const LzhDecoderState& st, BitReader& in, unsigned&
 }
 
 // The fixed code's 3 to 8 bits, then the 6 low bits verbatim, taken together.
-inline unsigned DecodePosition(BitReader& in) {
+template <class Io>
+inline unsigned DecodePosition(BitReader<Io>& in) {
   const unsigned b0 = in.Bits >> 24;  // 8 bits are always there between symbols
   const unsigned used = LzhPositionDecodeTable.CodeLength[b0] + LzhPositionLowBits;
   while (in.Count < used + 8) Fetch(in);
@@ -202,24 +266,25 @@ inline unsigned DecodePosition(BitReader& in) {
   return (static_cast<unsigned>(LzhPositionDecodeTable.Upper[b0]) << LzhPositionLowBits) | low;
 }
 
-// The decode loop over state that is ready (initial tree and tables, filled ring).
-void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
-                WriteBytesProc sink, const int32_t* keepGoing) {
-  BitReader in{0, 0, source};
+// The decode loop over state that is ready (initial tree and tables, filled ring); gives the
+// bytes produced.
+template <class Io>
+int64_t DecodeLoop(LzhDecoderState& st, int32_t total, Io& io) {
+  BitReader<Io> in{0, 0, &io};
   uint8_t* const ring = st.Ring;
   unsigned r = LzhFirstWritePosition;
   // 64 bits: a last match may run up to 59 bytes past a total near the 32-bit limit.
   int64_t produced = 0;
-  while (produced < total && *keepGoing != 0) {
+  while (produced < total && io.GoOn()) {
     unsigned leaf = 0;
     bool deep = false;
     const unsigned c = DecodeSymbol(st, in, leaf, deep);
     CountSymbol(st, c, leaf, deep);
     if (c < LzhFirstLengthSymbol) {
       const uint8_t byte = static_cast<uint8_t>(c);
-      Emit(sink, byte);
       ring[r] = byte;
       r = (r + 1) & LzhWindowMask;
+      io.Put(byte, ring, r);
       ++produced;
     } else {
       const unsigned p = DecodePosition(in);
@@ -227,14 +292,37 @@ void DecodeLoop(LzhDecoderState& st, int32_t total, ReadBytesProc source,
       const unsigned length = c - LzhFirstLengthSymbol + LzhShortestMatch;
       for (unsigned k = 0; k < length; ++k) {
         const uint8_t byte = ring[from];
-        Emit(sink, byte);
         ring[r] = byte;
         r = (r + 1) & LzhWindowMask;
+        io.Put(byte, ring, r);
         from = (from + 1) & LzhWindowMask;
       }
       produced += length;
     }
   }
+  if constexpr (std::is_same_v<Io, BlockCalls>) io.Finish(ring, r);
+  return produced;
+}
+
+// Obtains the tables, runs the loop over io and releases them, whichever way it ended; *produced
+// gets the bytes decoded.
+template <class Io>
+LzhResult Decode(int32_t total, Io& io, int64_t* produced) {
+  *produced = 0;
+  // Owns the tables: released on every way out, a callback's exception included.
+  struct Tables {
+    LzhDecoderState* St = new (std::nothrow) LzhDecoderState;
+    ~Tables() { delete St; }
+  } tables;
+  LzhDecoderState* const st = tables.St;
+  if (st == nullptr) return LzhResult::NoMemory;
+  st->GuardBefore = st->GuardAfter = GuardValue;
+  LzhTreeInit(st->Tree);
+  LearnWholeTree(*st);
+  std::memset(st->Ring, LzhInitialFill, sizeof st->Ring);
+  *produced = DecodeLoop(*st, total, io);
+  const bool intact = st->GuardBefore == GuardValue && st->GuardAfter == GuardValue;
+  return intact ? LzhResult::Done : LzhResult::TablesDamaged;
 }
 
 }  // namespace
@@ -253,18 +341,22 @@ const char* LzhResultMessage(LzhResult result) {
 // window).
 LzhResult LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink,
                     const int32_t* keepGoing) {
-  // Owns the tables: released on every way out, a callback's exception included.
-  struct Tables {
-    LzhDecoderState* St = new (std::nothrow) LzhDecoderState;
-    ~Tables() { delete St; }
-  } tables;
-  LzhDecoderState* const st = tables.St;
-  if (st == nullptr) return LzhResult::NoMemory;
-  st->GuardBefore = st->GuardAfter = GuardValue;
-  LzhTreeInit(st->Tree);
-  LearnWholeTree(*st);
-  std::memset(st->Ring, LzhInitialFill, sizeof st->Ring);
-  DecodeLoop(*st, total, source, sink, keepGoing);
-  const bool intact = st->GuardBefore == GuardValue && st->GuardAfter == GuardValue;
-  return intact ? LzhResult::Done : LzhResult::TablesDamaged;
+  ByteCalls io{source, sink, keepGoing};
+  int64_t produced = 0;
+  return Decode(total, io, &produced);
+}
+
+LzhBlockResult LzhDecodeBlocks(int32_t total, LzhBlockSource source, LzhBlockSink sink,
+                               void* context) {
+  if (total <= 0) return LzhBlockResult{0, 0, false, LzhResult::Done};
+  // On the heap with its input block, beside the tables.
+  std::unique_ptr<BlockCalls> io(new (std::nothrow) BlockCalls);
+  if (io == nullptr) return LzhBlockResult{0, 0, false, LzhResult::NoMemory};
+  io->Source = source;
+  io->Sink = sink;
+  io->Context = context;
+  io->Total = total;
+  int64_t produced = 0;
+  const LzhResult result = Decode(total, *io, &produced);
+  return LzhBlockResult{produced, io->Consumed, io->Stopped, result};
 }

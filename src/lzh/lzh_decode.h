@@ -25,3 +25,30 @@ const char* LzhResultMessage(LzhResult result);
 // after the tables are released.
 [[nodiscard]] LzhResult LzhDecode(int32_t total, ReadBytesProc source, WriteBytesProc sink,
                                   const int32_t* keepGoing);
+
+// The same decode for a caller that holds its input and takes its output in blocks: the decoder
+// keeps its own place in the source's block and hands the sink whole runs of its ring, so no
+// callback runs per byte. It learns when to stop from the callbacks' results only.
+//
+// Fills buffer with up to capacity bytes and gives how many came: 0 at the end of the input
+// (the decoder then uses one 0 byte and asks again for the next byte), below 0 to stop the
+// decode after the current symbol (the byte asked for counts as 0).
+typedef int32_t (*LzhBlockSource)(void* context, uint8_t* buffer, uint32_t capacity);
+// Takes count (1 to 4096) decoded bytes in output order; false stops the decode after the
+// current symbol, and the sink is not called again.
+typedef bool (*LzhBlockSink)(void* context, const uint8_t* bytes, uint32_t count);
+
+struct LzhBlockResult {
+  int64_t Produced;  // bytes decoded; a last match may pass total by up to 59, the sink gets
+                     // at most total of them
+  int64_t Consumed;  // input bytes the decoder took, each 0 it used in place of a byte
+                     // included: a complete stream of n bytes gives n + 1
+  bool Stopped;      // a callback asked to stop
+  LzhResult Result;  // as LzhDecode's; NoMemory also when the input block cannot be had
+};
+
+// Decodes until total bytes are produced or a callback asks to stop. A total of 0 or less
+// calls neither callback. A callback's exception (native tools only) passes on after the
+// tables are released.
+LzhBlockResult LzhDecodeBlocks(int32_t total, LzhBlockSource source, LzhBlockSink sink,
+                               void* context);

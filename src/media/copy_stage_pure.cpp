@@ -9,3 +9,8 @@ std::string VolumeName(const std::string& first, int k) {
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
   return ReplaceExtension(first, "." + digits);
 }
+
+int InstallerVolumes(int32_t diskCount) {
+  if (diskCount < 1) return 1;
+  return diskCount > MaxDiskCount ? MaxDiskCount : diskCount;
+}

@@ -1,5 +1,6 @@
 #include "media/trailer_pure.h"
 
+#include <cstring>
 #include <utility>
 
 TrailerEntry* FileTable = nullptr;
@@ -53,13 +54,37 @@ std::string EntryLabel(size_t index, const std::string& name) {
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// True when the part of name before its first dot is a Windows device name.
+// Windows' own rule for reserved device names: the part of the name before its first dot, less
+// trailing spaces, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT followed by one digit
+// or by the superscript 1, 2 or 3 of code page 1252 (0xB9, 0xB2, 0xB3), in any letter case.
+// Such a name opens the device, whatever extension follows.
 bool IsDeviceName(const std::string& name) {
   std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   for (char& c : stem) c = AsciiUpper(c);
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (stem == device) return true;
+  }
+  if (stem.size() != 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) {
+    return false;
+  }
+  const unsigned char last = static_cast<unsigned char>(stem[3]);
+  return (last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
+}
+
+// Unicode of 1252's bytes 0x80-0x9F; the rest of 1252 is Latin-1, byte = character.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The capital of a 1252 letter: a-z, à-þ (not ÷), and š œ ž ÿ, whose capitals lie in 0x8A-0x9F.
+uint8_t Cp1252Upper(uint8_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 0x10;
+  return c == 0xFF ? 0x9F : c;
 }
 
 int32_t LoadInt32(const uint8_t* p) {
@@ -74,6 +99,34 @@ void StoreInt32(uint8_t* p, int32_t value) {
 }
 
 }  // namespace
+
+char32_t Cp1252ToUnicode(uint8_t byte) {
+  return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : byte;
+}
+
+bool UnicodeToCp1252(char32_t character, uint8_t* byte) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
+    *byte = static_cast<uint8_t>(character);
+    return true;
+  }
+  for (unsigned i = 0; i < 32; ++i) {
+    if (Cp1252High[i] == character) {
+      *byte = static_cast<uint8_t>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SameEntryName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Cp1252Upper(static_cast<uint8_t>(a[i])) != Cp1252Upper(static_cast<uint8_t>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 TrailerResult CheckEntryName(const std::string& name, std::string* why) {
   if (name.empty()) {
@@ -230,4 +283,22 @@ TrailerResult WriteSetupTrailer(const SetupTrailer& trailer, std::vector<uint8_t
   StoreInt32(record + 1, trailer.UnpackedSize);
   *bytes = std::move(out);
   return TrailerResult::Ok;
+}
+
+DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size, int32_t* count) {
+  // The tag alone: a whole record kept here for comparing would itself pass as one.
+  static constexpr uint8_t Tag[sizeof(DiskCountRecord::Tag)] = {'H', 'v', 'D', 'i', 's', 'k', 's', 0x1A};
+  int found = 0;
+  for (size_t at = 0; at + sizeof(DiskCountRecord) <= size; ++at) {
+    const uint8_t* p = static_cast<const uint8_t*>(
+        std::memchr(bytes + at, Tag[0], size - sizeof(DiskCountRecord) + 1 - at));
+    if (p == nullptr) break;
+    at = static_cast<size_t>(p - bytes);
+    if (std::memcmp(p, Tag, sizeof Tag) != 0) continue;
+    const int32_t value = LoadInt32(p + 8);
+    if (LoadInt32(p + 12) != ~value) continue;
+    if (++found == 1) *count = value;
+  }
+  if (found == 0) return DiskRecordResult::Missing;
+  return found == 1 ? DiskRecordResult::Ok : DiskRecordResult::Several;
 }

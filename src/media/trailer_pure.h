@@ -18,6 +18,17 @@
 //
 // The Container (the decoded archive, UnpackedSize bytes) is the main program from position 0 up
 // to the first entry's Offset, then the entries' bytes. Every entry's range lies inside it.
+//
+// The disk-count record: the installer's DiskCount as 16 constant bytes in setup.exe's data,
+// put there by the profile and read back by mksetup, which finds it by its tag (nothing points
+// to it; the linker places it):
+//
+//   record offset   width   field
+//   +0              8       tag: "HvDisks" then 0x1A
+//   +8              4       DiskCount, signed little-endian
+//   +12             4       DiskCount with every bit flipped: a tag met by chance fails it
+//
+// A setup program holds exactly one place where the tag is followed by a count and its check.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -75,11 +86,24 @@ enum class TrailerResult {
 
 // Checks one name against the rule that every entry name follows: 1 to 19 characters; none of
 // \ / : * ? " < > | or a control character (below 0x20); not "." or ".."; no trailing dot or
-// space; not a device name of Windows (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or without
-// an extension), which would send the file's bytes to the device.
+// space; not a device name of Windows, which would send the file's bytes to the device: the part
+// before the first dot, less trailing spaces, is none of CON, PRN, AUX, NUL, CONIN$, CONOUT$,
+// COM0-COM9, LPT0-LPT9, COM or LPT with a superscript 1, 2 or 3 (bytes 0xB9, 0xB2, 0xB3), in any
+// letter case. Names are bytes of Windows code page 1252, one byte per character.
 // Results: Ok; BadNameLength or BadName with *why set to plain words about the name (no
 // prefix), e.g. "the name holds ':', which a file name cannot contain".
 [[nodiscard]] TrailerResult CheckEntryName(const std::string& name, std::string* why);
+
+// Entry names are stored in Windows code page 1252, one byte per character, as the installer's
+// ANSI calls take them on a Western system.
+// The Unicode character of a 1252 byte (the five bytes 1252 leaves free map to U+0081, U+008D,
+// U+008F, U+0090, U+009D, as Windows maps them).
+char32_t Cp1252ToUnicode(uint8_t byte);
+// The 1252 byte of a Unicode character; false when 1252 has none.
+[[nodiscard]] bool UnicodeToCp1252(char32_t character, uint8_t* byte);
+// Equal as Windows file names: letters of 1252 compared without regard to case ("\xE9.txt"
+// and "\xC9.txt", é and É, name the same file).
+bool SameEntryName(const std::string& a, const std::string& b);
 
 // Checks a whole trailer against what the installer relies on: 1 to 255 entries, UnpackedSize
 // above 0, every name by CheckEntryName, Offset and Size not negative, every range ending at or
@@ -103,6 +127,28 @@ enum class TrailerResult {
 // Checks it first with CheckSetupTrailer; on a fault *bytes is untouched and *reason is set.
 [[nodiscard]] TrailerResult WriteSetupTrailer(const SetupTrailer& trailer,
                                               std::vector<uint8_t>* bytes, std::string* reason);
+
+// The disk-count record as it lies in the program (x86: little-endian, no padding).
+struct DiskCountRecord {
+  uint8_t Tag[8];
+  int32_t Count;
+  int32_t Check;  // ~Count
+};
+static_assert(sizeof(DiskCountRecord) == 16, "the record's layout is the file's");
+
+constexpr DiskCountRecord MakeDiskCountRecord(int32_t count) {
+  return DiskCountRecord{{'H', 'v', 'D', 'i', 's', 'k', 's', 0x1A}, count, ~count};
+}
+
+enum class DiskRecordResult {
+  Ok,       // one record; *count set
+  Missing,  // no tag followed by a count and its check
+  Several,  // more than one: which one the installer uses cannot be told
+};
+
+// Looks for the disk-count record in a program's bytes (the whole file).
+[[nodiscard]] DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size,
+                                                   int32_t* count);
 
 // Replaces the FileTable by a new list made from trailer's entries in stored order (the old
 // list is freed first) and sets UnpackedSize.

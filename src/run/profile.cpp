@@ -1,9 +1,18 @@
 #include "run/profile.h"
 
+#include "media/trailer_pure.h"
+
+// DiskCount's value, kept in the tagged record that mksetup reads from the setup program it is
+// given (layout in media/trailer_pure.h): the builder learns the disk count this program was built
+// with. External, so that it is kept in the program's data.
+extern const DiskCountRecord InstallerDiskCount = MakeDiskCountRecord(3);
+
 Colour TopColour = 0x00FF0000;
 Colour BottomColour = 0x00000000;
 Colour TitleColour = 0x0000FFFF;
-int32_t DiskCount = 3;
+// Read through volatile so that the record is referenced and the linker keeps it; a plain read
+// is folded to the constant and the unreferenced record dropped with its section.
+int32_t DiskCount = *static_cast<const volatile int32_t*>(&InstallerDiskCount.Count);
 std::string GroupName = "Marrowgate";
 std::string ProductName = "Marrowgate";
 std::string MainProgramFile = "Pelworth.Exe";

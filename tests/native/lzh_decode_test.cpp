@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -273,6 +275,89 @@ TEST(LzhDecode, MakesTheSameCallsAsTheDefinition) {
     EXPECT_TRUE(mismatch.first == actual.end())
         << "first difference at call " << (mismatch.first - actual.begin());
   }
+}
+
+// A block source over a stream in pieces of Piece bytes, and a sink that keeps what it gets.
+struct BlockIo {
+  const std::vector<uint8_t>* Stream = nullptr;
+  size_t Piece = 0;
+  size_t Served = 0;
+  int EmptyAnswers = 0;          // 0s given at the end
+  int StopAfterEmpty = INT_MAX;  // the empty answer that is a stop instead
+  size_t SinkTakes = SIZE_MAX;  // bytes the sink takes before it refuses
+  std::vector<uint8_t> Output;
+};
+
+int32_t BlockSource(void* context, uint8_t* buffer, uint32_t capacity) {
+  BlockIo& io = *static_cast<BlockIo*>(context);
+  const size_t n = std::min({io.Piece, static_cast<size_t>(capacity), io.Stream->size() - io.Served});
+  if (n == 0) return ++io.EmptyAnswers == io.StopAfterEmpty ? -1 : 0;
+  std::memcpy(buffer, io.Stream->data() + io.Served, n);
+  io.Served += n;
+  return static_cast<int32_t>(n);
+}
+
+BlockIo MakeBlockIo(const std::vector<uint8_t>& stream, size_t piece) {
+  BlockIo io;
+  io.Stream = &stream;
+  io.Piece = piece;
+  return io;
+}
+
+bool BlockSink(void* context, const uint8_t* bytes, uint32_t count) {
+  BlockIo& io = *static_cast<BlockIo*>(context);
+  if (io.Output.size() + count > io.SinkTakes) return false;
+  io.Output.insert(io.Output.end(), bytes, bytes + count);
+  return true;
+}
+
+TEST(LzhDecodeBlocks, GivesWhatLzhDecodeGivesForEveryBlockSize) {
+  std::vector<ReferenceCase> cases;
+  for (const char* name : JlhaFixtures) {
+    const std::vector<uint8_t> original = ReadLzhTestFile(Fixture(name));
+    cases.push_back({name, ReadLzhTestFile(Fixture(std::string(name) + ".lh1")),
+                     static_cast<int32_t>(original.size()), 0});
+  }
+  cases.push_back({"ends early", LzhTestRandom(300, 8), 20000, 0});
+  cases.push_back({"last match past the total", MakeLzhStream({{0, 'k'}, {40, 0}}), 10, 0});
+  for (const ReferenceCase& c : cases) {
+    LzhTestIo bytes;
+    bytes.Stream = c.Stream;
+    RunLzhDecode(bytes, c.Total);
+    const int64_t produced = static_cast<int64_t>(bytes.Output.size());
+    bytes.Output.resize(std::min(bytes.Output.size(), static_cast<size_t>(c.Total)));
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}}) {
+      SCOPED_TRACE(c.Label + ", blocks of " + std::to_string(piece));
+      BlockIo io = MakeBlockIo(c.Stream, piece);
+      const LzhBlockResult result = LzhDecodeBlocks(c.Total, BlockSource, BlockSink, &io);
+      EXPECT_FALSE(result.Stopped);
+      EXPECT_EQ(result.Produced, produced);
+      EXPECT_EQ(result.Consumed, static_cast<int64_t>(bytes.Requests));
+      EXPECT_TRUE(io.Output == bytes.Output);
+    }
+  }
+}
+
+TEST(LzhDecodeBlocks, StopsWhenACallbackSaysSo) {
+  const std::vector<uint8_t> stream = {0x42};
+  BlockIo ended = MakeBlockIo(stream, 4096);
+  ended.StopAfterEmpty = 2;  // the second request past the end, as the installer's source
+  const LzhBlockResult past = LzhDecodeBlocks(INT32_MAX, BlockSource, BlockSink, &ended);
+  EXPECT_TRUE(past.Stopped);
+  EXPECT_EQ(past.Consumed, 3);
+  EXPECT_LT(past.Produced, 100);
+
+  const std::vector<uint8_t> text = LzhTestText(100000);
+  const std::vector<uint8_t> encoded = LzhEncode(text.data(), text.size());
+  BlockIo refused = MakeBlockIo(encoded, 4096);
+  refused.SinkTakes = 20000;
+  const LzhBlockResult full = LzhDecodeBlocks(100000, BlockSource, BlockSink, &refused);
+  EXPECT_TRUE(full.Stopped);
+  EXPECT_LE(refused.Output.size(), 20000u);
+  EXPECT_LT(full.Produced, 20000 + 4096 + 60);
+  EXPECT_TRUE(std::equal(refused.Output.begin(), refused.Output.end(), text.begin()));
+
+  EXPECT_EQ(LzhDecodeBlocks(0, BlockSource, BlockSink, &refused).Consumed, 0);
 }
 
 }  // namespace

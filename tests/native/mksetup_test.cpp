@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "media/trailer_pure.h"
 #include "run/profile.h"
@@ -23,10 +26,14 @@ struct RunResult {
   std::string Output;  // stdout and stderr together
 };
 
-RunResult RunMksetup(const fs::path& work, const std::string& args) {
+// Runs mksetup in work with 512 MB of address space and 30 s of processor time at most: a
+// command that takes its memory or time from a size it is told, not from its input, fails.
+// before: shell commands run first in work.
+RunResult RunMksetup(const fs::path& work, const std::string& args, const std::string& before = "") {
   const fs::path log = work / "mksetup.log";
-  const std::string command = "cd '" + work.string() + "' && '" + MksetupPath + "' " + args + " >'" +
-                              log.string() + "' 2>&1";
+  const std::string command = "cd '" + work.string() + "' && " + before +
+                              " ulimit -v 524288 && ulimit -t 30 && '" + MksetupPath + "' " + args +
+                              " >'" + log.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(log);
   std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -55,6 +62,18 @@ std::vector<uint8_t> Content(size_t size, unsigned seed) {
   return bytes;
 }
 
+// A stand-in for a setup program built with this disk count: some bytes with the disk-count
+// record among them.
+std::vector<uint8_t> SetupProgram(int32_t diskCount) {
+  std::vector<uint8_t> bytes = Content(1501, 1);
+  const DiskCountRecord record = MakeDiskCountRecord(diskCount);
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(&record);
+  bytes.insert(bytes.end(), raw, raw + sizeof record);
+  std::vector<uint8_t> rest = Content(1483, 11);
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  return bytes;
+}
+
 // A fresh folder with a setup program, a main program and three product files.
 class Mksetup : public testing::Test {
  protected:
@@ -64,7 +83,7 @@ class Mksetup : public testing::Test {
              testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Work);
     fs::create_directories(Work / "in");
-    Put(Work / "in/setup.exe", Content(3000, 1));
+    Put(Work / "in/setup.exe", SetupProgram(DiskCount));
     Put(Work / "in/Pelworth.Exe", Content(40000, 2));
     Put(Work / "in/HELP.HLP", Content(25000, 3));
     Put(Work / "in/empty.txt", {});
@@ -160,6 +179,13 @@ TEST_F(Mksetup, CompressAndExpandRoundTripAndTruncationFails) {
   EXPECT_EQ(truncated.Code, 1);
   EXPECT_NE(truncated.Output.find("ends too early"), std::string::npos) << truncated.Output;
   EXPECT_FALSE(fs::exists(Work / "cut.out"));
+
+  // One byte told to give the largest size: it runs out at once.
+  Put(Work / "one.lz", {0x42});
+  RunResult huge = RunMksetup(Work, "expand one.lz one.out 2147483647");
+  EXPECT_EQ(huge.Code, 1);
+  EXPECT_NE(huge.Output.find("ends too early"), std::string::npos) << huge.Output;
+  EXPECT_FALSE(fs::exists(Work / "one.out"));
 }
 
 // A damage done to a packed disk set, and what verify must say.
@@ -191,6 +217,14 @@ TEST_F(Mksetup, VerifyFindsEachDamage) {
        [](const fs::path& out) { fs::copy_file(out / "disk3/Pelworth.003", out / "disk2/Pelworth.002",
                                                fs::copy_options::overwrite_existing); },
        "error"},
+      {"unpacked size claimed huge",
+       [](const fs::path& out) {
+         std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
+         for (size_t i = bytes.size() - 4; i < bytes.size(); ++i) bytes[i] = 0xFF;
+         bytes.back() = 0x7F;
+         Put(out / "disk1/setup.exe", bytes);
+       },
+       "ends too early"},
       {"file list removed", [](const fs::path& out) { Resize(out / "disk1/setup.exe", -(5 + 3 * 28)); },
        "no setup program with a valid file list"},
       {"count byte 0",
@@ -234,6 +268,21 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
       {"name with a trailing dot", file("README.", 10), Base + "x/README.", "ends with a dot"},
       {"name with a star", file("A*B", 10), Base + "'x/A*B'", "'*'"},
       {"device name", file("AUX.DLL", 10), Base + "x/AUX.DLL", "device"},
+      {"device name with a space before the dot", file("CON .txt", 10), Base + "'x/CON .txt'",
+       "device"},
+      {"device name with a superscript", file("LPT\xC2\xB2.txt", 10), Base + "x/LPT\xC2\xB2.txt",
+       "device"},
+      {"same name but for the case of an accented letter",
+       [](const fs::path& work) {
+         Put(work / "x/\xC3\xA9.txt", Content(10, 5));
+         Put(work / "x/\xC3\x89.txt", Content(10, 6));
+       },
+       Base + "x/\xC3\xA9.txt x/\xC3\x89.txt", "name the same file"},
+      {"a character outside code page 1252", file("\xCE\xA9.txt", 10), Base + "x/\xCE\xA9.txt",
+       "(U+03A9) that Windows code page 1252 cannot hold"},
+      {"a name that is not UTF-8", file("\xFF.txt", 10), Base + "x/\xFF.txt", "not valid UTF-8"},
+      {"20 characters in code page 1252", file("\xC3\x84rger-\xC3\x9C" "bersichte.txt", 10),
+       Base + "x/\xC3\x84rger-\xC3\x9C" "bersichte.txt", "20 characters"},
       {"same name but for case", file("help.hlp", 10), Base + "in/HELP.HLP x/help.hlp",
        "name the same file"},
       {"named like the main program", file("PELWORTH.EXE", 10), Base + "in/HELP.HLP x/PELWORTH.EXE",
@@ -267,6 +316,12 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
        },
        Base + "in/HELP.HLP x/BIG.DAT", "more than 2147483647 bytes"},
       {"five disks", nullptr, Base + "--disks 5 in/HELP.HLP", "1 to 4"},
+      {"more disks than the setup program reads", nullptr, Base + "--disks 4 in/HELP.HLP",
+       "reads 3 disks (its disk count is 3), not 4"},
+      {"setup program without a disk count",
+       [](const fs::path& work) { Put(work / "x/setup.exe", Content(3000, 1)); },
+       "pack --setup x/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP",
+       "no disk-count record"},
       {"volume name with a folder", nullptr, Base + "--volume sub/V.001 in/HELP.HLP", "'/'"},
       {"unknown option", nullptr, Base + "--fast in/HELP.HLP", "unknown option --fast"},
   };
@@ -282,6 +337,100 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
   }
 }
 
+TEST_F(Mksetup, NamesAreStoredInCodePage1252) {
+  // 19 characters, 21 bytes of UTF-8.
+  Put(Work / "in/\xC3\x84rger-\xC3\x9C" "bersicht.txt", Content(500, 7));
+  RunResult pack = RunMksetup(Work, Base + "'in/\xC3\x84rger-\xC3\x9C" "bersicht.txt' in/UnInstal.Exe");
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
+  SetupTrailer trailer;
+  std::string reason;
+  ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
+            TrailerResult::Ok)
+      << reason;
+  EXPECT_EQ(trailer.Entries[0].Name, "\xC4rger-\xDC" "bersicht.txt");
+  RunResult list = RunMksetup(Work, "list out/disk1/setup.exe");
+  EXPECT_NE(list.Output.find("\xC3\x84rger-\xC3\x9C" "bersicht.txt"), std::string::npos) << list.Output;
+}
+
+// Files that report no size (a /proc file, a pipe) are read to their end.
+TEST_F(Mksetup, PackReadsFilesThatReportNoSizeToTheirEnd) {
+  std::ifstream proc("/proc/version");
+  const std::string version((std::istreambuf_iterator<char>(proc)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(version.empty());
+  ASSERT_EQ(std::system(("mkfifo '" + (Work / "in/PIPE.DAT").string() + "'").c_str()), 0);
+  std::vector<uint8_t> piped = Content(70000, 8);
+  Put(Work / "piped", piped);
+  RunResult pack = RunMksetup(Work, Base + "/proc/version in/PIPE.DAT in/UnInstal.Exe",
+                              "(timeout 20 sh -c 'cat piped > in/PIPE.DAT' >/dev/null 2>&1 &);");
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
+  SetupTrailer trailer;
+  std::string reason;
+  ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
+            TrailerResult::Ok);
+  EXPECT_EQ(trailer.Entries[0].Size, static_cast<int32_t>(version.size()));
+  EXPECT_EQ(trailer.Entries[1].Size, 70000);
+  EXPECT_EQ(RunMksetup(Work, "verify out").Code, 0);
+}
+
+// A pack that fails while writing leaves nothing it made, its folders included, and says why.
+TEST_F(Mksetup, FailedPackRemovesWhatItMadeAndNamesTheCause) {
+  // Folders that fit, a file path inside them one too long for the system.
+  std::string out = "new";
+  while (out.size() + 250 < 4080) out += "/" + std::string(249, 'd');
+  out += "/" + std::string(4085 - out.size() - 1, 'e');
+  ASSERT_EQ(out.size(), 4085u);
+  RunResult pack = RunMksetup(Work, "pack --setup in/setup.exe --main in/Pelworth.Exe --out " +
+                                         out + " in/HELP.HLP in/UnInstal.Exe");
+  EXPECT_EQ(pack.Code, 1);
+  EXPECT_NE(pack.Output.find("File name too long"), std::string::npos) << pack.Output.substr(4000);
+  EXPECT_EQ(pack.Output.find("full disk"), std::string::npos);
+  EXPECT_NE(pack.Output.find("nothing of the disk set was kept"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Work / "new"));
+}
+
+// Each disk's image, read back with mtools, holds exactly the disk's files, byte for byte, under
+// their own names.
+TEST_F(Mksetup, ImagesHoldTheDisksFiles) {
+  RunResult pack = RunMksetup(Work, std::string(Pack) + " --images");
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  for (int k = 1; k <= DiskCount; ++k) {
+    const std::string disk = "disk" + std::to_string(k);
+    SCOPED_TRACE(disk);
+    EXPECT_EQ(fs::file_size(Work / "out" / (disk + ".img")), 1474560u);
+    const fs::path back = Work / "back" / disk;
+    fs::create_directories(back);
+    const std::string copy = "mcopy -n -i 'out/" + disk + ".img' '::*' '" + back.string() + "/'";
+    ASSERT_EQ(std::system(("cd '" + Work.string() + "' && " + copy).c_str()), 0);
+    std::set<std::string> names, namesBack;
+    for (const auto& f : fs::directory_iterator(Work / "out" / disk)) names.insert(f.path().filename());
+    for (const auto& f : fs::directory_iterator(back)) namesBack.insert(f.path().filename());
+    EXPECT_EQ(namesBack, names);
+    for (const std::string& name : names) {
+      EXPECT_TRUE(Bytes(back / name) == Bytes(Work / "out" / disk / name)) << name;
+    }
+    const std::string list = "mdir -i 'out/" + disk + ".img' :: > '" + disk + ".dir'";
+    ASSERT_EQ(std::system(("cd '" + Work.string() + "' && " + list).c_str()), 0);
+    std::ifstream dir(Work / (disk + ".dir"));
+    const std::string listing((std::istreambuf_iterator<char>(dir)), std::istreambuf_iterator<char>());
+    EXPECT_NE(listing.find("Volume in drive : is DISK" + std::to_string(k)), std::string::npos) << listing;
+  }
+}
+
+TEST_F(Mksetup, ImagesRefuseADiskThatDoesNotFit) {
+  std::vector<uint8_t> noise(1500000);
+  uint32_t x = 1;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+  Put(Work / "in/NOISE.DAT", noise);
+  Put(Work / "in/setup.exe", SetupProgram(1));
+  RunResult pack = RunMksetup(Work, Base + "--images in/NOISE.DAT in/UnInstal.Exe");
+  EXPECT_EQ(pack.Code, 1);
+  EXPECT_NE(pack.Output.find("disk1 holds 1"), std::string::npos) << pack.Output;
+  EXPECT_NE(pack.Output.find("a 1.44 MB floppy holds 2847 clusters"), std::string::npos) << pack.Output;
+  EXPECT_FALSE(fs::exists(Work / "out"));
+}
+
 TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {
   ASSERT_EQ(RunMksetup(Work, Pack).Code, 0);
   std::vector<uint8_t> before = Bytes(Work / "out/disk1/Pelworth.001");
@@ -291,18 +440,55 @@ TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {
   EXPECT_EQ(Bytes(Work / "out/disk1/Pelworth.001"), before);
 }
 
-TEST_F(Mksetup, PackWarnsWithoutUninstallerAndForOtherDiskCounts) {
-  RunResult pack = RunMksetup(Work, Base + "--disks 1 in/HELP.HLP");
+TEST_F(Mksetup, PackWarnsWithoutUninstaller) {
+  RunResult pack = RunMksetup(Work, Base + "in/HELP.HLP");
   ASSERT_EQ(pack.Code, 0) << pack.Output;
   EXPECT_NE(pack.Output.find("warning: none of the files is UnInstal.Exe"), std::string::npos)
-      << pack.Output;
-  EXPECT_NE(pack.Output.find("warning: the installer is built for"), std::string::npos)
       << pack.Output;
   // A small archive: the copy meter, which counts against the size the installer is built for,
   // stops short of 100%.
   EXPECT_NE(pack.Output.find("copy meter will end at "), std::string::npos) << pack.Output;
   EXPECT_EQ(pack.Output.find("copy meter will end at 100%"), std::string::npos) << pack.Output;
-  EXPECT_FALSE(fs::exists(Work / "out/disk2"));
+}
+
+// A setup program built for a disk count, a set packed for it (and perhaps changed), and what
+// verify says of it: it reads the volumes the installer reads, no more and no fewer.
+struct DiskCountCase {
+  const char* Label;
+  int32_t DiskCount;                                 // of the setup program
+  const char* PackArgs;                              // after Base
+  std::function<void(const fs::path& out)> Change;   // may be empty
+  int Volumes;                                       // made by pack
+  int VerifyCode;
+  const char* Says;
+};
+
+TEST_F(Mksetup, DiskSetFollowsTheSetupProgramsDiskCount) {
+  const DiskCountCase cases[] = {
+      {"built for 1 disk", 1, "", nullptr, 1, 0, "in 1 volumes"},
+      {"built for 2 disks", 2, "", nullptr, 2, 0, "in 2 volumes"},
+      {"built for 0 disks reads 1", 0, "", nullptr, 1, 0, "in 1 volumes"},
+      {"built for 5 disks reads 4", 5, "", nullptr, 4, 0, "in 4 volumes"},
+      {"a stray fourth volume is not read", 3, "",
+       [](const fs::path& out) { Put(out / "disk4/Pelworth.004", Content(100, 6)); }, 3, 0,
+       "disk4/Pelworth.004 is not read"},
+      {"four volumes for a 3-disk program", 3, "--disks 4 --any-disk-count ", nullptr, 4, 1,
+       "ends too early"},
+  };
+  for (const DiskCountCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(Work / "out");
+    Put(Work / "in/setup.exe", SetupProgram(c.DiskCount));
+    RunResult pack = RunMksetup(Work, Base + c.PackArgs + "in/HELP.HLP in/UnInstal.Exe");
+    ASSERT_EQ(pack.Code, 0) << pack.Output;
+    for (int k = 1; k <= 4; ++k) {
+      EXPECT_EQ(fs::exists(Work / ("out/disk" + std::to_string(k))), k <= c.Volumes) << k;
+    }
+    if (c.Change) c.Change(Work / "out");
+    RunResult verify = RunMksetup(Work, "verify out");
+    EXPECT_EQ(verify.Code, c.VerifyCode) << verify.Output;
+    EXPECT_NE(verify.Output.find(c.Says), std::string::npos) << verify.Output;
+  }
 }
 
 TEST_F(Mksetup, ListSaysWhenThereIsNoFileList) {

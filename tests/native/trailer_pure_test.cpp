@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <utility>
+#include <vector>
+
+#include "media/copy_stage_pure.h"
+#include "run/profile.h"
 
 namespace {
 
@@ -182,6 +189,16 @@ const TrailerCase Cases[] = {
     {"device CON", {3, "CON", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
     {"device nul with extension", {7, "nul.txt", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
     {"device COM1", {8, "COM1.DLL", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device CON with a space before the dot", {8, "CON .txt", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device aux with spaces and two dots", {11, "aux  ..dat1", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device COM superscript 1", {4, "COM\xB9", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device LPT superscript 2", {8, "LPT\xB2.txt", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device com superscript 3", {4, "com\xB3", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device LPT9", {4, "LPT9", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device CONIN$", {6, "CONIN$", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"device conout$ with extension", {11, "conout$.log", 30, 70}, 2, 100, 64, 0, TrailerResult::BadName, "device"},
+    {"COM with a superscript 4 is no device", {4, "COM\xB4", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
+    {"CONIN without dollar is no device", {9, "CONIN.txt", 30, 70}, 2, 100, 64, 0, TrailerResult::Ok, nullptr},
     {"negative offset", {5, "B.HLP", -1, 70}, 2, 100, 64, 0, TrailerResult::NegativeField, "offset -1"},
     {"negative size", {5, "B.HLP", 30, -70}, 2, 100, 64, 0, TrailerResult::NegativeField, "size -70"},
     {"range one past the end", {5, "B.HLP", 30, 71}, 2, 100, 64, 0, TrailerResult::RangePastEnd,
@@ -242,6 +259,79 @@ TEST(SetupTrailer, WriterRefusesWhatTheInstallerCannotUse) {
   EXPECT_EQ(WriteSetupTrailer(longName, &bytes, &reason), TrailerResult::BadNameLength);
   EXPECT_NE(reason.find("20 characters"), std::string::npos) << reason;
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// Bytes with disk-count records at the given places, and what the finder must say.
+struct DiskRecordCase {
+  const char* Label;
+  std::vector<std::pair<size_t, int32_t>> Records;  // place, count
+  size_t Size;
+  DiskRecordResult Result;
+  int32_t Count;
+};
+
+std::vector<uint8_t> WithRecords(const DiskRecordCase& c) {
+  std::vector<uint8_t> bytes(c.Size);
+  for (size_t i = 0; i < c.Size; ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 5);
+  for (const auto& record : c.Records) {
+    const DiskCountRecord r = MakeDiskCountRecord(record.second);
+    std::memcpy(bytes.data() + record.first, &r, sizeof r);
+  }
+  return bytes;
+}
+
+TEST(DiskCountRecord, FoundByItsTagWhereverItLies) {
+  const DiskRecordCase cases[] = {
+      {"none", {}, 4000, DiskRecordResult::Missing, 0},
+      {"too short for one", {}, 10, DiskRecordResult::Missing, 0},
+      {"at the start", {{0, 3}}, 4000, DiskRecordResult::Ok, 3},
+      {"at the very end", {{3984, 2}}, 4000, DiskRecordResult::Ok, 2},
+      {"at an odd place", {{1237, 4}}, 4000, DiskRecordResult::Ok, 4},
+      {"the whole file", {{0, -7}}, 16, DiskRecordResult::Ok, -7},
+      {"two", {{100, 3}, {2000, 3}}, 4000, DiskRecordResult::Several, 3},
+  };
+  for (const DiskRecordCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const std::vector<uint8_t> bytes = WithRecords(c);
+    int32_t count = 0;
+    EXPECT_EQ(FindDiskCountRecord(bytes.data(), bytes.size(), &count), c.Result);
+    if (c.Result != DiskRecordResult::Missing) {
+      EXPECT_EQ(count, c.Count);
+    }
+  }
+}
+
+TEST(DiskCountRecord, ATagWithoutItsCheckIsNoRecord) {
+  std::vector<uint8_t> bytes = WithRecords({"", {{40, 3}, {400, 2}}, 1000, DiskRecordResult::Ok, 0});
+  bytes[40 + 12] ^= 1;  // the first one's check no longer fits its count
+  int32_t count = 0;
+  EXPECT_EQ(FindDiskCountRecord(bytes.data(), bytes.size(), &count), DiskRecordResult::Ok);
+  EXPECT_EQ(count, 2);
+}
+
+TEST(DiskCountRecord, VolumesReadAsTheCopyStageReadsThem) {
+  const std::pair<int32_t, int> cases[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 4}, {99, 4}};
+  for (const auto& c : cases) EXPECT_EQ(InstallerVolumes(c.first), c.second) << c.first;
+}
+
+// The built installer keeps the profile's record through compiler and linker: mksetup finds
+// exactly one, with the disk count that the profile gives DiskCount. Runs where the Windows
+// builds exist.
+TEST(DiskCountRecord, BuiltSetupProgramCarriesTheProfilesDiskCount) {
+  int checked = 0;
+  for (const char* build : {"win32", "win64"}) {
+    const std::string path = std::string(HV_BINARY_DIR) + "/../" + build + "/setup.exe";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;
+    SCOPED_TRACE(path);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    int32_t count = 0;
+    EXPECT_EQ(FindDiskCountRecord(bytes.data(), bytes.size(), &count), DiskRecordResult::Ok);
+    EXPECT_EQ(count, DiskCount);
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no build/win32/setup.exe or build/win64/setup.exe yet";
 }
 
 }  // namespace

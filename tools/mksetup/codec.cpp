@@ -1,6 +1,9 @@
 // compress and expand, and the codec calls that pack and verify share.
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "lzh/lzh_decode.h"
@@ -9,26 +12,80 @@
 
 namespace {
 
-// The decoder's callbacks take no context: one decode runs at a time, over these.
-const std::vector<uint8_t>* DecodeStream = nullptr;
-DecodeReport* CurrentReport = nullptr;
-int32_t DecodeTotal = 0;
+// Where a decode's input comes from: fills buffer with up to capacity bytes, gives how many
+// came (0 at the end) or -1 when reading failed (*reason set).
+using DecodeReader = std::function<int64_t(uint8_t* buffer, uint32_t capacity, std::string* reason)>;
 
-void StreamSource(uint8_t* buffer, uint16_t count, uint16_t* actual) {
-  *actual = 0;
-  if (count > 0 && CurrentReport->Requests < DecodeStream->size()) {
-    buffer[0] = (*DecodeStream)[static_cast<size_t>(CurrentReport->Requests)];
-    *actual = 1;
+// One decode's input, output and what it met; the context of the decoder's block callbacks.
+struct DecodeRun {
+  const DecodeReader* Read = nullptr;
+  const DecodeSink* Sink = nullptr;
+  DecodeReport* Report = nullptr;
+  int EmptyAnswers = 0;  // requests that found the input used up
+  bool SinkRefused = false;
+  std::string Problem;   // a failed read
+};
+
+// A complete stream makes the decoder ask once past its end; the second time it is stopped,
+// as the installer's source stops it.
+constexpr int EmptyAnswersOfCompleteStream = 1;
+
+int32_t RunSource(void* context, uint8_t* buffer, uint32_t capacity) {
+  DecodeRun& run = *static_cast<DecodeRun*>(context);
+  const int64_t got = (*run.Read)(buffer, capacity, &run.Problem);
+  if (got < 0) return -1;
+  if (got > 0) {
+    run.Report->StreamBytes += static_cast<uint64_t>(got);
+    return static_cast<int32_t>(got);
   }
-  ++CurrentReport->Requests;
+  return ++run.EmptyAnswers > EmptyAnswersOfCompleteStream ? -1 : 0;
 }
 
-void OutputSink(const uint8_t* buffer, uint16_t count, uint16_t* actual) {
-  CurrentReport->Output.insert(CurrentReport->Output.end(), buffer, buffer + count);
-  *actual = count;
-  if ((CurrentReport->Output.size() & 0xFFFF) == 0) {
-    ShowProgress("decoding", CurrentReport->Output.size(), static_cast<uint64_t>(DecodeTotal));
+bool RunSink(void* context, const uint8_t* bytes, uint32_t count) {
+  DecodeRun& run = *static_cast<DecodeRun*>(context);
+  if (!(*run.Sink)(bytes, count)) {
+    run.SinkRefused = true;
+    return false;
   }
+  return true;
+}
+
+bool Decode(const DecodeReader& read, int32_t size, const DecodeSink& sink, DecodeReport* report,
+            std::string* reason) {
+  *report = DecodeReport();
+  DecodeRun run;
+  run.Read = &read;
+  run.Report = report;
+  uint64_t shown = 0;
+  const DecodeSink withProgress = [&](const uint8_t* bytes, size_t count) {
+    shown += count;
+    ShowProgress("decoding", shown, static_cast<uint64_t>(size));
+    return sink(bytes, count);
+  };
+  run.Sink = &withProgress;
+  bool ok = true;
+  try {
+    const LzhBlockResult result = LzhDecodeBlocks(size, RunSource, RunSink, &run);
+    report->Produced = static_cast<uint64_t>(result.Produced);
+    report->Requests = static_cast<uint64_t>(result.Consumed);
+    if (result.Result != LzhResult::Done) {
+      *reason = std::string("the decoder failed: ") + LzhResultMessage(result.Result);
+      ok = false;
+    }
+  } catch (const std::exception& e) {
+    *reason = std::string("the decoder failed: ") + e.what();
+    ok = false;
+  }
+  EndProgress();
+  if (ok && !run.Problem.empty()) {
+    *reason = run.Problem;
+    ok = false;
+  }
+  if (ok && run.SinkRefused) {
+    *reason = "the decoded bytes could not be taken";
+    ok = false;
+  }
+  return ok;
 }
 
 bool EncodeProgress(size_t done, size_t total, void*) {
@@ -59,33 +116,52 @@ bool CompressBytes(const std::vector<uint8_t>& data, std::vector<uint8_t>* strea
   return true;
 }
 
-bool DecodeBytes(const std::vector<uint8_t>& stream, int32_t size, DecodeReport* report,
-                 std::string* reason) {
-  *report = DecodeReport();
-  report->Output.reserve(static_cast<size_t>(size > 0 ? size : 0) + 64);
-  DecodeStream = &stream;
-  CurrentReport = report;
-  DecodeTotal = size;
-  bool ok = true;
-  try {
-    const int32_t keepGoing = 1;  // nothing here stops a decode early
-    const LzhResult decoded = LzhDecode(size, StreamSource, OutputSink, &keepGoing);
-    if (decoded != LzhResult::Done) {
-      *reason = std::string("the decoder failed: ") + LzhResultMessage(decoded);
-      ok = false;
+bool DecodeFiles(const std::vector<std::string>& paths, int32_t size, const DecodeSink& sink,
+                 DecodeReport* report, std::string* reason) {
+  size_t next = 0;
+  std::FILE* file = nullptr;
+  const DecodeReader read = [&](uint8_t* buffer, uint32_t capacity, std::string* why) -> int64_t {
+    for (;;) {
+      if (file == nullptr) {
+        if (next == paths.size()) return 0;
+        file = std::fopen(paths[next].c_str(), "rb");
+        if (file == nullptr) {
+          *why = paths[next] + ": cannot be opened (" + std::strerror(errno) + ")";
+          return -1;
+        }
+      }
+      const size_t got = std::fread(buffer, 1, capacity, file);
+      if (got > 0) return static_cast<int64_t>(got);
+      const bool failed = std::ferror(file) != 0;
+      std::fclose(file);
+      file = nullptr;
+      if (failed) {
+        *why = paths[next] + ": cannot be read";
+        return -1;
+      }
+      ++next;
     }
-  } catch (const std::exception& e) {
-    *reason = std::string("the decoder failed: ") + e.what();
-    ok = false;
-  }
-  DecodeStream = nullptr;
-  CurrentReport = nullptr;
-  EndProgress();
+  };
+  const bool ok = Decode(read, size, sink, report, reason);
+  if (file != nullptr) std::fclose(file);
   return ok;
 }
 
-std::string StreamEndProblem(const DecodeReport& report, size_t streamSize, int32_t size) {
-  const uint64_t expected = static_cast<uint64_t>(streamSize) + 1;
+bool DecodeMemory(const std::vector<uint8_t>& stream, int32_t size, const DecodeSink& sink,
+                  DecodeReport* report, std::string* reason) {
+  size_t at = 0;
+  const DecodeReader read = [&](uint8_t* buffer, uint32_t capacity, std::string*) -> int64_t {
+    const size_t n = std::min<size_t>(capacity, stream.size() - at);
+    std::memcpy(buffer, stream.data() + at, n);
+    at += n;
+    return static_cast<int64_t>(n);
+  };
+  return Decode(read, size, sink, report, reason);
+}
+
+std::string StreamEndProblem(const DecodeReport& report, int32_t size) {
+  const uint64_t streamSize = report.StreamBytes;
+  const uint64_t expected = streamSize + 1;
   if (size > 0 && report.Requests > expected) {
     return "the archive ends too early: its " + std::to_string(streamSize) +
            " bytes run out before they decode to " + std::to_string(size) +
@@ -96,9 +172,9 @@ std::string StreamEndProblem(const DecodeReport& report, size_t streamSize, int3
            std::to_string(streamSize) +
            " bytes are never read by the decoder (a damaged volume, or one from another set?)";
   }
-  if (report.Output.size() > static_cast<size_t>(size > 0 ? size : 0)) {
+  if (report.Produced > static_cast<uint64_t>(size > 0 ? size : 0)) {
     return "the archive's last match runs " +
-           std::to_string(report.Output.size() - static_cast<size_t>(size)) +
+           std::to_string(report.Produced - static_cast<uint64_t>(size)) +
            " bytes past the unpacked size (the stream does not end where the size says)";
   }
   return std::string();
@@ -108,16 +184,8 @@ int CompressCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, CompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, {}, CompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
     return exitCode;
-  }
-  if (line.Help) {
-    std::fputs(CompressHelp, stdout);
-    return ExitOk;
-  }
-  if (line.Operands.size() != 2) {
-    PrintError(std::string("compress takes IN and OUT\n") + CompressHelp);
-    return ExitUsage;
   }
   std::vector<uint8_t> data, stream;
   if (!ReadWholeFile(line.Operands[0], &data, &reason) || !CompressBytes(data, &stream, &reason) ||
@@ -134,7 +202,7 @@ int ExpandCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, ExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, {}, ExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
     return exitCode;
   }
   int64_t size = 0;
@@ -142,23 +210,32 @@ int ExpandCommand(int argc, char** argv) {
     PrintError("SIZE \"" + line.Operands[2] + "\" is not a number from 0 to 2147483647");
     return ExitUsage;
   }
-  std::vector<uint8_t> stream;
+  const int32_t want = static_cast<int32_t>(size);
+  NewFile out;
   DecodeReport report;
-  if (!ReadWholeFile(line.Operands[0], &stream, &reason) ||
-      !DecodeBytes(stream, static_cast<int32_t>(size), &report, &reason)) {
+  const DecodeSink sink = [&](const uint8_t* bytes, size_t count) {
+    return WriteNewFile(&out, bytes, count, &reason);
+  };
+  if (!OpenNewFile(line.Operands[1], &out, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
-  if (size > 0 && report.Requests > stream.size() + 1) {
-    PrintError(line.Operands[0] + ": " + StreamEndProblem(report, stream.size(), static_cast<int32_t>(size)));
+  std::string decodeReason;
+  if (!DecodeFiles({line.Operands[0]}, want, sink, &report, &decodeReason)) {
+    AbandonNewFile(&out);
+    PrintError(reason.empty() ? decodeReason : reason);
     return ExitFailed;
   }
-  report.Output.resize(static_cast<size_t>(size));  // a last match may run past SIZE
-  if (!WriteWholeFile(line.Operands[1], {&report.Output}, &reason)) {
+  if (want > 0 && report.Requests > report.StreamBytes + 1) {
+    AbandonNewFile(&out);
+    PrintError(line.Operands[0] + ": " + StreamEndProblem(report, want));
+    return ExitFailed;
+  }
+  if (!CommitNewFile(&out, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
-  PrintLine(line.Operands[1] + ": " + std::to_string(stream.size()) + " bytes expanded to " +
+  PrintLine(line.Operands[1] + ": " + std::to_string(report.StreamBytes) + " bytes expanded to " +
             std::to_string(size) + " bytes");
   return ExitOk;
 }

@@ -1,10 +1,17 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #ifdef _WIN32
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -28,16 +35,92 @@ bool StderrIsTerminal() {
 
 int ShownPercent = -1;  // last percentage drawn; -1 when no progress line is on screen
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// The next character of UTF-8 text from *at on; false at a byte that does not start a valid,
+// shortest form sequence.
+bool NextUtf8(const std::string& text, size_t* at, char32_t* character) {
+  const unsigned char lead = static_cast<unsigned char>(text[*at]);
+  const int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
+                  : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+  if (extra < 0 || *at + extra >= text.size()) return false;
+  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    const unsigned char next = static_cast<unsigned char>(text[*at + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    c = c << 6 | (next & 0x3F);
   }
+  static const char32_t Least[] = {0, 0x80, 0x800, 0x10000};
+  if (c < Least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  *at += static_cast<size_t>(extra) + 1;
+  *character = c;
+  return true;
+}
+
+#ifndef _WIN32
+void AppendUtf8(char32_t c, std::string* text) {
+  if (c < 0x80) {
+    text->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    text->push_back(static_cast<char>(0xC0 | c >> 6));
+    text->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    text->push_back(static_cast<char>(0xE0 | c >> 12));
+    text->push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    text->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+#endif
+
+// The command line's text as UTF-8.
+std::string CommandLineUtf8(const std::string& text) {
+#ifdef _WIN32
+  const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring utf16(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &utf16[0], wide);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &utf8[0], bytes, nullptr, nullptr);
+  return utf8;
+#else
   return text;
+#endif
 }
 
 }  // namespace
 
-bool SameFileName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool SameFileName(const std::string& a, const std::string& b) { return SameEntryName(a, b); }
+
+bool NameToCp1252(const std::string& name, std::string* stored, std::string* reason) {
+  const std::string text = CommandLineUtf8(name);
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    uint8_t byte = 0;
+    if (!NextUtf8(text, &at, &c)) {
+      *reason = "the name is not valid UTF-8 text";
+      return false;
+    }
+    if (!UnicodeToCp1252(c, &byte)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      *reason = std::string("the name holds a character (") + code +
+                ") that Windows code page 1252 cannot hold";
+      return false;
+    }
+    out.push_back(static_cast<char>(byte));
+  }
+  *stored = out;
+  return true;
+}
+
+std::string NameForDisplay(const std::string& stored) {
+#ifdef _WIN32
+  return stored;
+#else
+  std::string text;
+  for (unsigned char byte : stored) AppendUtf8(Cp1252ToUnicode(byte), &text);
+  return text;
+#endif
+}
 
 void PrintLine(const std::string& text) {
   EndProgress();
@@ -73,7 +156,8 @@ void EndProgress() {
 }
 
 static bool ParseCommandLine(int argc, char** argv, const std::vector<std::string>& valued,
-                      CommandLine* line, std::string* reason) {
+                             const std::vector<std::string>& flags, CommandLine* line,
+                             std::string* reason) {
   bool operandsOnly = false;
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
@@ -90,6 +174,12 @@ static bool ParseCommandLine(int argc, char** argv, const std::vector<std::strin
       continue;
     }
     std::string name = arg.substr(0, arg.find('='));
+    bool flag = false;
+    for (const std::string& f : flags) flag = flag || f == arg;
+    if (flag) {
+      line->Options.emplace_back(arg, "");
+      continue;
+    }
     bool known = false;
     for (const std::string& v : valued) known = known || v == name;
     if (!known) {
@@ -108,12 +198,12 @@ static bool ParseCommandLine(int argc, char** argv, const std::vector<std::strin
   return true;
 }
 
-bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued, const char* help,
-                  size_t minOperands, size_t maxOperands, const char* operands, CommandLine* line,
-                  int* exitCode) {
+bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued,
+                  const std::vector<std::string>& flags, const char* help, size_t minOperands,
+                  size_t maxOperands, const char* operands, CommandLine* line, int* exitCode) {
   std::string reason;
   *exitCode = ExitUsage;
-  if (!ParseCommandLine(argc, argv, valued, line, &reason)) {
+  if (!ParseCommandLine(argc, argv, valued, flags, line, &reason)) {
     PrintError(reason + "\n" + help);
     return false;
   }
@@ -127,6 +217,13 @@ bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued,
     return false;
   }
   return true;
+}
+
+bool HasOption(const CommandLine& line, const std::string& name) {
+  for (const auto& option : line.Options) {
+    if (option.first == name) return true;
+  }
+  return false;
 }
 
 std::string OptionValue(const CommandLine& line, const std::string& name,
@@ -181,9 +278,13 @@ bool FileLength(const std::string& path, uint64_t* length, std::string* reason) 
     *reason = path + ": no such file";
     return false;
   }
-  if (!fs::is_regular_file(p, error)) {
-    *reason = path + ": not a file";
+  if (fs::is_directory(p, error)) {
+    *reason = path + ": a folder, not a file";
     return false;
+  }
+  if (!fs::is_regular_file(p, error)) {
+    *length = 0;  // a pipe or a device: its length shows only when it is read
+    return true;
   }
   uintmax_t size = fs::file_size(p, error);
   if (error) {
@@ -194,17 +295,34 @@ bool FileLength(const std::string& path, uint64_t* length, std::string* reason) 
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason,
+                   uint64_t limit) {
   uint64_t length = 0;
   if (!FileLength(path, &length, reason)) return false;
-  std::ifstream in(fs::path(path), std::ios::binary);
-  if (!in) {
-    *reason = path + ": cannot be opened for reading";
+  if (length > limit) {
+    *reason = path + ": more than the " + std::to_string(limit) + " bytes that fit";
     return false;
   }
-  bytes->resize(static_cast<size_t>(length));
-  in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(length));
-  if (static_cast<uint64_t>(in.gcount()) != length) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    *reason = path + ": cannot be opened for reading (" + std::strerror(errno) + ")";
+    return false;
+  }
+  // To the end, whatever length was reported: /proc files report 0.
+  bytes->clear();
+  bytes->reserve(static_cast<size_t>(length));
+  uint8_t block[65536];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0 && bytes->size() + got <= limit) {
+    bytes->insert(bytes->end(), block, block + got);
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (got > 0) {
+    *reason = path + ": more than the " + std::to_string(limit) + " bytes that fit";
+    return false;
+  }
+  if (failed) {
     *reason = path + ": could not be read whole";
     return false;
   }
@@ -213,17 +331,64 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
 
 bool WriteWholeFile(const std::string& path, const std::vector<const std::vector<uint8_t>*>& parts,
                     std::string* reason) {
-  std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
-  for (const std::vector<uint8_t>* part : parts) {
-    if (!out) break;
-    out.write(reinterpret_cast<const char*>(part->data()), static_cast<std::streamsize>(part->size()));
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  bool ok = out != nullptr;
+  for (size_t i = 0; ok && i < parts.size(); ++i) {
+    ok = std::fwrite(parts[i]->data(), 1, parts[i]->size(), out) == parts[i]->size();
   }
-  out.close();
-  if (!out) {
-    *reason = path + ": cannot be written (a full disk, or no permission?)";
+  int error = ok ? 0 : errno;
+  if (out != nullptr && std::fclose(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) *reason = path + ": cannot be written (" + std::strerror(error) + ")";
+  return ok;
+}
+
+bool OpenNewFile(const std::string& path, NewFile* file, std::string* reason) {
+  std::error_code error;
+  const fs::path place(path);
+  file->Path = path;
+  file->Temporary = path;
+  if (!fs::exists(place, error) || fs::is_regular_file(place, error)) {
+    for (int n = 0; fs::exists(fs::path(file->Temporary), error) || n == 0; ++n) {
+      file->Temporary = path + ".mksetup" + std::to_string(n);
+    }
+  }
+  file->Handle = std::fopen(file->Temporary.c_str(), "wb");
+  if (file->Handle == nullptr) {
+    *reason = path + ": cannot be created (" + std::strerror(errno) + ")";
     return false;
   }
   return true;
+}
+
+bool WriteNewFile(NewFile* file, const uint8_t* bytes, size_t count, std::string* reason) {
+  if (std::fwrite(bytes, 1, count, file->Handle) == count) return true;
+  *reason = file->Path + ": cannot be written (" + std::strerror(errno) + ")";
+  return false;
+}
+
+bool CommitNewFile(NewFile* file, std::string* reason) {
+  const bool closed = std::fclose(file->Handle) == 0;
+  file->Handle = nullptr;
+  std::error_code error;
+  if (!closed) {
+    *reason = file->Path + ": cannot be written (" + std::strerror(errno) + ")";
+  } else if (file->Temporary != file->Path) {
+    fs::rename(fs::path(file->Temporary), fs::path(file->Path), error);
+    if (error) *reason = file->Path + ": cannot be put in place (" + error.message() + ")";
+  }
+  if (closed && !error) return true;
+  AbandonNewFile(file);
+  return false;
+}
+
+void AbandonNewFile(NewFile* file) {
+  if (file->Handle != nullptr) std::fclose(file->Handle);
+  file->Handle = nullptr;
+  std::error_code error;
+  if (file->Temporary != file->Path) fs::remove(fs::path(file->Temporary), error);
 }
 
 TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer, std::string* reason,
@@ -270,13 +435,13 @@ std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra) {
 bool CheckProductNames(const std::vector<std::string>& names, std::string* reason) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (SameFileName(names[i], MainProgramFile)) {
-      *reason = "\"" + names[i] + "\" has the main program's name (" + MainProgramFile +
+      *reason = "\"" + NameForDisplay(names[i]) + "\" has the main program's name (" + MainProgramFile +
                 "): the installer decodes the archive into that file and could not extract it";
       return false;
     }
     for (size_t j = 0; j < i; ++j) {
       if (SameFileName(names[i], names[j])) {
-        *reason = "\"" + names[j] + "\" and \"" + names[i] +
+        *reason = "\"" + NameForDisplay(names[j]) + "\" and \"" + NameForDisplay(names[i]) +
                   "\" name the same file on Windows; one would overwrite the other";
         return false;
       }
@@ -303,12 +468,21 @@ void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSiz
   }
 }
 
-void WarnAboutDiskCount(int volumes) {
-  if (volumes < DiskCount) {
-    PrintWarning("the installer is built for " + std::to_string(DiskCount) + " disks: it will ask for disk " +
-                 std::to_string(volumes + 1) + ", which this set does not have");
-  } else if (volumes > DiskCount) {
-    PrintWarning("the installer is built for " + std::to_string(DiskCount) + " disks: it will not read volumes " +
-                 std::to_string(DiskCount + 1) + " to " + std::to_string(volumes));
+bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
+                     std::string* reason) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes, reason)) return false;
+  switch (FindDiskCountRecord(bytes.data(), bytes.size(), diskCount)) {
+    case DiskRecordResult::Ok:
+      *volumes = InstallerVolumes(*diskCount);
+      return true;
+    case DiskRecordResult::Missing:
+      *reason = path + " holds no disk-count record, so how many disks it reads cannot be told "
+                       "(not a setup program of this installer, or one built before the record?)";
+      return false;
+    case DiskRecordResult::Several:
+      break;
   }
+  *reason = path + " holds more than one disk-count record; which one it reads cannot be told";
+  return false;
 }

@@ -94,7 +94,7 @@ int ListCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, ListHelp, 1, 1, "one SETUP.EXE", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {}, {}, ListHelp, 1, 1, "one SETUP.EXE", &line, &exitCode)) {
     return exitCode;
   }
   const std::string& setup = line.Operands[0];
@@ -107,7 +107,9 @@ int ListCommand(int argc, char** argv) {
   PrintLine("  #  " + Padded("name", 19, false) + Padded("offset", 12, true) + Padded("size", 12, true));
   for (size_t i = 0; i < trailer.Entries.size(); ++i) {
     const TrailerRecord& entry = trailer.Entries[i];
-    PrintLine(Padded(std::to_string(i + 1), 3, true) + "  " + Padded(entry.Name, 19, false) +
+    // Padded by characters, which are the stored name's bytes.
+    const std::string pad(entry.Name.size() < 19 ? 19 - entry.Name.size() : 0, ' ');
+    PrintLine(Padded(std::to_string(i + 1), 3, true) + "  " + NameForDisplay(entry.Name) + pad +
               Padded(std::to_string(entry.Offset), 12, true) +
               Padded(std::to_string(entry.Size), 12, true));
   }
@@ -120,7 +122,7 @@ int VerifyCommand(int argc, char** argv) {
   CommandLine line;
   std::string reason;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--volume"}, VerifyHelp, 1, 1, "one DIR", &line, &exitCode)) {
+  if (!StartCommand(argc, argv, {"--volume"}, {}, VerifyHelp, 1, 1, "one DIR", &line, &exitCode)) {
     return exitCode;
   }
   const std::string& dir = line.Operands[0];
@@ -139,47 +141,57 @@ int VerifyCommand(int argc, char** argv) {
     return ExitFailed;
   }
 
-  // The volumes as the installer joins them, up to the MaxDiskCount it can read.
-  std::vector<uint8_t> stream;
-  std::vector<std::string> summary;
+  // The volumes as the installer joins them: as many as its disk count says.
+  int32_t diskCount = 0;
   int volumes = 0;
-  for (int k = 1; k <= MaxDiskCount; ++k) {
-    const std::string path = JoinDir(JoinDir(dir, "disk" + std::to_string(k)), VolumeName(volume, k));
-    if (!IsRegularFile(path)) break;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes, &reason)) {
-      PrintError(reason);
-      return ExitFailed;
-    }
-    stream.insert(stream.end(), bytes.begin(), bytes.end());
-    summary.push_back("  " + path + "  " + std::to_string(bytes.size()) + " bytes");
-    volumes = k;
-  }
-  if (volumes < DiskCount) {
-    PrintError("the installer reads " + std::to_string(DiskCount) + " volumes, but " +
-               JoinDir(JoinDir(dir, "disk" + std::to_string(volumes + 1)), VolumeName(volume, volumes + 1)) +
-               " is missing");
-    return ExitFailed;
-  }
-  WarnAboutDiskCount(volumes);
-
-  DecodeReport report;
-  if (!DecodeBytes(stream, trailer.UnpackedSize, &report, &reason)) {
+  if (!ReadDiskCountOf(setup, &diskCount, &volumes, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
-  std::string problem = StreamEndProblem(report, stream.size(), trailer.UnpackedSize);
+  std::vector<std::string> paths;
+  std::vector<std::string> summary;
+  uint64_t length = 0;
+  for (int k = 1; k <= MaxDiskCount; ++k) {
+    const std::string path = JoinDir(JoinDir(dir, "disk" + std::to_string(k)), VolumeName(volume, k));
+    const bool there = IsRegularFile(path);
+    if (k > volumes) {
+      if (there) {
+        PrintWarning(path + " is not read: " + setup + " reads " + std::to_string(volumes) +
+                     " disk" + (volumes == 1 ? "" : "s"));
+      }
+      continue;
+    }
+    if (!there) {
+      PrintError(setup + " reads " + std::to_string(volumes) + " volumes, but " + path +
+                 " is missing");
+      return ExitFailed;
+    }
+    if (!FileLength(path, &length, &reason)) {
+      PrintError(reason);
+      return ExitFailed;
+    }
+    paths.push_back(path);
+    summary.push_back("  " + path + "  " + std::to_string(length) + " bytes");
+  }
+
+  DecodeReport report;
+  const DecodeSink discard = [](const uint8_t*, size_t) { return true; };
+  if (!DecodeFiles(paths, trailer.UnpackedSize, discard, &report, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  std::string problem = StreamEndProblem(report, trailer.UnpackedSize);
   if (!problem.empty()) {
     PrintError(problem);
     return ExitFailed;
   }
   WarnAboutLayout(trailer);
-  WarnAboutProduct(names, stream.size());
+  WarnAboutProduct(names, report.StreamBytes);
 
   PrintLine("OK: " + setup + ": " + std::to_string(trailer.Entries.size()) +
             " files after a main program of " + std::to_string(trailer.Entries.front().Offset) +
             " bytes, unpacked size " + std::to_string(trailer.UnpackedSize));
-  PrintLine("archive size " + std::to_string(stream.size()) + " bytes in " + std::to_string(volumes) +
+  PrintLine("archive size " + std::to_string(report.StreamBytes) + " bytes in " + std::to_string(volumes) +
             " volumes:");
   for (const std::string& text : summary) PrintLine(text);
   return ExitOk;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,12 +35,16 @@ struct CommandLine {
   bool Help = false;
 };
 // The start every command shares: parses its arguments (valued lists the options that take a
-// value; "--help" is always known), prints help for --help, and checks
-// that there are minOperands to maxOperands operands (operands says what they are, for the
-// message). false when the command is over, with *exitCode (ExitOk after help, else ExitUsage).
+// value, flags those that take none; "--help" is always known), prints help for --help, and
+// checks that there are minOperands to maxOperands operands (operands says what they are, for
+// the message). false when the command is over, with *exitCode (ExitOk after help, else
+// ExitUsage).
 [[nodiscard]] bool StartCommand(int argc, char** argv, const std::vector<std::string>& valued,
-                                const char* help, size_t minOperands, size_t maxOperands,
-                                const char* operands, CommandLine* line, int* exitCode);
+                                const std::vector<std::string>& flags, const char* help,
+                                size_t minOperands, size_t maxOperands, const char* operands,
+                                CommandLine* line, int* exitCode);
+// Whether the option or flag name was given.
+bool HasOption(const CommandLine& line, const std::string& name);
 // The value of option name, or fallback when it was not given.
 std::string OptionValue(const CommandLine& line, const std::string& name,
                         const std::string& fallback);
@@ -48,19 +54,45 @@ std::string OptionValue(const CommandLine& line, const std::string& name,
 // ---- files ----
 // The base name of a path as given (after its last '/' or '\'), bytes unchanged.
 std::string BaseName(const std::string& path);
-// Equal as Windows file names: ASCII letters compared without regard to case.
+// Equal as Windows file names: letters of code page 1252 compared without regard to case.
 bool SameFileName(const std::string& a, const std::string& b);
+// A file's name as the command line gives it (UTF-8; in the Windows build, the ANSI code page)
+// in code page 1252, the form the file list stores. false with *reason when the bytes are not
+// valid UTF-8 or a character has no place in 1252.
+[[nodiscard]] bool NameToCp1252(const std::string& name, std::string* stored, std::string* reason);
+// A stored 1252 name as this system shows text: UTF-8 (the Windows build shows it unchanged).
+std::string NameForDisplay(const std::string& stored);
 // directory + separator + name: on Windows '\\' when directory uses only backslashes, else '/'.
 std::string JoinDir(const std::string& directory, const std::string& name);
 bool IsRegularFile(const std::string& path);
-// The length of a regular file; false with *reason when it is missing or not a file.
+// The length the system reports for a file (0 for a pipe or a device); false with *reason when
+// it is missing or a folder.
 [[nodiscard]] bool FileLength(const std::string& path, uint64_t* length, std::string* reason);
+// Reads a file to its end, whatever length it reports; false with *reason when it cannot be
+// read or holds more than limit bytes.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes,
-                                 std::string* reason);
-// Writes parts one after the other into a new or emptied file; false with *reason on any error.
+                                 std::string* reason, uint64_t limit = UINT64_MAX);
+// Writes parts one after the other into a new or emptied file; false with *reason naming the
+// system's cause on any error.
 [[nodiscard]] bool WriteWholeFile(const std::string& path,
                                   const std::vector<const std::vector<uint8_t>*>& parts,
                                   std::string* reason);
+// A file written under a temporary name beside its place and renamed there only once whole, so
+// that a failed run leaves a file of that name as it was. A path that exists but is no regular
+// file (/dev/null, a pipe) is written in place.
+struct NewFile {
+  std::string Path;       // where it belongs
+  std::string Temporary;  // where it is written; Path itself when written in place
+  std::FILE* Handle = nullptr;
+};
+// Each gives false with *reason naming the file and the system's cause.
+[[nodiscard]] bool OpenNewFile(const std::string& path, NewFile* file, std::string* reason);
+[[nodiscard]] bool WriteNewFile(NewFile* file, const uint8_t* bytes, size_t count,
+                                std::string* reason);
+// Closes the file and puts it in its place; on failure it is removed as by AbandonNewFile.
+[[nodiscard]] bool CommitNewFile(NewFile* file, std::string* reason);
+// Closes the file and removes what was written (nothing when written in place).
+void AbandonNewFile(NewFile* file);
 // Reads the end of path and parses its trailer. Ok: *trailer is set. A file that cannot be read
 // gives FileTooShort with *reason saying so; *readable tells the two apart.
 [[nodiscard]] TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer,
@@ -76,19 +108,28 @@ std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra);
 
 // What decoding a stream to a given size gave.
 struct DecodeReport {
-  std::vector<uint8_t> Output;  // all the decoder produced (may pass the size by up to 59)
-  uint64_t Requests = 0;        // source calls; a complete stream takes its length + 1
+  uint64_t Produced = 0;     // bytes the decoder made (may pass the size by up to 59)
+  uint64_t Requests = 0;     // input bytes it took; a complete stream takes its length + 1
+  uint64_t StreamBytes = 0;  // bytes the input held, as far as it was read
 };
+// Takes the next decoded bytes (at most the size asked for in all); false stops the decode.
+using DecodeSink = std::function<bool(const uint8_t* bytes, size_t count)>;
 // Compresses data (with progress). false with *reason if the encoder gave nothing.
 [[nodiscard]] bool CompressBytes(const std::vector<uint8_t>& data, std::vector<uint8_t>* stream,
                                  std::string* reason);
-// Decodes stream to size bytes with LzhDecode (with progress). false with *reason when the
-// decoder threw.
-[[nodiscard]] bool DecodeBytes(const std::vector<uint8_t>& stream, int32_t size,
-                               DecodeReport* report, std::string* reason);
+// Decodes the files joined in order to size bytes, reading them in blocks and handing the
+// output to sink in blocks (with progress). It stops, as the installer's source does, at the
+// second request past the end of the input: memory and time follow the input, not size.
+// false with *reason when a file cannot be read, the sink refused, or the decoder threw;
+// where the stream ended is for StreamEndProblem to judge.
+[[nodiscard]] bool DecodeFiles(const std::vector<std::string>& paths, int32_t size,
+                               const DecodeSink& sink, DecodeReport* report, std::string* reason);
+// The same over a stream in memory.
+[[nodiscard]] bool DecodeMemory(const std::vector<uint8_t>& stream, int32_t size,
+                                const DecodeSink& sink, DecodeReport* report, std::string* reason);
 // Plain words about where the stream ended against what the decoder read: "" when the decoder
 // asked for exactly one byte past the end and produced exactly size bytes.
-std::string StreamEndProblem(const DecodeReport& report, size_t streamSize, int32_t size);
+std::string StreamEndProblem(const DecodeReport& report, int32_t size);
 
 // Faults of a product's names that the trailer format allows but an installation would not
 // survive: two names equal but for case (one file would overwrite the other), a name equal to
@@ -97,8 +138,23 @@ std::string StreamEndProblem(const DecodeReport& report, size_t streamSize, int3
 // Warnings about a disk set that installs but not as intended: no uninstaller among the files,
 // an archive size other than the one the installer's meter counts to.
 void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSize);
-// Warns when a set of this many volumes does not match the installer's DiskCount.
-void WarnAboutDiskCount(int volumes);
+// The disk count the setup program at path was built with, from its disk-count record, and the
+// volumes it will read (1 to 4). false with *reason when the record is missing or not one.
+[[nodiscard]] bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
+                                   std::string* reason);
+
+// ---- floppy images ----
+constexpr size_t FloppyDiskBytes = 1457664;  // room for files on a 3.5-inch 1.44 MB disk
+
+// One file of a floppy image: its name (code page 1252) and its bytes, in parts.
+struct FloppyFile {
+  std::string Name;
+  std::vector<const std::vector<uint8_t>*> Parts;
+};
+// A 1.44 MB FAT12 floppy image (1474560 bytes) labelled label, with files in its root folder in
+// the order given. false with *reason (words that follow "disk K ") when they do not fit.
+[[nodiscard]] bool MakeFloppyImage(const std::string& label, const std::vector<FloppyFile>& files,
+                                   std::vector<uint8_t>* image, std::string* reason);
 
 // ---- commands ----
 int CompressCommand(int argc, char** argv);

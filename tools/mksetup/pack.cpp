@@ -1,4 +1,5 @@
 // pack: a disk set from a setup program, a main program and the product's files.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,30 +13,46 @@ namespace {
 
 const char PackHelp[] =
     "usage: mksetup pack --setup SETUP.EXE --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
-    "                    FILE...\n"
+    "                    [--images] FILE...\n"
     "Makes a disk set in DIR. The archive is MAINFILE followed by every FILE in the order given,\n"
     "compressed and split into N volumes. DIR/disk1 gets a copy of SETUP.EXE with the list of\n"
     "FILEs appended (each named by its base name) and volume 1; DIR/diskK gets volume K. The\n"
     "volumes are sized so that the disks, disk 1 with its setup program, are as even as can be.\n"
     "  --volume NAME  name of volume 1 (default the installer's); volume K ends in .00K\n"
-    "  --disks N      volumes, 1 to 4 (default the installer's disk count)\n"
-    "Refuses, writing nothing: no FILE, more than 255, a name over 19 characters or not a plain\n"
-    "file name, two names that differ only in case, a FILE named like the main program, an\n"
-    "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
+    "  --disks N      volumes, 1 to 4; SETUP.EXE must read that many (default: as many as\n"
+    "                 it reads, from the disk count it was built with)\n"
+    "  --images       also write each disk as a 1.44 MB FAT12 floppy image, DIR/disk1.img, ...\n"
+    "                 (refused when a disk does not fit on a floppy)\n"
+    "  --any-disk-count\n"
+    "                 make N volumes even where SETUP.EXE reads another number (for tests of\n"
+    "                 an installer whose disk count is set while it runs); such a set does not\n"
+    "                 install\n"
+    "Names: the file list stores them in Windows code page 1252, converted from UTF-8 (the\n"
+    "Windows build converts from its ANSI code page); a character that 1252 cannot hold is\n"
+    "refused. At most 19 characters, each one byte of 1252. Two names that differ only in the\n"
+    "case of 1252's letters (e with acute and E with acute, say) name the same file.\n"
+    "Refuses, writing nothing: no FILE, more than 255, a name that breaks the rule above or is\n"
+    "not a plain file name (reserved device names count, with any extension: CON, \"CON .txt\",\n"
+    "COM1, LPT with superscript 2, CONIN$), two names of the same file, a FILE named like the\n"
+    "main program, an\n"    "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
     "list, an unreadable input, and a DIR that already holds the files it would write.\n";
-
-// A 3.5-inch high-density floppy disk.
-constexpr size_t FloppyDiskBytes = 1457664;
 
 // The inputs of one pack, read and checked.
 struct PackInput {
   std::string Setup, Main, Out, Volume;
-  int Disks = 0;
+  int Disks = 0;                    // volumes to make; 0 until known
+  bool AnyDiskCount = false;        // --any-disk-count
+  bool Images = false;              // --images
   std::vector<std::string> Files;
-  SetupTrailer Trailer;             // entries named by the FILEs' base names
+  std::vector<std::string> Names;   // the FILEs' base names as stored (code page 1252)
+  SetupTrailer Trailer;             // the file list, made once the files are read
   std::vector<uint8_t> SetupBytes;  // SETUP.EXE as it is
   std::vector<uint8_t> Container;   // MAINFILE, then every FILE
 };
+
+std::string ImagePath(const PackInput& in, int k) {
+  return JoinDir(in.Out, "disk" + std::to_string(k) + ".img");
+}
 
 // Everything that can be refused before reading a byte of content: names, counts, lengths, the
 // setup program's own end, and what DIR already holds.
@@ -52,35 +69,28 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   if (!CheckVolumeName(in->Volume, reason)) return false;
   std::vector<std::string> names;
   for (const std::string& file : in->Files) {
-    std::string why;
-    if (CheckEntryName(BaseName(file), &why) != TrailerResult::Ok) {
+    std::string name, why;
+    if (!NameToCp1252(BaseName(file), &name, &why) ||
+        CheckEntryName(name, &why) != TrailerResult::Ok) {
       *reason = file + ": " + why;
       return false;
     }
-    names.push_back(BaseName(file));
+    names.push_back(name);
   }
   if (!CheckProductNames(names, reason)) return false;
 
+  // The lengths the system reports, to refuse an archive too large before reading it; a pipe
+  // or a /proc file reports 0 and is measured when it is read.
   uint64_t total = 0, length = 0;
-  if (!FileLength(in->Main, &length, reason)) return false;
-  if (length == 0) {
-    *reason = in->Main + ": the main program is empty";
-    return false;
-  }
-  in->Trailer.Entries.clear();
   for (size_t i = 0; i <= in->Files.size(); ++i) {
-    if (i > 0 && !FileLength(in->Files[i - 1], &length, reason)) return false;
-    if (total + length > static_cast<uint64_t>(INT32_MAX)) {
+    if (!FileLength(i == 0 ? in->Main : in->Files[i - 1], &length, reason)) return false;
+    total += length;
+    if (total > static_cast<uint64_t>(INT32_MAX)) {
       *reason = "the files add up to more than 2147483647 bytes, more than the installer can unpack";
       return false;
     }
-    if (i > 0) {
-      in->Trailer.Entries.push_back(
-          {names[i - 1], static_cast<int32_t>(total), static_cast<int32_t>(length)});
-    }
-    total += length;
   }
-  in->Trailer.UnpackedSize = static_cast<int32_t>(total);
+  in->Names = names;
 
   SetupTrailer existing;
   bool readable = false;
@@ -95,12 +105,23 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
     *reason = why;
     return false;
   }
+  int32_t diskCount = 0;
+  int reads = 0;
+  if (!ReadDiskCountOf(in->Setup, &diskCount, &reads, reason)) return false;
+  if (in->Disks == 0) in->Disks = reads;
+  if (in->Disks != reads && !in->AnyDiskCount) {
+    *reason = in->Setup + " reads " + std::to_string(reads) + " disk" + (reads == 1 ? "" : "s") +
+              " (its disk count is " + std::to_string(diskCount) + "), not " +
+              std::to_string(in->Disks) + ": it could not install that set";
+    return false;
+  }
 
   const std::string setupName = BaseName(in->Setup);
   for (int k = 1; k <= MaxDiskCount; ++k) {
     const std::string disk = JoinDir(in->Out, "disk" + std::to_string(k));
     std::vector<std::string> targets = {JoinDir(disk, VolumeName(in->Volume, k))};
     if (k == 1) targets.push_back(JoinDir(disk, setupName));
+    if (in->Images) targets.push_back(ImagePath(*in, k));
     for (const std::string& target : targets) {
       std::error_code error;
       if (fs::exists(fs::path(target), error)) {
@@ -116,36 +137,46 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   return true;
 }
 
-// Reads the setup program and the container. The lengths were checked; a file that changed
-// since is caught by the trailer's check below.
+// Reads the setup program and the container, each file to its end, and makes the file list
+// from what was read.
 bool ReadPackInput(PackInput* in, std::string* reason) {
+  // The installer unpacks at most 2147483647 bytes in all.
+  const uint64_t most = static_cast<uint64_t>(INT32_MAX);
   if (!ReadWholeFile(in->Setup, &in->SetupBytes, reason)) return false;
-  if (!ReadWholeFile(in->Main, &in->Container, reason)) return false;
-  for (const std::string& file : in->Files) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(file, &bytes, reason)) return false;
-    in->Container.insert(in->Container.end(), bytes.begin(), bytes.end());
-  }
-  if (in->Container.size() != static_cast<size_t>(in->Trailer.UnpackedSize)) {
-    *reason = "an input file changed its length while it was read";
+  if (!ReadWholeFile(in->Main, &in->Container, reason, most)) return false;
+  if (in->Container.empty()) {
+    *reason = in->Main + ": the main program is empty";
     return false;
   }
+  in->Trailer.Entries.clear();
+  for (size_t i = 0; i < in->Files.size(); ++i) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(in->Files[i], &bytes, reason, most - in->Container.size())) return false;
+    in->Trailer.Entries.push_back({in->Names[i], static_cast<int32_t>(in->Container.size()),
+                                   static_cast<int32_t>(bytes.size())});
+    in->Container.insert(in->Container.end(), bytes.begin(), bytes.end());
+  }
+  in->Trailer.UnpackedSize = static_cast<int32_t>(in->Container.size());
   return true;
 }
 
 // Writes the disk set. On any failure removes what it wrote (files, then the folders it
 // created), so that no half-written set is left.
 bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
-                  const std::vector<std::vector<uint8_t>>& volumes, std::string* reason) {
-  std::vector<fs::path> created;  // folders, outermost first
+                  const std::vector<std::vector<uint8_t>>& volumes,
+                  const std::vector<std::vector<uint8_t>>& images, std::string* reason) {
+  std::vector<fs::path> created;  // folders this run made, outermost first
   std::vector<fs::path> written;
   auto makeDir = [&](const std::string& dir) {
     std::error_code error;
-    fs::path p(dir);
-    if (fs::is_directory(p, error)) return true;
-    for (fs::path step : {p.parent_path(), p}) {
-      if (step.empty() || fs::exists(step, error)) continue;
-      if (!fs::create_directories(step, error)) {
+    // One level at a time below the root ("/", "C:\\"), each one made here noted for the
+    // clean-up.
+    const fs::path whole(dir);
+    fs::path step = whole.root_path();
+    for (const fs::path& part : whole.relative_path()) {
+      step /= part;
+      if (fs::is_directory(step, error)) continue;
+      if (!fs::create_directory(step, error)) {
         *reason = step.string() + ": cannot create the folder (" + error.message() + ")";
         return false;
       }
@@ -164,6 +195,7 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
     ok = makeDir(disk);
     if (ok && k == 1) ok = writeFile(JoinDir(disk, BaseName(in.Setup)), {&in.SetupBytes, &trailerBytes});
     if (ok) ok = writeFile(JoinDir(disk, VolumeName(in.Volume, k)), {&volumes[k - 1]});
+    if (ok && !images.empty()) ok = writeFile(ImagePath(in, k), {&images[k - 1]});
   }
   if (ok) return true;
   std::error_code error;
@@ -173,85 +205,122 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
   return false;
 }
 
-}  // namespace
-
-int PackCommand(int argc, char** argv) {
-  CommandLine line;
-  std::string reason;
-  int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"}, PackHelp, 0,
-                    SIZE_MAX, "FILEs", &line, &exitCode)) {
-    return exitCode;
-  }
-  PackInput in;
-  in.Setup = OptionValue(line, "--setup", "");
-  in.Main = OptionValue(line, "--main", "");
-  in.Out = OptionValue(line, "--out", "");
-  in.Volume = OptionValue(line, "--volume", VolumeFile);
-  in.Files = line.Operands;
-  if (in.Setup.empty() || in.Main.empty() || in.Out.empty()) {
+// The command line's options into *in; false with the message printed when they are wrong.
+bool ReadPackOptions(const CommandLine& line, PackInput* in) {
+  in->Setup = OptionValue(line, "--setup", "");
+  in->Main = OptionValue(line, "--main", "");
+  in->Out = OptionValue(line, "--out", "");
+  in->Volume = OptionValue(line, "--volume", VolumeFile);
+  in->Files = line.Operands;
+  if (in->Setup.empty() || in->Main.empty() || in->Out.empty()) {
     PrintError(std::string("pack needs --setup, --main and --out\n") + PackHelp);
-    return ExitUsage;
+    return false;
   }
-  int64_t disks = DiskCount;
-  if (!ParseNumber(OptionValue(line, "--disks", std::to_string(DiskCount)), 1, MaxDiskCount, &disks)) {
+  const std::string disks = OptionValue(line, "--disks", "");
+  int64_t number = 0;
+  if (!disks.empty() && !ParseNumber(disks, 1, MaxDiskCount, &number)) {
     const std::string most = std::to_string(MaxDiskCount);
     PrintError("--disks takes a number from 1 to " + most + " (the installer reads at most " + most +
                " volumes)");
-    return ExitUsage;
+    return false;
   }
-  in.Disks = static_cast<int>(disks);
+  in->Disks = static_cast<int>(number);
+  in->AnyDiskCount = HasOption(line, "--any-disk-count");
+  in->Images = HasOption(line, "--images");
+  if (in->AnyDiskCount && in->Disks == 0) {
+    PrintError("--any-disk-count needs --disks");
+    return false;
+  }
+  return true;
+}
 
-  std::vector<uint8_t> trailerBytes, stream;
+// Compresses the container and decodes the result once, as the installer will, before anything
+// is written: *stream is an archive that gives back exactly the container.
+bool EncodeAndVerify(const PackInput& in, std::vector<uint8_t>* stream, std::string* reason) {
+  if (!CompressBytes(in.Container, stream, reason)) return false;
+  if (stream->size() > static_cast<size_t>(INT32_MAX)) {
+    *reason = "the archive would be " + std::to_string(stream->size()) +
+              " bytes, more than the installer can copy (2147483647)";
+    return false;
+  }
+  // Compared block by block as it comes; the first difference stops the decode.
+  size_t at = 0;
+  bool same = true;
+  const DecodeSink compare = [&](const uint8_t* bytes, size_t count) {
+    same = count <= in.Container.size() - at &&
+           std::equal(bytes, bytes + count, in.Container.begin() + static_cast<std::ptrdiff_t>(at));
+    at += count;
+    return same;
+  };
   DecodeReport check;
-  if (!CheckPackInput(&in, &reason) || !ReadPackInput(&in, &reason) ||
-      WriteSetupTrailer(in.Trailer, &trailerBytes, &reason) != TrailerResult::Ok ||
-      !CompressBytes(in.Container, &stream, &reason)) {
-    PrintError(reason);
-    return ExitFailed;
+  std::string why;
+  const bool decoded = DecodeMemory(*stream, in.Trailer.UnpackedSize, compare, &check, &why);
+  std::string problem = decoded ? StreamEndProblem(check, in.Trailer.UnpackedSize) : std::string();
+  if (!same || !decoded || !problem.empty()) {
+    *reason = "the compressed archive does not decode back to the files (" +
+              (!same ? std::string("other bytes") : !decoded ? why : problem) +
+              "); this is a fault of the encoder, nothing was written";
+    return false;
   }
-  if (stream.size() > static_cast<size_t>(INT32_MAX)) {
-    PrintError("the archive would be " + std::to_string(stream.size()) +
-               " bytes, more than the installer can copy (2147483647)");
-    return ExitFailed;
-  }
-  // The set is decoded once before it is written, as the installer will decode it.
-  if (!DecodeBytes(stream, in.Trailer.UnpackedSize, &check, &reason)) {
-    PrintError(reason);
-    return ExitFailed;
-  }
-  std::string problem = StreamEndProblem(check, stream.size(), in.Trailer.UnpackedSize);
-  check.Output.resize(check.Output.size() < in.Container.size() ? check.Output.size() : in.Container.size());
-  if (!problem.empty() || check.Output != in.Container) {
-    PrintError("the compressed archive does not decode back to the files (" +
-               (problem.empty() ? std::string("other bytes") : problem) +
-               "); this is a fault of the encoder, nothing was written");
-    return ExitFailed;
-  }
+  return true;
+}
 
+// The stream cut into the volumes of in.Disks disks, disk 1 carrying setupBytes besides.
+std::vector<std::vector<uint8_t>> SplitVolumes(const std::vector<uint8_t>& stream, int disks,
+                                               size_t setupBytes) {
   std::vector<std::vector<uint8_t>> volumes;
   size_t at = 0;
-  const size_t setupBytes = in.SetupBytes.size() + trailerBytes.size();
-  for (size_t size : SplitSizes(stream.size(), in.Disks, setupBytes)) {
+  for (size_t size : SplitSizes(stream.size(), disks, setupBytes)) {
     volumes.emplace_back(stream.begin() + at, stream.begin() + at + size);
     at += size;
   }
-  if (!WriteDiskSet(in, trailerBytes, volumes, &reason)) {
-    PrintError(reason);
-    return ExitFailed;
-  }
+  return volumes;
+}
 
+// The floppy images of the disks (none without --images); false with *reason naming a disk that
+// does not fit.
+bool MakeImages(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
+                const std::vector<std::vector<uint8_t>>& volumes,
+                std::vector<std::vector<uint8_t>>* images, std::string* reason) {
+  for (int k = 1; in.Images && k <= in.Disks; ++k) {
+    std::vector<FloppyFile> files;
+    std::string name, why;
+    if (k == 1) {
+      if (!NameToCp1252(BaseName(in.Setup), &name, &why)) {
+        *reason = in.Setup + ": " + why;
+        return false;
+      }
+      files.push_back({name, {&in.SetupBytes, &trailerBytes}});
+    }
+    if (!NameToCp1252(VolumeName(in.Volume, k), &name, &why)) {
+      *reason = "volume name \"" + in.Volume + "\": " + why;
+      return false;
+    }
+    files.push_back({name, {&volumes[k - 1]}});
+    images->emplace_back();
+    if (!MakeFloppyImage("DISK" + std::to_string(k), files, &images->back(), &why)) {
+      *reason = "disk" + std::to_string(k) + " " + why + "; use more disks (--disks), or no --images";
+      return false;
+    }
+  }
+  return true;
+}
+
+// What was written, and warnings about a set that installs but not as intended.
+void ReportDiskSet(const PackInput& in, size_t streamBytes,
+                   const std::vector<std::vector<uint8_t>>& volumes, size_t setupBytes) {
   PrintLine(JoinDir(JoinDir(in.Out, "disk1"), BaseName(in.Setup)) + ": " +
             std::to_string(in.Trailer.Entries.size()) + " files after a main program of " +
             std::to_string(in.Trailer.Entries.front().Offset) + " bytes, unpacked size " +
             std::to_string(in.Trailer.UnpackedSize));
-  PrintLine("archive size " + std::to_string(stream.size()) + " bytes in " +
+  PrintLine("archive size " + std::to_string(streamBytes) + " bytes in " +
             std::to_string(in.Disks) + " volumes:");
   for (int k = 1; k <= in.Disks; ++k) {
     PrintLine("  disk" + std::to_string(k) + "/" + VolumeName(in.Volume, k) + "  " +
               std::to_string(volumes[k - 1].size()) + " bytes");
   }
-  for (int k = 1; k <= in.Disks; ++k) {
+  if (in.Images) PrintLine("floppy images " + ImagePath(in, 1) + " to " + ImagePath(in, in.Disks));
+  for (int k = 1; !in.Images && k <= in.Disks; ++k) {
     size_t disk = volumes[k - 1].size() + (k == 1 ? setupBytes : 0);
     if (disk > FloppyDiskBytes)
       PrintWarning("disk" + std::to_string(k) + " holds " + std::to_string(disk) +
@@ -260,8 +329,7 @@ int PackCommand(int argc, char** argv) {
   }
   std::vector<std::string> names;
   for (const TrailerRecord& entry : in.Trailer.Entries) names.push_back(entry.Name);
-  WarnAboutProduct(names, stream.size());
-  WarnAboutDiskCount(in.Disks);
+  WarnAboutProduct(names, streamBytes);
   if (!SameFileName(in.Volume, VolumeFile)) {
     PrintWarning("the installer looks for its first volume under the name " + VolumeFile);
   }
@@ -269,5 +337,36 @@ int PackCommand(int argc, char** argv) {
     PrintWarning("the main program will be installed as " + MainProgramFile + ", not as " +
                  BaseName(in.Main));
   }
+}
+
+}  // namespace
+
+int PackCommand(int argc, char** argv) {
+  CommandLine line;
+  int exitCode = ExitOk;
+  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"},
+                    {"--any-disk-count", "--images"}, PackHelp, 0,
+                    SIZE_MAX, "FILEs", &line, &exitCode)) {
+    return exitCode;
+  }
+  PackInput in;
+  if (!ReadPackOptions(line, &in)) return ExitUsage;
+  std::string reason;
+  std::vector<uint8_t> trailerBytes, stream;
+  if (!CheckPackInput(&in, &reason) || !ReadPackInput(&in, &reason) ||
+      WriteSetupTrailer(in.Trailer, &trailerBytes, &reason) != TrailerResult::Ok ||
+      !EncodeAndVerify(in, &stream, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  const size_t setupBytes = in.SetupBytes.size() + trailerBytes.size();
+  const std::vector<std::vector<uint8_t>> volumes = SplitVolumes(stream, in.Disks, setupBytes);
+  std::vector<std::vector<uint8_t>> images;
+  if (!MakeImages(in, trailerBytes, volumes, &images, &reason) ||
+      !WriteDiskSet(in, trailerBytes, volumes, images, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  ReportDiskSet(in, stream.size(), volumes, setupBytes);
   return ExitOk;
 }

@@ -471,8 +471,10 @@ bool ReadShortcut(const std::string& path, LinkInfo* info) {
 bool MakeDisks(const std::string& outDir, const std::string& setupExe,
                const std::string& mainFile, const std::vector<std::string>& files,
                int diskCount, std::string* log) {
+  // The stage tests' child sets its DiskCount while it runs, so the set is made for diskCount
+  // whatever the program was built with.
   std::string args = "pack --setup \"" + setupExe + "\" --main \"" + mainFile + "\" --out \"" +
-                     outDir + "\" --disks " + std::to_string(diskCount);
+                     outDir + "\" --any-disk-count --disks " + std::to_string(diskCount);
   for (const std::string& f : files) args += " \"" + f + "\"";
   std::string output;
   int code = RunAndCapture(MksetupExePath(), args, &output);
