@@ -27,14 +27,23 @@ struct RunResult {
   std::string Output;  // stdout and stderr together
 };
 
+// The address-space limit of a mksetup run. AddressSanitizer reserves terabytes of shadow
+// memory at start, so the sanitized build (build/asan) runs it without one; the plain build
+// keeps the check.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* AddressLimit = "";
+#else
+constexpr const char* AddressLimit = " ulimit -v 524288 &&";
+#endif
+
 // Runs mksetup in work with 512 MB of address space and 30 s of processor time at most: a
 // command that takes its memory or time from a size it is told, not from its input, fails.
 // before: shell commands run first in work.
 RunResult RunMksetup(const fs::path& work, const std::string& args, const std::string& before = "") {
   const fs::path log = work / "mksetup.log";
-  const std::string command = "cd '" + work.string() + "' && " + before +
-                              " ulimit -v 524288 && ulimit -t 30 && '" + MksetupPath + "' " + args +
-                              " >'" + log.string() + "' 2>&1";
+  const std::string command = "cd '" + work.string() + "' && " + before + AddressLimit +
+                              " ulimit -t 30 && '" + MksetupPath + "' " + args + " >'" +
+                              log.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(log);
   std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
