@@ -45,6 +45,7 @@ struct LzhBlockResult {
   int64_t Consumed;  // input bytes the decoder took, each 0 it used in place of a byte
                      // included: a complete stream of n bytes gives n + 1
   bool Stopped;      // a callback asked to stop
+  LzhResult Result;  // as LzhDecode's; NoMemory also when the input block cannot be had
 };
 
 // Decodes until total bytes are produced or a callback asks to stop. A total of 0 or less

@@ -2,6 +2,7 @@
 
 #include "media/copy_stage_pure.h"
 #include "media/trailer.h"
+#include "media/trailer_pure.h"
 #include "run/profile.h"
 #include "run/state.h"
 #include "system/files.h"
@@ -26,8 +27,14 @@ int32_t CopiedCount = 0;                       // bytes copied over all volumes
 MeterRule CopyRule = MeterRule::Always;        // the rule of the volume being copied
 HANDLE VolumeHandle = INVALID_HANDLE_VALUE;    // the volume being read
 HANDLE StagingOut = INVALID_HANDLE_VALUE;      // the staging file being written
+uint32_t VolumeCrc = 0;                        // CRC-32 of the volume's bytes copied so far
+int64_t VolumeBytes = 0;                       // the volume's bytes copied so far
+int64_t StagedBytes = 0;                       // bytes of the volumes found sound
 
-void ShowCopyProgress(DWORD bytes) {
+// The sum runs over the block just read, so a volume is checked without a second pass.
+void ShowCopyProgress(const uint8_t* block, DWORD bytes) {
+  VolumeCrc = Crc32Update(VolumeCrc, block, bytes);
+  VolumeBytes += bytes;
   CopiedCount += static_cast<int32_t>(bytes);
   MeterUpdate(CopiedCount, ExpectedArchiveSize, CopyRule);
   PumpMessages();
@@ -42,16 +49,27 @@ bool OpenVolume(HWND dialog, const std::string& volumePath) {
   return false;
 }
 
-// Copies the open volume to the end of the staging file and closes it. A failure is reported
-// and stops the stage.
-void CopyVolume(HWND dialog, const std::string& volumePath, const std::string& stagingPath,
+// Copies the open volume to the end of the staging file and closes it; true when all of it was
+// copied. A failure is reported and stops the stage.
+bool CopyVolume(HWND dialog, const std::string& volumePath, const std::string& stagingPath,
                 MeterRule rule) {
   CopyRule = rule;
+  VolumeCrc = 0;
+  VolumeBytes = 0;
   DWORD error = 0;
   CopyResult result = CopyBlocks(VolumeHandle, StagingOut, -1, ShowCopyProgress, &error);
   CloseIfOpen(&VolumeHandle);
   if (result == CopyResult::ReadFailed) StopStage(dialog, FileMessage("read", volumePath, error));
   if (result == CopyResult::WriteFailed) StopStage(dialog, FileMessage("write", stagingPath, error));
+  return result == CopyResult::Done;
+}
+
+// Whether the volume just copied matches the sum the setup program carries for disk; a disk
+// without a sum (a program made without them) passes.
+bool VolumeIsSound(int disk) {
+  if (disk > DiskSums.Count) return true;
+  const VolumeSum& sum = DiskSums.Volumes[disk - 1];
+  return VolumeBytes == sum.Size && VolumeCrc == sum.Crc;
 }
 
 // Asks for the disk until its volume is at volumePath; false when the user gave up (Cancel with
@@ -66,6 +84,45 @@ bool WaitForVolume(HWND dialog, const std::string& volumePath, const char* promp
       ContinueFlag = 0;
   }
   return ContinueFlag != 0;
+}
+
+// Says that the volume of disk does not match its sum; true when the user chose Retry with
+// another copy of the disk, false (ContinueFlag cleared) on Cancel.
+bool RetryDamagedDisk(HWND dialog, int disk, const std::string& volumePath) {
+  // The path is at most MAX_PATH long (the program's own path is), the name alone shorter.
+  char text[MAX_PATH + 256];
+  if (!DamagedDiskMessage(disk, volumePath.c_str(), text, sizeof text) &&
+      !DamagedDiskMessage(disk, VolumeFile.c_str(), text, sizeof text)) {
+    StopStage(dialog, FileMessage("read", volumePath, ERROR_CRC));
+    return false;
+  }
+  if (ShowMessage(dialog, text, MB_RETRYCANCEL) == IDRETRY) return true;
+  ContinueFlag = 0;
+  return false;
+}
+
+// Copies volume disk (opened here unless it is open) onto the end of the staging file and
+// checks it against its sum. A damaged volume is taken back off the staging file and the disk
+// asked for again, until a copy is sound or the user cancels. false when the stage ends here (reported, or ContinueFlag cleared).
+bool FetchVolume(HWND dialog, int disk, const std::string& volumePath,
+                 const std::string& stagingPath, MeterRule rule) {
+  const int32_t copiedBefore = CopiedCount;
+  for (;;) {
+    if (VolumeHandle == INVALID_HANDLE_VALUE && !OpenVolume(dialog, volumePath)) return false;
+    if (!CopyVolume(dialog, volumePath, stagingPath, rule)) return false;
+    if (VolumeIsSound(disk)) {
+      StagedBytes += VolumeBytes;
+      return true;
+    }
+    if (!RetryDamagedDisk(dialog, disk, volumePath)) return false;
+    if (!SeekTo(StagingOut, static_cast<uint64_t>(StagedBytes)) || !SetEndOfFile(StagingOut)) {
+      StopStage(dialog, FileMessage("write", stagingPath, GetLastError()));
+      return false;
+    }
+    CopiedCount = copiedBefore;
+    MeterUpdate(CopiedCount, ExpectedArchiveSize, MeterRule::Always);
+    if (disk > 1 && !WaitForVolume(dialog, volumePath, DiskPrompts[disk - 2])) return false;
+  }
 }
 
 void RunCopyWork(HWND dialog) {
@@ -87,14 +144,14 @@ void RunCopyWork(HWND dialog) {
   }
   StagingFileWritten = true;
   CopiedCount = 0;
-  CopyVolume(dialog, firstVolume, stagingPath, MeterRule::Always);
+  StagedBytes = 0;
+  if (!FetchVolume(dialog, 1, firstVolume, stagingPath, MeterRule::Always)) return;
   for (int disk = 2; disk <= MaxDiskCount; ++disk) {
     if (DiskCount < disk || ContinueFlag == 0) break;
     VolumeFile = VolumeName(VolumeFile, disk);
     std::string volumePath = JoinPath(SourceDir, VolumeFile);
     if (!WaitForVolume(dialog, volumePath, DiskPrompts[disk - 2])) break;
-    if (!OpenVolume(dialog, volumePath)) break;
-    CopyVolume(dialog, volumePath, stagingPath, MeterRule::WhenChangedUpTo100);
+    if (!FetchVolume(dialog, disk, volumePath, stagingPath, MeterRule::WhenChangedUpTo100)) break;
   }
 }
 

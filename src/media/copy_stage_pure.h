@@ -1,6 +1,7 @@
 // What the copy stage and the builder must agree on about a disk set: how many volumes the
 // installer reads at most and what each volume is called. Pure, shared by setup.exe and mksetup.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,3 +16,10 @@ std::string VolumeName(const std::string& first, int k);
 // The volumes an installer built with this DiskCount reads: 1 to MaxDiskCount (below 2 it reads
 // only the first, above MaxDiskCount it stops there).
 int InstallerVolumes(int32_t diskCount);
+
+// The text that tells the user that volume disk (1 to MaxDiskCount) at volumePath does not match
+// its sum: it names the disk and the file, says it is damaged and asks for another copy, to be
+// shown with Retry and Cancel. Written into out (capacity bytes, ended by a 0); false when it
+// does not fit, out then holds "".
+[[nodiscard]] bool DamagedDiskMessage(int disk, const char* volumePath, char* out,
+                                      size_t capacity);

@@ -24,7 +24,7 @@ bool ReadTail(HANDLE file, const std::string& path, std::vector<uint8_t>* tail,
     *reason = ErrorText("cannot tell the length of", path);
     return false;
   }
-  const uint64_t want = std::min<uint64_t>(*fileSize, TrailerMaxBytes);
+  const uint64_t want = std::min<uint64_t>(*fileSize, SetupTailMaxBytes);
   if (!SeekTo(file, *fileSize - want)) {
     *reason = ErrorText("cannot move in", path);
     return false;
@@ -52,6 +52,7 @@ bool ReadTail(HANDLE file, const std::string& path, std::vector<uint8_t>* tail,
 bool ReadSetupTrailer(std::string* reason) {
   FreeFileTable();
   UnpackedSize = 0;
+  DiskSums = VolumeSums();
 
   const std::string path = OwnProgramPath();
   if (path.empty()) {
@@ -75,6 +76,13 @@ bool ReadSetupTrailer(std::string* reason) {
   std::string why;
   if (ParseSetupTrailer(tail.data(), tail.size(), fileSize, &trailer, &why) != TrailerResult::Ok) {
     *reason = "the list of files at the end of " + path + " is not valid: " + why;
+    return false;
+  }
+  const size_t trailerBytes = TrailerFooterBytes + TrailerRecordBytes * trailer.Entries.size();
+  if (ParseVolumeSums(tail.data(), tail.size() - trailerBytes, &DiskSums) ==
+      VolumeSumsResult::Damaged) {
+    *reason = "the checksums of the disks before the list of files at the end of " + path +
+              " are damaged";
     return false;
   }
   BuildFileTable(trailer);

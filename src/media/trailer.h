@@ -3,9 +3,11 @@
 #include <string>
 
 // Opens the running program's own file (GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), reads at
-// most its last TrailerMaxBytes and parses them with ParseSetupTrailer (media/trailer_pure.h).
-// true: FileTable, FileTableTail and UnpackedSize hold the trailer (any earlier list is freed).
-// false: the FileTable is empty, UnpackedSize is 0, and *reason says in plain words why (the
-// file cannot be opened or read, or its end carries no valid file list). The file is closed
-// again in both cases.
+// most its last SetupTailMaxBytes and parses them with ParseSetupTrailer and ParseVolumeSums
+// (media/trailer_pure.h).
+// true: FileTable, FileTableTail and UnpackedSize hold the trailer (any earlier list is freed),
+// DiskSums the volume sums (Count 0 when the program carries none).
+// false: the FileTable is empty, UnpackedSize and DiskSums.Count are 0, and *reason says in
+// plain words why (the file cannot be opened or read, or its end carries no valid file list or
+// damaged sums). The file is closed again in both cases.
 [[nodiscard]] bool ReadSetupTrailer(std::string* reason);

@@ -6,6 +6,7 @@
 TrailerEntry* FileTable = nullptr;
 TrailerEntry* FileTableTail = nullptr;
 int32_t UnpackedSize = 0;
+VolumeSums DiskSums = {};
 
 void FreeFileTable() {
   while (FileTable != nullptr) {
@@ -302,4 +303,68 @@ DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size, int32_t*
   }
   if (found == 0) return DiskRecordResult::Missing;
   return found == 1 ? DiskRecordResult::Ok : DiskRecordResult::Several;
+}
+
+namespace {
+
+constexpr uint8_t VolumeSumsTag[VolumeSumsTagBytes] = {'H', 'v', 'S', 'u', 'm', 's', 0x1A, 0x00};
+
+// The byte-at-a-time table of the reflected polynomial, made by the compiler (1 KB of data).
+struct Crc32Table {
+  uint32_t Entry[256];
+  constexpr Crc32Table() : Entry() {
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      Entry[n] = c;
+    }
+  }
+};
+constexpr Crc32Table Crc32Bytes;
+
+}  // namespace
+
+uint32_t Crc32Update(uint32_t crc, const uint8_t* bytes, size_t count) {
+  uint32_t c = ~crc;
+  for (size_t i = 0; i < count; ++i) c = Crc32Bytes.Entry[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+  return ~c;
+}
+
+VolumeSumsResult ParseVolumeSums(const uint8_t* before, size_t size, VolumeSums* sums) {
+  *sums = VolumeSums();
+  if (size < VolumeSumsTagBytes ||
+      std::memcmp(before + size - VolumeSumsTagBytes, VolumeSumsTag, VolumeSumsTagBytes) != 0)
+    return VolumeSumsResult::Missing;
+  if (size < VolumeSumsFixedBytes) return VolumeSumsResult::Damaged;
+  const uint8_t* const fixed = before + size - VolumeSumsFixedBytes;
+  const int32_t count = LoadInt32(fixed);
+  if (count < 1 || count > MaxDiskCount) return VolumeSumsResult::Damaged;
+  const size_t length = VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<size_t>(count);
+  if (size < length) return VolumeSumsResult::Damaged;
+  const uint8_t* const block = before + size - length;
+  const size_t summed = length - VolumeSumsTagBytes - 4;
+  if (Crc32Update(0, block, summed) != static_cast<uint32_t>(LoadInt32(fixed + 4)))
+    return VolumeSumsResult::Damaged;
+  for (int32_t k = 0; k < count; ++k) {
+    const uint8_t* const record = block + VolumeRecordBytes * k;
+    const int32_t volumeSize = LoadInt32(record);
+    if (volumeSize < 0) return VolumeSumsResult::Damaged;
+    sums->Volumes[k] = VolumeSum{volumeSize, static_cast<uint32_t>(LoadInt32(record + 4))};
+  }
+  sums->Count = count;
+  return VolumeSumsResult::Ok;
+}
+
+size_t WriteVolumeSums(const VolumeSums& sums, uint8_t* out) {
+  if (sums.Count < 1 || sums.Count > MaxDiskCount) return 0;
+  for (int32_t k = 0; k < sums.Count; ++k) {
+    if (sums.Volumes[k].Size < 0) return 0;
+    StoreInt32(out + VolumeRecordBytes * k, sums.Volumes[k].Size);
+    StoreInt32(out + VolumeRecordBytes * k + 4, static_cast<int32_t>(sums.Volumes[k].Crc));
+  }
+  uint8_t* const fixed = out + VolumeRecordBytes * sums.Count;
+  StoreInt32(fixed, sums.Count);
+  StoreInt32(fixed + 4, static_cast<int32_t>(Crc32Update(0, out, fixed + 4 - out)));
+  std::memcpy(fixed + 8, VolumeSumsTag, VolumeSumsTagBytes);
+  return static_cast<size_t>(fixed + VolumeSumsFixedBytes - out);
 }

@@ -29,11 +29,32 @@
 //   +12             4       DiskCount with every bit flipped: a tag met by chance fails it
 //
 // A setup program holds exactly one place where the tag is followed by a count and its check.
+//
+// The volume sums: written by mksetup pack right before the trailer, so that the trailer keeps
+// its format and a program without them reads as before. Found from the trailer's start T
+// (F - 5 - 28*N): the 8 bytes before T are the tag, or there is no block. V volumes, L = 16 + 8*V:
+//
+//   file offset      width   field
+//   T - L            8*V     V volume records, volume 1 first
+//   T - 16           4       V, signed little-endian, 1 to MaxDiskCount
+//   T - 12           4       CRC-32 of the 8*V + 4 bytes from T - L: a damaged block is told
+//                            apart from a damaged volume
+//   T - 8            8       tag: "HvSums" then 0x1A 0x00
+//
+//   one volume record, 8 bytes:
+//   +0    4    the volume's length in bytes, signed little-endian, 0 or more
+//   +4    4    CRC-32 of the volume's bytes, unsigned little-endian
+//
+// CRC-32 is zlib's (IEEE 802.3: polynomial 0xEDB88320 reflected, start and final XOR
+// 0xFFFFFFFF). A tag with a count out of range, too few bytes before it or a wrong block CRC
+// means a damaged setup program, not a missing block.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "media/copy_stage_pure.h"
 
 constexpr int TrailerFooterBytes = 5;       // count byte + UnpackedSize
 constexpr int TrailerRecordBytes = 28;      // one entry record
@@ -153,3 +174,46 @@ enum class DiskRecordResult {
 // Replaces the FileTable by a new list made from trailer's entries in stored order (the old
 // list is freed first) and sets UnpackedSize.
 void BuildFileTable(const SetupTrailer& trailer);
+
+// CRC-32 (zlib's crc32): crc is the sum of the bytes so far (0 before the first); gives the sum
+// with count more bytes. Volumes are summed block by block as they are copied.
+uint32_t Crc32Update(uint32_t crc, const uint8_t* bytes, size_t count);
+
+constexpr int VolumeSumsTagBytes = 8;
+constexpr int VolumeRecordBytes = 8;
+constexpr int VolumeSumsFixedBytes = 16;  // count, block CRC and tag
+constexpr int VolumeSumsMaxBytes = VolumeSumsFixedBytes + VolumeRecordBytes * MaxDiskCount;  // 48
+// The most of a setup program's end that holds the trailer and the sums before it.
+constexpr int SetupTailMaxBytes = TrailerMaxBytes + VolumeSumsMaxBytes;
+
+struct VolumeSum {
+  int32_t Size;  // bytes
+  uint32_t Crc;  // CRC-32 of those bytes
+};
+
+// The sums of a disk set's volumes; fixed size, so that the installer holds it without the heap.
+struct VolumeSums {
+  int32_t Count;                     // volumes summed, 0 when the program has no block
+  VolumeSum Volumes[MaxDiskCount];   // volume k at index k - 1
+};
+
+// The sums of the volumes that the running setup program carries; set by ReadSetupTrailer
+// (Count 0 when it carries none), read by the copy stage.
+extern VolumeSums DiskSums;
+
+enum class VolumeSumsResult {
+  Ok,       // *sums holds the block's Count volumes
+  Missing,  // no tag before the trailer: *sums has Count 0 (a program made without sums)
+  Damaged,  // a tag, but a count out of range, too few bytes for the records or a wrong CRC
+};
+
+// Reads the volume sums from the bytes before the trailer's start.
+//   before, size: the size bytes that end right before the trailer (any number; fewer than the
+//                 block needs is Damaged when the tag is there, Missing when it is not).
+// *sums is always set: Count 0 unless Ok.
+[[nodiscard]] VolumeSumsResult ParseVolumeSums(const uint8_t* before, size_t size,
+                                               VolumeSums* sums);
+
+// The block's bytes for sums (Count 1 to MaxDiskCount, sizes not negative) into out, which
+// holds VolumeSumsMaxBytes; gives how many were written, 0 when sums is out of range.
+size_t WriteVolumeSums(const VolumeSums& sums, uint8_t* out);

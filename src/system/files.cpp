@@ -131,7 +131,7 @@ CopyResult CopyBlocks(HANDLE from, HANDLE to, int64_t limit, BlockDoneProc block
       return CopyResult::WriteFailed;
     }
     copied += got;
-    if (blockDone != nullptr) blockDone(got);
+    if (blockDone != nullptr) blockDone(block, got);
   }
   return CopyResult::Done;
 }

@@ -33,8 +33,8 @@ enum class CopyResult {
   WriteFailed,  // a write failed or was short (ERROR_DISK_FULL)
 };
 
-// Called after each block has been written, with the block's size.
-typedef void (*BlockDoneProc)(DWORD bytes);
+// Called after each block has been written, with the block's bytes and size.
+typedef void (*BlockDoneProc)(const uint8_t* block, DWORD bytes);
 
 // Copies from the current position of from to to in blocks of BufferBlockSize bytes: limit
 // bytes, or up to the end of from when limit is negative. ContinueFlag is tested before each

@@ -69,26 +69,40 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
   return false;
 }
 
-// Cuts the container back to the main program: everything before the first entry.
-void CutContainer() {
-  if (FileTable == nullptr) return;
+// Cuts the container back to the main program: everything before the first entry. false after
+// reporting a failure, which would leave the main program with every other file behind it.
+bool CutContainer(HWND dialog) {
+  if (FileTable == nullptr) return true;
   std::string path = MainProgramPath();
   HANDLE container = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (container == INVALID_HANDLE_VALUE) return;
-  if (SeekTo(container, static_cast<uint64_t>(FileTable->Offset))) SetEndOfFile(container);
+  if (container == INVALID_HANDLE_VALUE) {
+    StopStage(dialog, FileMessage("open", path, GetLastError()));
+    return false;
+  }
+  const bool cut =
+      SeekTo(container, static_cast<uint64_t>(FileTable->Offset)) && SetEndOfFile(container);
+  const DWORD error = GetLastError();
   CloseHandle(container);
+  if (!cut)
+    StopStage(dialog, FileMessage("shorten", path, error) +
+                          "\r\nIt still holds the other files behind the main program.");
+  return cut;
 }
 
 // Opens the container for decoding: created (or emptied), else opened as it is for writing.
-bool OpenContainer() {
+// false after reporting a failure of both tries.
+bool OpenContainer(HWND dialog) {
   std::string path = MainProgramPath();
   ContainerHandle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (ContainerHandle == INVALID_HANDLE_VALUE)
     ContainerHandle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (ContainerHandle == INVALID_HANDLE_VALUE) return false;
+  if (ContainerHandle == INVALID_HANDLE_VALUE) {
+    StopStage(dialog, FileMessage("create", path, GetLastError()));
+    return false;
+  }
   ContainerWritten = true;
   return true;
 }
@@ -121,10 +135,7 @@ void Decode(HWND dialog, const std::string& stagingPath) {
 }
 
 void RunUnpackWork(HWND dialog) {
-  if (!OpenContainer()) {
-    ContinueFlag = 0;
-    return;
-  }
+  if (!OpenContainer(dialog)) return;
   StartSourceSink();
   std::string stagingPath = StagingPath();
   if (!FileExists(stagingPath)) {
@@ -147,7 +158,7 @@ void RunUnpackWork(HWND dialog) {
   CloseIfOpen(&ContainerHandle);
   if (ContinueFlag == 0) return;
   if (ExtractFiles(dialog) != ExtractResult::Done) return;
-  CutContainer();
+  if (!CutContainer(dialog)) return;
   FreeFileTable();
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,18 +22,19 @@ namespace {
 
 const std::string MksetupPath = HV_BINARY_DIR "/tools/mksetup/mksetup";
 
-// AddressSanitizer reserves terabytes of address space for its shadow, so a sanitized mksetup
-// runs without the address-space limit (the sanitizer catches its own excess instead).
-#if defined(__SANITIZE_ADDRESS__)
-const char MemoryLimit[] = "";
-#else
-const char MemoryLimit[] = " ulimit -v 524288 &&";
-#endif
-
 struct RunResult {
   int Code;
   std::string Output;  // stdout and stderr together
 };
+
+// The address-space limit of a mksetup run. AddressSanitizer reserves terabytes of shadow
+// memory at start, so the sanitized build (build/asan) runs it without one; the plain build
+// keeps the check.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* AddressLimit = "";
+#else
+constexpr const char* AddressLimit = " ulimit -v 524288 &&";
+#endif
 
 // Runs mksetup in work with 512 MB of address space and 30 s of processor time at most: a
 // command that takes its memory or time from a size it is told, not from its input, fails.
@@ -40,7 +42,7 @@ struct RunResult {
 RunResult RunMksetup(const fs::path& work, const std::string& args, const std::string& before = "") {
   const fs::path log = work / "mksetup.log";
   const std::string command = "cd '" + work.string() + "' && " + before +
-                              MemoryLimit +
+                              AddressLimit +
                               " ulimit -t 30 && '" + MksetupPath + "' " + args +
                               " >'" + log.string() + "' 2>&1";
   int status = std::system(command.c_str());
@@ -124,7 +126,8 @@ TEST_F(Mksetup, PackListVerify) {
   // disk1: the setup program with the list appended, and volume 1.
   std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
   std::vector<uint8_t> original = Bytes(Work / "in/setup.exe");
-  ASSERT_EQ(setup.size(), original.size() + 5 + 3 * 28);
+  const size_t sumsBytes = VolumeSumsFixedBytes + VolumeRecordBytes * DiskCount;
+  ASSERT_EQ(setup.size(), original.size() + sumsBytes + 5 + 3 * 28);
   EXPECT_TRUE(std::equal(original.begin(), original.end(), setup.begin()));
   SetupTrailer trailer;
   std::string reason;
@@ -155,6 +158,16 @@ TEST_F(Mksetup, PackListVerify) {
   EXPECT_LE(sizes[1] - sizes.back(), 1u);
   ASSERT_LT(setup.size(), sizes[1]);
   EXPECT_LE(setup.size() + sizes[0] - sizes.back(), 1u);
+  // Each volume's length and CRC-32 before the list.
+  VolumeSums sums;
+  ASSERT_EQ(ParseVolumeSums(setup.data(), setup.size() - 5 - 3 * 28, &sums), VolumeSumsResult::Ok);
+  ASSERT_EQ(sums.Count, DiskCount);
+  size_t at = 0;
+  for (int k = 0; k < DiskCount; ++k) {
+    EXPECT_EQ(static_cast<size_t>(sums.Volumes[k].Size), sizes[k]) << k;
+    EXPECT_EQ(sums.Volumes[k].Crc, Crc32Update(0, stream.data() + at, sizes[k])) << k;
+    at += sizes[k];
+  }
   Put(Work / "joined", stream);
   RunResult expand = RunMksetup(Work, "expand joined container 74000");
   ASSERT_EQ(expand.Code, 0) << expand.Output;
@@ -165,6 +178,10 @@ TEST_F(Mksetup, PackListVerify) {
   for (const char* part : {"HELP.HLP", "40000", "25000", "empty.txt", "UnInstal.Exe", "65000", "74000"}) {
     EXPECT_NE(list.Output.find(part), std::string::npos) << part << "\n" << list.Output;
   }
+  char volume2[64];
+  std::snprintf(volume2, sizeof volume2, "volume 2  %zu bytes, CRC-32 %08X", sizes[1],
+                static_cast<unsigned>(sums.Volumes[1].Crc));
+  EXPECT_NE(list.Output.find(volume2), std::string::npos) << volume2 << "\n" << list.Output;
 
   RunResult verify = RunMksetup(Work, "verify out");
   EXPECT_EQ(verify.Code, 0) << verify.Output;
@@ -210,21 +227,66 @@ void Resize(const fs::path& path, long delta) {
   Put(path, bytes);
 }
 
+// The setup program of the set in out as one packed before the volume sums: the block taken out
+// from before its file list.
+void StripSums(const fs::path& out) {
+  std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
+  const size_t trailer = 5 + 28 * bytes[bytes.size() - 5];
+  const size_t block = VolumeSumsFixedBytes + VolumeRecordBytes * InstallerVolumes(DiskCount);
+  bytes.erase(bytes.end() - static_cast<long>(trailer + block), bytes.end() - static_cast<long>(trailer));
+  Put(out / "disk1/setup.exe", bytes);
+}
+
+void FlipByte(const fs::path& path, size_t at) {
+  std::vector<uint8_t> bytes = Bytes(path);
+  bytes[at] ^= 0x01;
+  Put(path, bytes);
+}
+
 TEST_F(Mksetup, VerifyFindsEachDamage) {
   const DamageCase cases[] = {
+      // The sums name the disk whatever the change.
+      {"one flipped byte in volume 2", [](const fs::path& out) { FlipByte(out / "disk2/Pelworth.002", 700); },
+       "disk 2 is damaged: "},
+      {"volume sums damaged",
+       [](const fs::path& out) {
+         std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
+         FlipByte(out / "disk1/setup.exe", bytes.size() - 5 - 3 * 28 - 20);
+       },
+       "volume sums before its file list are damaged"},
       {"last volume missing", [](const fs::path& out) { fs::remove(out / "disk3/Pelworth.003"); },
        "disk3/Pelworth.003 is missing"},
       {"middle volume missing", [](const fs::path& out) { fs::remove_all(out / "disk2"); },
        "disk2/Pelworth.002 is missing"},
       {"last volume cut short", [](const fs::path& out) { Resize(out / "disk3/Pelworth.003", -8); },
-       "ends too early"},
+       "disk 3 is damaged: "},
       {"bytes behind the archive", [](const fs::path& out) { Resize(out / "disk3/Pelworth.003", 4); },
-       "never read"},
-      // Other bytes decode to other symbols, so the stream no longer ends where it should. (A
-      // changed match position keeps the length: the archive has no checksum to catch that.)
+       "disk 3 is damaged: "},
       {"volume 2 replaced by volume 3",
        [](const fs::path& out) { fs::copy_file(out / "disk3/Pelworth.003", out / "disk2/Pelworth.002",
                                                fs::copy_options::overwrite_existing); },
+       "disk 2 is damaged: "},
+      // Without the sums only the decode can tell: where the stream ends.
+      {"no sums, last volume cut short",
+       [](const fs::path& out) {
+         StripSums(out);
+         Resize(out / "disk3/Pelworth.003", -8);
+       },
+       "ends too early"},
+      {"no sums, bytes behind the archive",
+       [](const fs::path& out) {
+         StripSums(out);
+         Resize(out / "disk3/Pelworth.003", 4);
+       },
+       "never read"},
+      // Other bytes decode to other symbols, so the stream no longer ends where it should. (A
+      // changed match position keeps the length: only the sums catch that.)
+      {"no sums, volume 2 replaced by volume 3",
+       [](const fs::path& out) {
+         StripSums(out);
+         fs::copy_file(out / "disk3/Pelworth.003", out / "disk2/Pelworth.002",
+                       fs::copy_options::overwrite_existing);
+       },
        "error"},
       {"unpacked size claimed huge",
        [](const fs::path& out) {
@@ -254,6 +316,17 @@ TEST_F(Mksetup, VerifyFindsEachDamage) {
     EXPECT_NE(verify.Output.find(c.Says), std::string::npos) << verify.Output;
     EXPECT_EQ(verify.Output.find("OK"), std::string::npos) << verify.Output;
   }
+}
+
+TEST_F(Mksetup, SetPackedWithoutSumsStillVerifies) {
+  ASSERT_EQ(RunMksetup(Work, Pack).Code, 0);
+  StripSums(Work / "out");
+  RunResult verify = RunMksetup(Work, "verify out");
+  EXPECT_EQ(verify.Code, 0) << verify.Output;
+  EXPECT_NE(verify.Output.find("carries no volume sums"), std::string::npos) << verify.Output;
+  RunResult list = RunMksetup(Work, "list out/disk1/setup.exe");
+  EXPECT_EQ(list.Code, 0) << list.Output;
+  EXPECT_NE(list.Output.find("no volume sums"), std::string::npos) << list.Output;
 }
 
 // An input that pack must refuse, writing nothing.

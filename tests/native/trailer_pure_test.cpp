@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -332,6 +333,171 @@ TEST(DiskCountRecord, BuiltSetupProgramCarriesTheProfilesDiskCount) {
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "no build/win32/setup.exe or build/win64/setup.exe yet";
+}
+
+// ---- volume sums ----
+
+TEST(Crc32, GivesZlibsSums) {
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"", 0x00000000u},
+      {"a", 0xE8B7BE43u},
+      {"123456789", 0xCBF43926u},
+      {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(Crc32Update(0, reinterpret_cast<const uint8_t*>(c.first), std::strlen(c.first)),
+              c.second);
+  }
+}
+
+TEST(Crc32, RunningOverBlocksGivesTheWholeSum) {
+  std::vector<uint8_t> bytes(10000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  const uint32_t whole = Crc32Update(0, bytes.data(), bytes.size());
+  for (size_t block : {1u, 3u, 2048u, 9999u}) {
+    uint32_t running = 0;
+    for (size_t at = 0; at < bytes.size(); at += block)
+      running = Crc32Update(running, bytes.data() + at, std::min(block, bytes.size() - at));
+    EXPECT_EQ(running, whole) << block;
+  }
+}
+
+VolumeSums SumsOf(std::initializer_list<VolumeSum> volumes) {
+  VolumeSums sums = {};
+  for (const VolumeSum& v : volumes) sums.Volumes[sums.Count++] = v;
+  return sums;
+}
+
+// The block as pack appends it, after some bytes of the program.
+std::vector<uint8_t> ProgramEndWith(const VolumeSums& sums) {
+  std::vector<uint8_t> bytes(100, 0x5A);
+  uint8_t block[VolumeSumsMaxBytes];
+  const size_t length = WriteVolumeSums(sums, block);
+  bytes.insert(bytes.end(), block, block + length);
+  return bytes;
+}
+
+TEST(VolumeSums, WrittenBlockReadsBackForEveryVolumeCount) {
+  const VolumeSums cases[] = {
+      SumsOf({{375951, 0xCC2FC569u}}),
+      SumsOf({{1, 0}, {0, 0}}),
+      SumsOf({{1134000, 0x01020304u}, {1134000, 0xFFFFFFFFu}, {INT32_MAX, 0x80000000u}}),
+      SumsOf({{10, 1}, {20, 2}, {30, 3}, {40, 4}}),
+  };
+  for (const VolumeSums& sums : cases) {
+    SCOPED_TRACE(sums.Count);
+    const std::vector<uint8_t> bytes = ProgramEndWith(sums);
+    EXPECT_EQ(bytes.size(), 100u + VolumeSumsFixedBytes + VolumeRecordBytes * sums.Count);
+    VolumeSums read;
+    ASSERT_EQ(ParseVolumeSums(bytes.data(), bytes.size(), &read), VolumeSumsResult::Ok);
+    ASSERT_EQ(read.Count, sums.Count);
+    for (int k = 0; k < sums.Count; ++k) {
+      EXPECT_EQ(read.Volumes[k].Size, sums.Volumes[k].Size) << k;
+      EXPECT_EQ(read.Volumes[k].Crc, sums.Volumes[k].Crc) << k;
+    }
+  }
+}
+
+TEST(VolumeSums, TwoVolumeBlockHasTheDocumentedBytes) {
+  uint8_t block[VolumeSumsMaxBytes];
+  ASSERT_EQ(WriteVolumeSums(SumsOf({{0x01020304, 0xA1B2C3D4u}, {5, 6}}), block), 32u);
+  const std::vector<uint8_t> expected = {
+      0x04, 0x03, 0x02, 0x01, 0xD4, 0xC3, 0xB2, 0xA1,  // volume 1
+      5, 0, 0, 0, 6, 0, 0, 0,                          // volume 2
+      2, 0, 0, 0};                                     // count
+  EXPECT_EQ(std::vector<uint8_t>(block, block + 20), expected);
+  const uint32_t crc = Crc32Update(0, block, 20);
+  EXPECT_EQ(block[20] | block[21] << 8 | block[22] << 16 | static_cast<uint32_t>(block[23]) << 24,
+            crc);
+  EXPECT_EQ(std::memcmp(block + 24, "HvSums\x1A\x00", 8), 0);
+}
+
+// A block as stored, changed by edit, and what the reader must say of it.
+struct SumsCase {
+  const char* Label;
+  VolumeSumsResult Result;
+  void (*Edit)(std::vector<uint8_t>& bytes);  // on a program end with a 3-volume block
+};
+void PrintTo(const SumsCase& c, std::ostream* os) { *os << c.Label; }
+
+// Sets the 4 bytes at from the end of bytes (the count is 16 from the end) to value, and the
+// block's own CRC to match, so that only the field itself is wrong.
+void StoreAndReseal(std::vector<uint8_t>& bytes, size_t fromEnd, int32_t value) {
+  uint8_t* p = bytes.data() + bytes.size() - fromEnd;
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+  const size_t length = VolumeSumsFixedBytes + VolumeRecordBytes * 3;
+  const uint32_t crc = Crc32Update(0, bytes.data() + bytes.size() - length, length - 12);
+  uint8_t* seal = bytes.data() + bytes.size() - 12;
+  for (int i = 0; i < 4; ++i) seal[i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+const SumsCase SumsCases[] = {
+    {"as written", VolumeSumsResult::Ok, [](std::vector<uint8_t>&) {}},
+    {"no block: a program packed before the sums", VolumeSumsResult::Missing,
+     [](std::vector<uint8_t>& b) { b.resize(100); }},
+    {"nothing before the trailer", VolumeSumsResult::Missing,
+     [](std::vector<uint8_t>& b) { b.clear(); }},
+    {"fewer bytes than a tag", VolumeSumsResult::Missing,
+     [](std::vector<uint8_t>& b) { b.erase(b.begin(), b.end() - 7); }},
+    {"tag alone", VolumeSumsResult::Damaged,
+     [](std::vector<uint8_t>& b) { b.erase(b.begin(), b.end() - 8); }},
+    {"cut inside the records", VolumeSumsResult::Damaged,
+     [](std::vector<uint8_t>& b) { b.erase(b.begin(), b.end() - 30); }},
+    {"a flipped bit in a volume's sum", VolumeSumsResult::Damaged,
+     [](std::vector<uint8_t>& b) { b[b.size() - 20] ^= 0x10; }},
+    {"a flipped bit in the block's own CRC", VolumeSumsResult::Damaged,
+     [](std::vector<uint8_t>& b) { b[b.size() - 12] ^= 0x01; }},
+    {"count 0", VolumeSumsResult::Damaged,
+     [](std::vector<uint8_t>& b) { StoreAndReseal(b, 16, 0); }},
+    {"count 5", VolumeSumsResult::Damaged,
+     [](std::vector<uint8_t>& b) { StoreAndReseal(b, 16, 5); }},
+    {"count below 0", VolumeSumsResult::Damaged,
+     [](std::vector<uint8_t>& b) { StoreAndReseal(b, 16, -1); }},
+    {"count past the bytes there", VolumeSumsResult::Damaged,
+     [](std::vector<uint8_t>& b) {
+       StoreAndReseal(b, 16, 4);
+       b.erase(b.begin(), b.end() - (VolumeSumsFixedBytes + VolumeRecordBytes * 3));
+     }},
+    {"a volume length below 0", VolumeSumsResult::Damaged,
+     [](std::vector<uint8_t>& b) { StoreAndReseal(b, 40, -2); }},
+};
+
+class SumsTable : public testing::TestWithParam<SumsCase> {};
+
+TEST_P(SumsTable, ReaderTellsSoundMissingAndDamagedApart) {
+  std::vector<uint8_t> bytes = ProgramEndWith(SumsOf({{100, 1}, {200, 2}, {300, 3}}));
+  GetParam().Edit(bytes);
+  VolumeSums sums;
+  sums.Count = 99;
+  EXPECT_EQ(ParseVolumeSums(bytes.data(), bytes.size(), &sums), GetParam().Result);
+  EXPECT_EQ(sums.Count, GetParam().Result == VolumeSumsResult::Ok ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SumsTable, testing::ValuesIn(SumsCases));
+
+TEST(VolumeSums, WriterRefusesWhatTheReaderWouldNotTake) {
+  uint8_t block[VolumeSumsMaxBytes];
+  EXPECT_EQ(WriteVolumeSums(SumsOf({}), block), 0u);
+  EXPECT_EQ(WriteVolumeSums(SumsOf({{1, 1}, {-1, 2}}), block), 0u);
+  VolumeSums five = SumsOf({{1, 1}, {1, 1}, {1, 1}, {1, 1}});
+  five.Count = 5;
+  EXPECT_EQ(WriteVolumeSums(five, block), 0u);
+}
+
+TEST(DamagedDiskMessage, NamesTheDiskAndTheFile) {
+  char text[400];
+  ASSERT_TRUE(DamagedDiskMessage(2, "A:\\Pelworth.002", text, sizeof text));
+  EXPECT_STREQ(text,
+               "Disk number 2 is damaged: A:\\Pelworth.002 does not hold the bytes it was made "
+               "with.\r\nPlease insert another copy of disk number 2 and choose Retry, or choose "
+               "Cancel to end Setup.");
+  // Exactly as long as the text and its ending 0, then one byte less.
+  const size_t need = std::strlen(text) + 1;
+  EXPECT_TRUE(DamagedDiskMessage(2, "A:\\Pelworth.002", text, need));
+  EXPECT_FALSE(DamagedDiskMessage(2, "A:\\Pelworth.002", text, need - 1));
+  EXPECT_STREQ(text, "");
+  EXPECT_FALSE(DamagedDiskMessage(5, "A:\\Pelworth.005", text, sizeof text));
 }
 
 }  // namespace

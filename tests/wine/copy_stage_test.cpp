@@ -49,6 +49,14 @@ class CopyStageTest : public StageTest {
     WaitGone(box, 10000);
     return text;
   }
+  // Disk k put into the drive with one byte of its volume changed, as on a failing floppy.
+  void InsertDamagedDisk(int k) {
+    InsertDisk(k);
+    std::string bytes;
+    ASSERT_TRUE(ReadBytes(VolumeOnDisk1(k), &bytes));
+    bytes[bytes.size() / 3] ^= 0x04;
+    ASSERT_TRUE(WriteBytes(VolumeOnDisk1(k), bytes));
+  }
 };
 
 TEST_F(CopyStageTest, AllVolumesInOneFolderInstallsEveryFileWithoutAPrompt) {
@@ -174,6 +182,36 @@ TEST_F(CopyStageTest, CancelConfirmedDuringTheCopyStopsAfterTheBlock) {
   EXPECT_LT(staging.size(), volume.size());
   EXPECT_EQ(staging.size() % BufferBlockSize, 0u);
   EXPECT_TRUE(volume.compare(0, staging.size(), staging) == 0);
+}
+
+// ---- a damaged volume: named at its disk, then another copy or Cancel ----
+
+TEST_F(CopyStageTest, DamagedVolumeIsTakenBackAndAnotherCopyCopiedOnRetry) {
+  MakeSet("copy_damaged_retry", 3);
+  InsertDamagedDisk(2);
+  InsertDisk(3);
+  Process p = Start(3);
+  const std::string text = AnswerBoxLater(p, 2, IDRETRY);
+  EXPECT_NE(text.find("Disk number 2 is damaged: " + VolumeOnDisk1(2)), std::string::npos)
+      << text;
+  auto r = Finish(p);
+  EXPECT_EQ(r["copy"], "1");
+  std::string staging;
+  ASSERT_TRUE(ReadBytes(Staging(), &staging));
+  EXPECT_TRUE(staging == JoinedBytes(Set.Volumes))
+      << "the staging file holds the damaged copy's bytes (" << staging.size() << " bytes)";
+}
+
+TEST_F(CopyStageTest, CancelAtADamagedVolumeEndsTheStageWith0) {
+  MakeSet("copy_damaged_cancel", 3);
+  InsertDamagedDisk(2);
+  InsertDisk(3);
+  Process p = Start(3);
+  const std::string text = AnswerBox(p, "Marrowgate", IDCANCEL);
+  EXPECT_NE(text.find("Disk number 2 is damaged"), std::string::npos) << text;
+  auto r = Finish(p);
+  EXPECT_EQ(r["copy"], "0");
+  EXPECT_EQ(r["staging_written"], "1");  // the sequence's clean-up removes it
 }
 
 // ---- failures: a message naming the file and the problem, the stage ends with 0 ----

@@ -193,6 +193,32 @@ TEST_F(UnpackStageTest, ContainerThatCannotBeReopenedIsReported) {
   ExpectNothingExtracted();
 }
 
+TEST_F(UnpackStageTest, ContainerThatCannotBeOpenedAtAllIsReported) {
+  MakeSmallSet("unpack_nocontainer");
+  // A folder where the main program goes: neither creating nor opening it as a file works.
+  ASSERT_TRUE(CreateDirectoryA(Container().c_str(), nullptr));
+  Process p = Start();
+  std::string text = AnswerBox(p, "Marrowgate", IDOK);
+  EXPECT_NE(text.find("cannot create " + Container()), std::string::npos) << text;
+  auto r = Finish(p);
+  EXPECT_EQ(r["unpack"], "0");
+  EXPECT_EQ(r["container_written"], "0");
+  EXPECT_TRUE(PathIsFile(Staging()));
+  ExpectNothingExtracted();
+}
+
+TEST_F(UnpackStageTest, ContainerThatCannotBeCutBackIsReported) {
+  MakeSmallSet("unpack_nocut");
+  // A device takes every write and gives bytes to every read, but cannot be cut to a length.
+  ASSERT_TRUE(UnixSymlink("/dev/zero", Container()));
+  Process p = Start();
+  std::string text = AnswerBox(p, "Marrowgate", IDOK);
+  EXPECT_NE(text.find("cannot shorten " + Container()), std::string::npos) << text;
+  auto r = Finish(p);
+  RemoveUnixLink(Container());
+  EXPECT_EQ(r["unpack"], "0");
+}
+
 TEST_F(UnpackStageTest, FileThatCannotBeCreatedAnywhereIsReported) {
   MakeSet("unpack_nocreate", {{"Pelworth.Exe", ProductBytes(9000, 1)},
                               {"First.dat", ProductBytes(3000, 2)},

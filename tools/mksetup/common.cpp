@@ -391,22 +391,87 @@ void AbandonNewFile(NewFile* file) {
   if (file->Temporary != file->Path) fs::remove(fs::path(file->Temporary), error);
 }
 
+namespace {
+
+// Reads count bytes of path from offset into *bytes; false with *reason when it cannot.
+bool ReadRange(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>* bytes,
+               std::string* reason) {
+  std::ifstream in(fs::path(path), std::ios::binary);
+  bytes->assign(count, 0);
+  in.seekg(static_cast<std::streamoff>(offset));
+  in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(count));
+  if (!in || static_cast<uint64_t>(in.gcount()) != count) {
+    *reason = path + ": cannot be read";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer, std::string* reason,
                             bool* readable) {
   *readable = false;
   uint64_t length = 0;
   if (!FileLength(path, &length, reason)) return TrailerResult::FileTooShort;
-  std::ifstream in(fs::path(path), std::ios::binary);
   const uint64_t want = std::min<uint64_t>(length, TrailerMaxBytes);
-  std::vector<uint8_t> tail(static_cast<size_t>(want));
-  in.seekg(static_cast<std::streamoff>(length - want));
-  in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(want));
-  if (!in || static_cast<uint64_t>(in.gcount()) != want) {
-    *reason = path + ": cannot be read";
+  std::vector<uint8_t> tail;
+  if (!ReadRange(path, length - want, static_cast<size_t>(want), &tail, reason))
     return TrailerResult::FileTooShort;
-  }
   *readable = true;
   return ParseSetupTrailer(tail.data(), tail.size(), length, trailer, reason);
+}
+
+VolumeSumsResult ReadVolumeSumsOf(const std::string& path, const SetupTrailer& trailer,
+                                  VolumeSums* sums, std::string* reason) {
+  *sums = VolumeSums();
+  uint64_t length = 0;
+  if (!FileLength(path, &length, reason)) return VolumeSumsResult::Damaged;
+  const uint64_t trailerBytes =
+      TrailerFooterBytes + TrailerRecordBytes * static_cast<uint64_t>(trailer.Entries.size());
+  const uint64_t before = length >= trailerBytes ? length - trailerBytes : 0;
+  const uint64_t want = std::min<uint64_t>(before, VolumeSumsMaxBytes);
+  std::vector<uint8_t> bytes;
+  if (!ReadRange(path, before - want, static_cast<size_t>(want), &bytes, reason))
+    return VolumeSumsResult::Damaged;
+  const VolumeSumsResult result = ParseVolumeSums(bytes.data(), bytes.size(), sums);
+  if (result == VolumeSumsResult::Damaged)
+    *reason = path + ": the volume sums before its file list are damaged (a count out of "
+                     "range, too short, or their own CRC-32 does not match)";
+  return result;
+}
+
+bool SumFile(const std::string& path, VolumeSum* sum, std::string* reason) {
+  std::ifstream in(fs::path(path), std::ios::binary);
+  if (!in) {
+    *reason = path + ": cannot be opened";
+    return false;
+  }
+  uint32_t crc = 0;
+  uint64_t length = 0;
+  std::vector<char> block(1 << 16);
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const size_t got = static_cast<size_t>(in.gcount());
+    crc = Crc32Update(crc, reinterpret_cast<const uint8_t*>(block.data()), got);
+    length += got;
+  }
+  if (in.bad()) {
+    *reason = path + ": cannot be read";
+    return false;
+  }
+  if (length > static_cast<uint64_t>(INT32_MAX)) {
+    *reason = path + ": " + std::to_string(length) + " bytes, more than a volume can hold";
+    return false;
+  }
+  *sum = VolumeSum{static_cast<int32_t>(length), crc};
+  return true;
+}
+
+std::string SumText(const VolumeSum& sum) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(sum.Crc));
+  return std::to_string(sum.Size) + " bytes, CRC-32 " + hex;
 }
 
 bool CheckVolumeName(const std::string& name, std::string* reason) {

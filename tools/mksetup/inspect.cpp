@@ -12,15 +12,17 @@ namespace {
 const char ListHelp[] =
     "usage: mksetup list SETUP.EXE\n"
     "Shows the file list appended to SETUP.EXE: each file's name, offset and size in the\n"
-    "unpacked archive, and the unpacked size.\n";
+    "unpacked archive, and the unpacked size; then each volume's length and CRC-32 as the\n"
+    "installer will check them (a program packed without them says so).\n";
 
 const char VerifyHelp[] =
     "usage: mksetup verify DIR [--volume NAME]\n"
     "Checks the disk set in DIR as the installer will use it: the setup program in DIR/disk1 and\n"
     "its file list, the volumes DIR/disk1/NAME, DIR/disk2/NAME with .002, ... (default the\n"
-    "installer's volume name), and that the joined archive decodes to exactly the unpacked size.\n"
-    "The archive has no checksum: a changed byte that leaves the stream's length as it was (a\n"
-    "match position, say) decodes to other bytes unnoticed.\n";
+    "installer's volume name), each volume's length and CRC-32 against the sums the setup\n"
+    "program carries (the installer refuses a volume that fails them), and that the joined\n"
+    "archive decodes to exactly the unpacked size. A set packed without sums is decoded only:\n"
+    "a changed byte that leaves the stream's length as it was decodes to other bytes unnoticed.\n";
 
 std::string Padded(const std::string& text, size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -115,6 +117,20 @@ int ListCommand(int argc, char** argv) {
   }
   PrintLine("unpacked size " + std::to_string(trailer.UnpackedSize) + " bytes, main program " +
             std::to_string(trailer.Entries.front().Offset) + " bytes");
+  VolumeSums sums;
+  switch (ReadVolumeSumsOf(setup, trailer, &sums, &reason)) {
+    case VolumeSumsResult::Missing:
+      PrintLine("no volume sums: the installer copies the volumes unchecked");
+      return ExitOk;
+    case VolumeSumsResult::Damaged:
+      PrintError(reason);
+      return ExitFailed;
+    case VolumeSumsResult::Ok:
+      break;
+  }
+  PrintLine("volume sums:");
+  for (int k = 1; k <= sums.Count; ++k)
+    PrintLine("  volume " + std::to_string(k) + "  " + SumText(sums.Volumes[k - 1]));
   return ExitOk;
 }
 
@@ -148,6 +164,15 @@ int VerifyCommand(int argc, char** argv) {
     PrintError(reason);
     return ExitFailed;
   }
+  VolumeSums sums;
+  if (ReadVolumeSumsOf(setup, trailer, &sums, &reason) == VolumeSumsResult::Damaged) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  if (sums.Count == 0) PrintWarning(setup + " carries no volume sums: the volumes are not checked");
+  if (sums.Count != 0 && sums.Count < volumes)
+    PrintWarning(setup + " carries sums of " + std::to_string(sums.Count) + " volumes but reads " +
+                 std::to_string(volumes) + ": the others are not checked");
   std::vector<std::string> paths;
   std::vector<std::string> summary;
   uint64_t length = 0;
@@ -170,8 +195,22 @@ int VerifyCommand(int argc, char** argv) {
       PrintError(reason);
       return ExitFailed;
     }
+    if (k <= sums.Count) {
+      VolumeSum sum;
+      if (!SumFile(path, &sum, &reason)) {
+        PrintError(reason);
+        return ExitFailed;
+      }
+      const VolumeSum& recorded = sums.Volumes[k - 1];
+      if (sum.Size != recorded.Size || sum.Crc != recorded.Crc) {
+        PrintError("disk " + std::to_string(k) + " is damaged: " + path + " has " + SumText(sum) +
+                   ", but " + setup + " was packed with " + SumText(recorded));
+        return ExitFailed;
+      }
+    }
     paths.push_back(path);
-    summary.push_back("  " + path + "  " + std::to_string(length) + " bytes");
+    summary.push_back("  " + path + "  " + std::to_string(length) + " bytes" +
+                      (k <= sums.Count ? ", CRC-32 checked" : ""));
   }
 
   DecodeReport report;

@@ -97,6 +97,17 @@ void AbandonNewFile(NewFile* file);
 // gives FileTooShort with *reason saying so; *readable tells the two apart.
 [[nodiscard]] TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer,
                                           std::string* reason, bool* readable);
+// Reads the volume sums that lie before path's file list (trailer as ReadTrailerOf gave it).
+// Missing: a program made without them (*sums has Count 0). Damaged, with *reason, when the
+// block is there but unsound or the file cannot be read.
+[[nodiscard]] VolumeSumsResult ReadVolumeSumsOf(const std::string& path,
+                                                const SetupTrailer& trailer, VolumeSums* sums,
+                                                std::string* reason);
+// A file's length and CRC-32, read in blocks; false with *reason when it cannot be read or is
+// longer than a volume can be.
+[[nodiscard]] bool SumFile(const std::string& path, VolumeSum* sum, std::string* reason);
+// "1134000 bytes, CRC-32 1A2B3C4D".
+std::string SumText(const VolumeSum& sum);
 
 // ---- the archive ----
 // A volume name must be a bare file name (the installer joins it to its own directory).

@@ -15,8 +15,9 @@ const char PackHelp[] =
     "usage: mksetup pack --setup SETUP.EXE --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
     "                    [--images] FILE...\n"
     "Makes a disk set in DIR. The archive is MAINFILE followed by every FILE in the order given,\n"
-    "compressed and split into N volumes. DIR/disk1 gets a copy of SETUP.EXE with the list of\n"
-    "FILEs appended (each named by its base name) and volume 1; DIR/diskK gets volume K. The\n"
+    "compressed and split into N volumes. DIR/disk1 gets a copy of SETUP.EXE with the volumes'\n"
+    "lengths and CRC-32 sums and the list of FILEs appended (each named by its base name) and\n"
+    "volume 1; DIR/diskK gets volume K. The installer checks each volume as it copies it. The\n"
     "volumes are sized so that the disks, disk 1 with its setup program, are as even as can be.\n"
     "  --volume NAME  name of volume 1 (default the installer's); volume K ends in .00K\n"
     "  --disks N      volumes, 1 to 4; SETUP.EXE must read that many (default: as many as\n"
@@ -162,7 +163,7 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
 
 // Writes the disk set. On any failure removes what it wrote (files, then the folders it
 // created), so that no half-written set is left.
-bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
+bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& appended,
                   const std::vector<std::vector<uint8_t>>& volumes,
                   const std::vector<std::vector<uint8_t>>& images, std::string* reason) {
   std::vector<fs::path> created;  // folders this run made, outermost first
@@ -193,7 +194,7 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
   for (int k = 1; ok && k <= in.Disks; ++k) {
     const std::string disk = JoinDir(in.Out, "disk" + std::to_string(k));
     ok = makeDir(disk);
-    if (ok && k == 1) ok = writeFile(JoinDir(disk, BaseName(in.Setup)), {&in.SetupBytes, &trailerBytes});
+    if (ok && k == 1) ok = writeFile(JoinDir(disk, BaseName(in.Setup)), {&in.SetupBytes, &appended});
     if (ok) ok = writeFile(JoinDir(disk, VolumeName(in.Volume, k)), {&volumes[k - 1]});
     if (ok && !images.empty()) ok = writeFile(ImagePath(in, k), {&images[k - 1]});
   }
@@ -277,9 +278,24 @@ std::vector<std::vector<uint8_t>> SplitVolumes(const std::vector<uint8_t>& strea
   return volumes;
 }
 
+// What is appended to the setup program: the volumes' sums, then the file list.
+std::vector<uint8_t> SumsAndTrailer(const std::vector<std::vector<uint8_t>>& volumes,
+                                    const std::vector<uint8_t>& trailerBytes) {
+  VolumeSums sums = {};
+  sums.Count = static_cast<int32_t>(volumes.size());
+  for (size_t k = 0; k < volumes.size(); ++k) {
+    sums.Volumes[k] = VolumeSum{static_cast<int32_t>(volumes[k].size()),
+                                Crc32Update(0, volumes[k].data(), volumes[k].size())};
+  }
+  std::vector<uint8_t> bytes(VolumeSumsMaxBytes);
+  bytes.resize(WriteVolumeSums(sums, bytes.data()));
+  bytes.insert(bytes.end(), trailerBytes.begin(), trailerBytes.end());
+  return bytes;
+}
+
 // The floppy images of the disks (none without --images); false with *reason naming a disk that
 // does not fit.
-bool MakeImages(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
+bool MakeImages(const PackInput& in, const std::vector<uint8_t>& appended,
                 const std::vector<std::vector<uint8_t>>& volumes,
                 std::vector<std::vector<uint8_t>>* images, std::string* reason) {
   for (int k = 1; in.Images && k <= in.Disks; ++k) {
@@ -290,7 +306,7 @@ bool MakeImages(const PackInput& in, const std::vector<uint8_t>& trailerBytes,
         *reason = in.Setup + ": " + why;
         return false;
       }
-      files.push_back({name, {&in.SetupBytes, &trailerBytes}});
+      files.push_back({name, {&in.SetupBytes, &appended}});
     }
     if (!NameToCp1252(VolumeName(in.Volume, k), &name, &why)) {
       *reason = "volume name \"" + in.Volume + "\": " + why;
@@ -359,11 +375,13 @@ int PackCommand(int argc, char** argv) {
     PrintError(reason);
     return ExitFailed;
   }
-  const size_t setupBytes = in.SetupBytes.size() + trailerBytes.size();
+  const size_t sumsBytes = VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<size_t>(in.Disks);
+  const size_t setupBytes = in.SetupBytes.size() + sumsBytes + trailerBytes.size();
   const std::vector<std::vector<uint8_t>> volumes = SplitVolumes(stream, in.Disks, setupBytes);
+  const std::vector<uint8_t> appended = SumsAndTrailer(volumes, trailerBytes);
   std::vector<std::vector<uint8_t>> images;
-  if (!MakeImages(in, trailerBytes, volumes, &images, &reason) ||
-      !WriteDiskSet(in, trailerBytes, volumes, images, &reason)) {
+  if (!MakeImages(in, appended, volumes, &images, &reason) ||
+      !WriteDiskSet(in, appended, volumes, images, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
