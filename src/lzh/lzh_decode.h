@@ -39,13 +39,12 @@ typedef int32_t (*LzhBlockSource)(void* context, uint8_t* buffer, uint32_t capac
 typedef bool (*LzhBlockSink)(void* context, const uint8_t* bytes, uint32_t count);
 
 struct LzhBlockResult {
-  LzhResult Result;  // as LzhDecode's
+  LzhResult Result;  // as LzhDecode's; NoMemory also when the input block cannot be had
   int64_t Produced;  // bytes decoded; a last match may pass total by up to 59, the sink gets
                      // at most total of them
   int64_t Consumed;  // input bytes the decoder took, each 0 it used in place of a byte
                      // included: a complete stream of n bytes gives n + 1
   bool Stopped;      // a callback asked to stop
-  LzhResult Result;  // as LzhDecode's; NoMemory also when the input block cannot be had
 };
 
 // Decodes until total bytes are produced or a callback asks to stop. A total of 0 or less
