@@ -2,7 +2,8 @@
 // holds disk 1 of the sample product, the dialogs answered with Enter, the disks changed at the
 // prompts, Yes to the final question; the outcome read from outside, the uninstall entry through
 // Windows' own reg.exe, and then removed again as a deployment tool would, with the entry's
-// QuietUninstallString.
+// QuietUninstallString. The road is taken twice: from the disks as packed, and from the disks
+// as copied back out of their floppy images.
 //
 // With --time-road DRIVE DISKS DEST (Windows paths) the program is bench/road-bench.sh's user
 // instead: it takes setup.exe through the road without pausing and prints the stages' times.
@@ -65,8 +66,32 @@ std::string Hex(int64_t number) {
   return text;
 }
 
-TEST_F(Acceptance, InstallsFromThreeDisksAndStartsTheProduct) {
-  const PackedProduct& sample = Sample();
+// Where the road's disks come from: packed by mksetup into folders, or copied out of the floppy
+// images that mksetup --images writes, as a user of an emulator's drive would have them.
+enum class DiskSource { Packed, ReadBackFromImages };
+
+const char* Name(DiskSource source) {
+  return source == DiskSource::Packed ? "Packed" : "ReadBackFromImages";
+}
+
+// A failing case names its disks.
+void PrintTo(DiskSource source, std::ostream* out) { *out << Name(source); }
+
+class WholeRoad : public Acceptance, public ::testing::WithParamInterface<DiskSource> {
+ protected:
+  const PackedProduct& Disks() {
+    return GetParam() == DiskSource::ReadBackFromImages ? SampleFromImages() : Sample();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Disks, WholeRoad,
+                         ::testing::Values(DiskSource::Packed, DiskSource::ReadBackFromImages),
+                         [](const ::testing::TestParamInfo<DiskSource>& info) {
+                           return std::string(Name(info.param));
+                         });
+
+TEST_P(WholeRoad, InstallsFromThreeDisksAndStartsTheProduct) {
+  const PackedProduct& sample = Disks();
   ASSERT_FALSE(sample.DisksDir.empty());
   StartSetup(sample);
   PassDestinationAndLicence();

@@ -94,6 +94,22 @@ const PackedProduct& Acceptance::Sample() {
   return sample;
 }
 
+const PackedProduct& Acceptance::SampleFromImages() {
+  static PackedProduct sample;
+  if (!sample.DisksDir.empty()) return sample;
+  const std::string disks = WinePath(HV_SAMPLE_IMAGES_DIR);
+  for (int disk = 1; disk <= SampleDiskCount; ++disk)
+    if (!PathIsDir(disks + "\\disk" + std::to_string(disk))) {
+      ADD_FAILURE() << disks << "\\disk" << disk << " is missing: run this test through CTest, "
+                    << "whose sample_disks_from_images makes the disks";
+      return sample;
+    }
+  sample.ProductDir = SampleDir();
+  sample.Names = SampleProductFiles();
+  sample.DisksDir = disks;
+  return sample;
+}
+
 TestProduct NoisyProduct(size_t mainSize) {
   TestProduct product;
   product.Names = {"Pelworth.Exe", "UnInstal.Exe"};

@@ -29,6 +29,9 @@ class Acceptance : public ::testing::Test {
 
   // The sample product (the build's sample/product) in three disks, packed once per program.
   const PackedProduct& Sample();
+  // The sample product in three disks as a user of the floppy images gets them: read back out of
+  // the images with mtools on the Linux side (CTest's sample_disks_from_images, run first).
+  const PackedProduct& SampleFromImages();
   // A product of the test's own in three disks, packed into the test's folder.
   const PackedProduct& Pack(const TestProduct& product);
   // Puts disk 1 of the product into the drive and starts drive\setup.exe from there.
