@@ -24,20 +24,24 @@ void OnInitDialog(HWND dialog) {
   SetFocus(GetDlgItem(dialog, DirectoryEdit));
 }
 
-// DestinationDir keeps the entry even when it is refused; a refusal leaves the dialog open
-// without a word.
+// DestinationDir keeps the entry even when it is refused; a refusal leaves the dialog open.
 void OnOk(HWND dialog) {
   char text[EntryBufferSize] = "";
   SendDlgItemMessageA(dialog, DirectoryEdit, WM_GETTEXT, EntryBufferSize,
                       reinterpret_cast<LPARAM>(text));
-  const std::string entry = text;
-  DestinationDir = entry;
-  if (DestinationEntryPasses(entry) && MakeDestinationDir(entry)) EndDialog(dialog, 1);
+  std::string refusal;
+  if (AcceptDestination(text, &refusal)) EndDialog(dialog, 1);
 }
 
 const QuestionHandlers Handlers = {OnInitDialog, OnOk, EndIfExitConfirmed};
 
 }  // namespace
+
+bool AcceptDestination(const std::string& entry, std::string* refusal) {
+  refusal->clear();
+  DestinationDir = entry;
+  return DestinationEntryPasses(entry) && MakeDestinationDir(entry);
+}
 
 INT_PTR CALLBACK DestinationDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return QuestionDialogMessage(Handlers, dialog, message, wParam);

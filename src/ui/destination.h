@@ -4,5 +4,11 @@
 // dialog is destroyed.
 #pragma once
 #include <windows.h>
+#include <string>
 
 INT_PTR CALLBACK DestinationDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What the dialog's OK does with an entry, also for a destination given on the command line:
+// sets DestinationDir to entry, checks it, and creates and enters the directory. False when the
+// entry is refused; *refusal then says in one line why (empty when there is nothing to say).
+[[nodiscard]] bool AcceptDestination(const std::string& entry, std::string* refusal);

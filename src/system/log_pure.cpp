@@ -1,0 +1,39 @@
+#include "system/log_pure.h"
+
+namespace {
+
+// value in digits decimal digits, zeros in front.
+void AppendDigits(std::string* out, unsigned value, int digits) {
+  char text[8];
+  for (int i = digits - 1; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out->append(text, static_cast<size_t>(digits));
+}
+
+}  // namespace
+
+std::string LogLineText(const LogClock& clock, const std::string& text) {
+  std::string line;
+  line.reserve(text.size() + 23);
+  AppendDigits(&line, clock.Year, 4);
+  line += '-';
+  AppendDigits(&line, clock.Month, 2);
+  line += '-';
+  AppendDigits(&line, clock.Day, 2);
+  line += ' ';
+  AppendDigits(&line, clock.Hour, 2);
+  line += ':';
+  AppendDigits(&line, clock.Minute, 2);
+  line += ':';
+  AppendDigits(&line, clock.Second, 2);
+  line += "  ";
+  line += text;
+  line += "\r\n";
+  return line;
+}
+
+std::string WindowsErrorText(uint32_t error) {
+  return " (Windows error " + std::to_string(error) + ")";
+}
