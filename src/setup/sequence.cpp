@@ -8,6 +8,7 @@
 #include "run/profile.h"
 #include "run/state.h"
 #include "setup/exit_code_pure.h"
+#include "setup/single_instance.h"
 #include "setup/start_up.h"
 #include "system/files.h"
 #include "system/shortcut.h"
@@ -62,13 +63,13 @@ void StartUp(HINSTANCE instance) {
   WNDCLASSA backdropClass = {};
   backdropClass.style = CS_PARENTDC;
   backdropClass.lpfnWndProc = BackdropWindowProc;
-  backdropClass.lpszClassName = "HVSetUp";
+  backdropClass.lpszClassName = BackdropClassName;
 
   SetUpRunState();
 
   backdropClass.hInstance = instance;
   RegisterClassA(&backdropClass);
-  BackdropWindow = CreateWindowExA(0, "HVSetUp", "Installation", WS_POPUP | WS_VISIBLE, 0, 0,
+  BackdropWindow = CreateWindowExA(0, BackdropClassName, "Installation", WS_POPUP | WS_VISIBLE, 0, 0,
                                    ScreenWidth, ScreenHeight, nullptr, nullptr, instance, nullptr);
   LogoBitmap = LoadBitmapA(instance, "logo");
   GetWindowsDirectoryA(WindowsDir, sizeof WindowsDir);
@@ -149,6 +150,7 @@ bool RunStage(const char* templateName, DLGPROC proc) {
 }
 
 int RunSetupSequence() {
+  if (!ClaimSingleInstance()) return static_cast<int>(SetupExitCode::CouldNotStart);
   StartUp(GetModuleHandleA(nullptr));
   RunChain();
   ReleaseRunState();

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+constexpr char BackdropClassName[] = "HVSetUp";
+
 // WM_DESTROY and WM_CLOSE post WM_QUIT to the window (so closing it posts two), WM_PAINT
 // paints; every message then gets default processing, whose result is returned.
 LRESULT CALLBACK BackdropWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
