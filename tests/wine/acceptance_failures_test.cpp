@@ -99,7 +99,8 @@ uint64_t DiskBytes(const std::string& dir) {
   return GetDiskFreeSpaceExA((dir + "\\").c_str(), &free, &total, nullptr) ? total.QuadPart : 0;
 }
 
-constexpr uint64_t Page = 4096;  // tmpfs counts its space in pages
+constexpr uint64_t Page = 4096;  // tmpfs counts its space in whole pages
+uint64_t Pages(uint64_t bytes) { return (bytes + Page - 1) / Page; }
 
 // A destination on a small disk of its own.
 class SmallDisk : public Acceptance {
@@ -176,8 +177,9 @@ class BadInput : public SmallDisk, public ::testing::WithParamInterface<BadInput
       case Spoil::FullWhileUnpacking:
         // Room for the whole installation, so that the Destination dialog accepts it: the disk
         // is filled later (FillAfterTheDestination).
-        DestinationOnSmallDisk((ArchiveBytes(Drive) + 2 * static_cast<uint64_t>(UnpackedBytes(product)) + 64 * Page) /
-                               1024);
+        DestinationOnSmallDisk(Pages(ArchiveBytes(Drive) +
+                                     2 * static_cast<uint64_t>(UnpackedBytes(product))) *
+                                   Page / 1024 + 64 * Page / 1024);
         return;
     }
   }
@@ -188,8 +190,7 @@ class BadInput : public SmallDisk, public ::testing::WithParamInterface<BadInput
     if (spoil != Spoil::FullWhileCopying && spoil != Spoil::FullWhileUnpacking) return;
     const uint64_t archive = ArchiveBytes(Drive);
     ASSERT_GT(archive, Page) << "the archive fits a disk of one page";
-    FillSmallDisk(spoil == Spoil::FullWhileCopying ? Page
-                                                   : ((archive + Page - 1) / Page + 1) * Page);
+    FillSmallDisk(spoil == Spoil::FullWhileCopying ? Page : (Pages(archive) + 1) * Page);
   }
 };
 
