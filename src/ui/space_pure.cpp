@@ -38,12 +38,13 @@ std::string SizeWords(uint64_t bytes, bool roundUp) {
   constexpr uint64_t Mb = Kb * 1024;
   constexpr uint64_t Gb = Mb * 1024;
   if (bytes < Mb) {
-    const uint64_t kb = roundUp ? (bytes + Kb - 1) / Kb : bytes / Kb;
+    const uint32_t kb = static_cast<uint32_t>(roundUp ? (bytes + Kb - 1) / Kb : bytes / Kb);
     // 1023.5 KB rounded up is 1024 KB: still shown in KB, never as "1.0 MB" for less.
     return std::to_string(kb) + " KB";
   }
   const bool inGb = bytes >= Gb;
-  const uint64_t tenths = Tenths(bytes, inGb ? Gb : Mb, roundUp);
+  // Tenths of a MB or GB fit 32 bits for any disk there is (400 million GB).
+  const uint32_t tenths = static_cast<uint32_t>(Tenths(bytes, inGb ? Gb : Mb, roundUp));
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + (inGb ? " GB" : " MB");
 }
 

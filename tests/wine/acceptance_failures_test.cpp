@@ -1,9 +1,11 @@
 // Bad input met by the real installer: a damaged file list in setup.exe, a damaged volume (with
-// and without the volume sums), a missing first volume, a destination disk that fills up. Each
-// gives a message captioned "Marrowgate" that names the file and the problem in plain words,
-// then the termination message, and leaves nothing of the run behind. The exit code tells a
-// damaged setup program (1) from a failure before the run wrote anything (3) and one after (4),
-// and a cancel after writing (5); the run's own destination folder counts as written.
+// and without the volume sums), a missing first volume, a destination disk that fills up after
+// the destination was accepted. Each gives a message captioned "Marrowgate" that names the file
+// and the problem in plain words, then the termination message, and leaves nothing of the run
+// behind. The exit code tells a damaged setup program (1) from a failure before the run wrote
+// anything (3) and one after (4), and a cancel after writing (5); the run's own destination
+// folder counts as written. A disk too small from the start is refused at the Destination
+// dialog, with the figures.
 #include <gtest/gtest.h>
 
 #include <ostream>
