@@ -50,7 +50,7 @@ size_t LongestWrittenName() {
 }
 
 // The entry itself, or one of the folders above it, that is a file; None when there is none.
-DestinationRefusal FileInTheWay(const std::string& entry, std::string* file) {
+DestinationRefusal FileRefusal(const std::string& entry, std::string* file) {
   for (const std::string& parent : ParentFolders(entry)) {
     if (FileExists(parent)) {
       *file = parent;
@@ -118,7 +118,7 @@ bool AcceptDestination(const std::string& entry, std::string* refusal) {
     const char root[4] = {entry[0], ':', '\\', '\0'};
     if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) why = DestinationRefusal::NoSuchDrive;
   }
-  if (why == DestinationRefusal::None) why = FileInTheWay(entry, &facts.Path);
+  if (why == DestinationRefusal::None) why = FileRefusal(entry, &facts.Path);
   if (why != DestinationRefusal::None) {
     *refusal = DestinationRefusalText(why, facts);
     return false;
