@@ -16,6 +16,8 @@ std::string DestinationDir;
 bool StagingFileWritten = false;
 bool ContainerWritten = false;
 bool DestinationDirCreated = false;
+std::vector<std::string> CreatedFolders;
+InstallNeeds Needs;
 bool SetupDamaged = false;
 bool StageFailed = false;
 std::string StageFailure;

@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "lzh/lzh_callbacks.h"
 #include "run/blocks.h"
+#include "run/needs.h"
 
 extern std::string SourceDir;       // the installer's own directory, trailing backslash kept (sequence)
 extern char WindowsDir[256];        // the Windows directory (sequence)
@@ -24,6 +26,14 @@ extern std::string DestinationDir;  // as the user typed it (Destination dialog,
 extern bool StagingFileWritten;     // the copy stage created the staging file
 extern bool ContainerWritten;       // the unpack stage created or opened the container
 extern bool DestinationDirCreated;  // MakeDestinationDir created the destination directory
+// Every folder this run created for the destination, from the top down: its missing parents
+// and the destination itself (AcceptDestination, MakeDestinationDir). An aborted run removes
+// the empty ones, deepest first.
+extern std::vector<std::string> CreatedFolders;
+
+// What the installation will write, for the Destination dialog's space check (sequence, at
+// start-up; Known stays false without it).
+extern InstallNeeds Needs;
 
 // The copy stage found the program's trailer unusable, or the sequence a template it needs
 // missing: the setup program is damaged (sequence, copy stage).

@@ -73,6 +73,7 @@ void StartUp(HINSTANCE instance) {
                                    ScreenWidth, ScreenHeight, nullptr, nullptr, instance, nullptr);
   LogoBitmap = LoadBitmapA(instance, "logo");
   GetWindowsDirectoryA(WindowsDir, sizeof WindowsDir);
+  ReadInstallNeeds();
   InstallAborted = 0;
 }
 
@@ -88,6 +89,7 @@ void CleanUpAfterAbort() {
   if (!StageFailure.empty()) ShowMessage(BackdropWindow, StageFailure, MB_OK);
   DeleteIfWritten(StagingFileWritten, StagingPath());
   DeleteIfWritten(ContainerWritten, MainProgramPath());
+  RemoveCreatedFolders(0);
   ShowMessage(BackdropWindow, TerminatedMessage, MB_OK);
 }
 

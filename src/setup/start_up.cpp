@@ -2,8 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
+#include "media/trailer.h"
+#include "media/trailer_pure.h"
+#include "run/profile.h"
 #include "run/state.h"
 #include "system/files.h"
+#include "system/files_pure.h"
 #include "unpack/source_sink.h"
 
 void SetUpRunState() {
@@ -20,4 +27,29 @@ void ReleaseRunState() {
   delete[] InputBuffer;
   delete[] OutputBuffer;
   InputBuffer = OutputBuffer = nullptr;
+}
+
+void ReadInstallNeeds() {
+  Needs = InstallNeeds();
+  std::string reason;
+  if (!ReadSetupTrailer(&reason)) return;
+  // The staging file holds the volumes joined: their sizes when the program carries them.
+  uint64_t archive = 0;
+  for (int32_t volume = 0; volume < DiskSums.Count; ++volume)
+    archive += static_cast<uint64_t>(DiskSums.Volumes[volume].Size);
+  Needs.ArchiveBytes = DiskSums.Count > 0 ? archive : static_cast<uint64_t>(ExpectedArchiveSize);
+  Needs.UnpackedBytes = static_cast<uint64_t>(UnpackedSize);
+  for (const TrailerEntry* entry = FileTable; entry != nullptr; entry = entry->Next) {
+    const uint64_t size = static_cast<uint64_t>(entry->Size);
+    if (UpperExtension(entry->Name) == ".HLP")
+      Needs.HelpBytes.push_back(size);
+    else
+      Needs.FileBytes.push_back(size);
+    // A help file that finds no help folder goes to the destination too.
+    Needs.LongestName = std::max(Needs.LongestName, entry->Name.size());
+  }
+  Needs.Known = true;
+  FreeFileTable();
+  UnpackedSize = 0;
+  DiskSums = VolumeSums();
 }

@@ -8,3 +8,8 @@
 void SetUpRunState();
 // Frees InputBuffer and OutputBuffer; both are nullptr afterwards.
 void ReleaseRunState();
+
+// Reads the program's file list for what the installation will write into Needs (the
+// Destination dialog's space check). When the list cannot be read, Needs.Known stays false and
+// the copy stage, which reads it again, reports the damage. The FileTable is left empty.
+void ReadInstallNeeds();

@@ -7,6 +7,7 @@
 #include "run/profile.h"
 #include "run/state.h"
 #include "system/files_pure.h"
+#include "system/log.h"
 
 // Attribute bits that a search reports; the directory bit decides.
 constexpr DWORD DirectoryAttribute = FILE_ATTRIBUTE_DIRECTORY;  // 0x10
@@ -41,13 +42,82 @@ bool DirectoryExists(const std::string& path) {
   return FirstEntryAttributes(tested, &attributes) && (attributes & DirectoryAttribute) != 0;
 }
 
-bool MakeDestinationDir(const std::string& path) {
+// Creates one folder and notes it as this run's; false with *error set when it cannot.
+static bool CreateFolder(const std::string& path, DWORD* error) {
+  if (!CreateDirectoryA(path.c_str(), nullptr)) {
+    *error = GetLastError();
+    LogError("Cannot create the folder " + path, *error);
+    return false;
+  }
+  CreatedFolders.push_back(path);
+  LogLine("Created the folder " + path);
+  return true;
+}
+
+bool MakeDestinationDir(const std::string& path, DWORD* error) {
   if (DirectoryExists(path)) return true;
   // A failed creation is judged by the change of directory below: it fails unless a directory
   // of that name is there after all.
-  if (CreateDirectoryA(path.c_str(), nullptr)) DestinationDirCreated = true;
-  if (!SetCurrentDirectoryA(path.c_str())) return false;
+  DWORD created = NO_ERROR;
+  if (CreateFolder(path, &created)) DestinationDirCreated = true;
+  if (!SetCurrentDirectoryA(path.c_str())) {
+    const DWORD entered = GetLastError();
+    if (error != nullptr)
+      *error = created != NO_ERROR && created != ERROR_ALREADY_EXISTS ? created : entered;
+    return false;
+  }
   DestinationDir = path;
+  return true;
+}
+
+bool MakeParentFolders(const std::string& path, std::string* failed, DWORD* error) {
+  for (const std::string& parent : ParentFolders(path)) {
+    if (DirectoryExists(parent)) continue;
+    if (!CreateFolder(parent, error)) {
+      *failed = parent;
+      return false;
+    }
+  }
+  return true;
+}
+
+void RemoveCreatedFolders(size_t keep) {
+  while (CreatedFolders.size() > keep) {
+    const std::string folder = CreatedFolders.back();
+    CreatedFolders.pop_back();
+    if (DestinationDirCreated && folder == DestinationDir) {
+      char windows[MAX_PATH] = "";
+      if (GetWindowsDirectoryA(windows, sizeof windows) != 0) SetCurrentDirectoryA(windows);
+    }
+    if (RemoveDirectoryA(folder.c_str()))
+      LogLine("Removed the folder " + folder);
+    else
+      LogError("Kept the folder " + folder, GetLastError());
+  }
+}
+
+// GetDiskFreeSpaceExA is missing from the first Windows 95: looked up, with the older call as
+// the fallback, which wants the drive's root on the systems that lack the newer one.
+typedef BOOL(WINAPI* DiskFreeSpaceExProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER,
+                                          PULARGE_INTEGER);
+
+bool DiskSpaceOf(const std::string& folder, uint64_t* free, uint64_t* cluster) {
+  const std::string dir = JoinPath(folder, "");
+  const std::string root = dir.substr(0, 3);
+  DWORD sectors = 0, sectorBytes = 0, freeClusters = 0, clusters = 0;
+  const bool counted =
+      GetDiskFreeSpaceA(dir.c_str(), &sectors, &sectorBytes, &freeClusters, &clusters) ||
+      GetDiskFreeSpaceA(root.c_str(), &sectors, &sectorBytes, &freeClusters, &clusters);
+  *cluster = counted && sectors * sectorBytes > 0 ? uint64_t{sectors} * sectorBytes : 1;
+  const auto freeSpaceEx = reinterpret_cast<DiskFreeSpaceExProc>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+  ULARGE_INTEGER available = {}, total = {}, unused = {};
+  if (freeSpaceEx != nullptr && freeSpaceEx(dir.c_str(), &available, &total, &unused)) {
+    *free = available.QuadPart;
+    return true;
+  }
+  if (!counted) return false;
+  *free = uint64_t{freeClusters} * *cluster;
   return true;
 }
 
@@ -136,11 +206,13 @@ CopyResult CopyBlocks(HANDLE from, HANDLE to, int64_t limit, BlockDoneProc block
   return CopyResult::Done;
 }
 
-std::string FileMessage(const std::string& action, const std::string& path, DWORD error) {
+std::string ErrorWords(DWORD error) {
   const char* problem = FileProblem(error);
-  std::string words = problem != nullptr ? problem
-                                         : "Windows reports error " + std::to_string(error);
-  return "Setup cannot " + action + " " + path + ":\r\n" + words + ".";
+  return problem != nullptr ? problem : "Windows reports error " + std::to_string(error);
+}
+
+std::string FileMessage(const std::string& action, const std::string& path, DWORD error) {
+  return "Setup cannot " + action + " " + path + ":\r\n" + ErrorWords(error) + ".";
 }
 
 

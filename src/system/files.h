@@ -9,8 +9,23 @@
 bool IsDriveValid(char letter);
 bool DirectoryExists(const std::string& path);
 // Creates (last component only) and enters path unless it exists; sets DestinationDir then, and
-// DestinationDirCreated when this call created the directory.
-bool MakeDestinationDir(const std::string& path);
+// DestinationDirCreated when this call created the directory, which it also adds to
+// CreatedFolders. On false, *error (when given) holds why: the creation's error, or the change
+// of directory's when the creation did not fail by itself.
+bool MakeDestinationDir(const std::string& path, DWORD* error = nullptr);
+// Creates the missing folders above path (ParentFolders), from the top down, and adds each to
+// CreatedFolders. False when one cannot be created: *failed names it, *error holds why; the
+// folders made before it stay (RemoveCreatedFolders takes them away).
+[[nodiscard]] bool MakeParentFolders(const std::string& path, std::string* failed,
+                                     DWORD* error);
+// Removes CreatedFolders from the deepest back to the first keep, each only if empty, and
+// takes them off the list. Steps out of the destination first when it is one of them (a
+// folder that is the current directory cannot be removed).
+void RemoveCreatedFolders(size_t keep);
+
+// The free space that the caller may use on the drive that holds folder, and the drive's
+// cluster size (1 when it cannot be had). False when the free space cannot be read.
+[[nodiscard]] bool DiskSpaceOf(const std::string& folder, uint64_t* free, uint64_t* cluster);
 // True when a file (not a directory) exists at path.
 bool FileExists(const std::string& path);
 
@@ -42,6 +57,9 @@ typedef void (*BlockDoneProc)(const uint8_t* block, DWORD bytes);
 [[nodiscard]] CopyResult CopyBlocks(HANDLE from, HANDLE to, int64_t limit,
                                     BlockDoneProc blockDone, DWORD* error);
 
+// What a Win32 error means for a file or folder, in plain words without a full stop ("the disk
+// is full"; "Windows reports error N" for one without words of its own).
+std::string ErrorWords(DWORD error);
 // "Setup cannot <action> <path>:\r\n<what the error means>." in plain words, for a message box.
 std::string FileMessage(const std::string& action, const std::string& path, DWORD error);
 

@@ -41,3 +41,17 @@ std::string UpperExtension(const std::string& name) {
   }
   return extension;
 }
+
+std::vector<std::string> ParentFolders(const std::string& path) {
+  std::vector<std::string> parents;
+  // The first character that may start a folder's name: after "X:" and its root backslash.
+  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  if (start < path.size() && path[start] == '\\') ++start;
+  const size_t last = path.find_last_not_of('\\');  // a trailing backslash ends no parent
+  if (last == std::string::npos) return parents;
+  for (size_t at = path.find('\\', start); at != std::string::npos && at < last;
+       at = path.find('\\', at + 1)) {
+    if (at > start && path[at - 1] != '\\') parents.push_back(path.substr(0, at));
+  }
+  return parents;
+}

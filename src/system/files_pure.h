@@ -2,6 +2,7 @@
 // letter and a colon.
 #pragma once
 #include <string>
+#include <vector>
 
 // directory + name with exactly one backslash between; an empty directory gives name alone.
 std::string JoinPath(const std::string& directory, const std::string& name);
@@ -15,3 +16,8 @@ std::string ReplaceExtension(const std::string& name, const std::string& extensi
 // The extension of name (from its last '.', the dot included; empty without a dot), with ASCII
 // letters in upper case.
 std::string UpperExtension(const std::string& name);
+// The folders above path that must exist before path itself can be created, from the top down:
+// every prefix of path that ends right before a '\' and after its drive ("C:\A\B\C" gives C:\A
+// and C:\A\B). Neither the drive nor its root, nor path itself, nor an empty part between two
+// backslashes is one of them.
+std::vector<std::string> ParentFolders(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,27 @@ TEST(UpperExtension, GivesLastDotOnInUpperCase) {
   for (const Case1& c : UpperCases) {
     SCOPED_TRACE(::testing::PrintToString(c));
     EXPECT_EQ(UpperExtension(c.Input), c.Expected);
+  }
+}
+
+TEST(ParentFolders, GivesTheFoldersAboveFromTheTopDown) {
+  const struct {
+    const char* Path;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {"C:\\GAMES\\MARROWGATE", {"C:\\GAMES"}},
+      {"C:\\A\\B\\C", {"C:\\A", "C:\\A\\B"}},
+      {"C:\\A\\B\\", {"C:\\A"}},           // a trailing backslash ends no parent
+      {"C:\\A\\\\B", {"C:\\A"}},            // nor an empty part
+      {"C:\\MARROWGATE", {}},
+      {"C:\\", {}},
+      {"C:", {}},
+      {"C:A\\B", {"C:A"}},                  // relative to the drive's current folder
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(ParentFolders(c.Path), c.Expected);
   }
 }
 

@@ -1,9 +1,9 @@
 // Each way of giving up in the real installer: Escape in the Destination dialog or in the
 // licence, each confirmed with Enter; Escape at a disk prompt; and Cancel confirmed with Enter
 // while the copy or the decode runs. Nothing of the run is left: the staging file and the
-// container are gone, and no product file came out, since extraction had not begun. The exit
-// code says whether the run had written anything (its destination folder counts) when the user
-// gave up.
+// container are gone, no product file came out, since extraction had not begun, and a
+// destination folder that the run created is removed. The exit code says whether the run had
+// written anything (its destination folder counts) when the user gave up.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -103,6 +103,8 @@ TEST_P(Cancel, LeavesNothingOfTheRun) {
   }
   ExpectTerminated(GetParam().ExitCode);
   ExpectNothingLeft();
+  // The run's own destination folder goes too; one that was there stays.
+  EXPECT_EQ(PathIsDir(Dest), GetParam().DestinationThere);
   for (const char* name : {"setup.exe", "Pelworth.001"})
     EXPECT_TRUE(PathIsFile(Drive + "\\" + name)) << name << " is gone from the drive";
 }

@@ -1,16 +1,20 @@
 // Bad input met by the real installer: a damaged file list in setup.exe, a damaged volume (with
-// and without the volume sums), a missing first volume, a destination disk that fills up. Each
-// gives a message captioned "Marrowgate" that names the file and the problem in plain words,
-// then the termination message, and leaves nothing of the run behind. The exit code tells a
-// damaged setup program (1) from a failure before the run wrote anything (3) and one after (4),
-// and a cancel after writing (5); the run's own destination folder counts as written.
+// and without the volume sums), a missing first volume, a destination disk that fills up after
+// the destination was accepted. Each gives a message captioned "Marrowgate" that names the file
+// and the problem in plain words, then the termination message, and leaves nothing of the run
+// behind. The exit code tells a damaged setup program (1) from a failure before the run wrote
+// anything (3) and one after (4), and a cancel after writing (5); the run's own destination
+// folder counts as written. A disk too small from the start is refused at the Destination
+// dialog, with the figures.
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "driver/acceptance_helpers.h"
 #include "driver/road.h"
 #include "driver/stage_helpers.h"
+#include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
 #include "media/trailer_pure.h"
 #include "run/profile.h"
@@ -97,31 +101,50 @@ uint64_t DiskBytes(const std::string& dir) {
   return GetDiskFreeSpaceExA((dir + "\\").c_str(), &free, &total, nullptr) ? total.QuadPart : 0;
 }
 
-class BadInput : public Acceptance, public ::testing::WithParamInterface<BadInputCase> {
+constexpr uint64_t Page = 4096;  // tmpfs counts its space in whole pages
+uint64_t Pages(uint64_t bytes) { return (bytes + Page - 1) / Page; }
+
+// A destination on a small disk of its own.
+class SmallDisk : public Acceptance {
  protected:
   void TearDown() override {
     Acceptance::TearDown();  // ends setup.exe first: nothing holds the small disk then
-    if (SmallDisk.empty()) return;
-    const uint64_t mounted = DiskBytes(SmallDisk);
-    RunOnUnixPath("/bin/umount", SmallDisk);
-    for (int waited = 0; DiskBytes(SmallDisk) == mounted && waited < 5000; waited += 50) Sleep(50);
+    if (Disk.empty()) return;
+    DeleteFileA((Disk + "\\filler").c_str());
+    const uint64_t mounted = DiskBytes(Disk);
+    RunOnUnixPath("/bin/umount", Disk);
+    for (int waited = 0; DiskBytes(Disk) == mounted && waited < 5000; waited += 50) Sleep(50);
   }
 
   // A real filesystem of kib KiB (tmpfs, mounted through Wine's way to Unix commands) at a
   // folder of the test, with the destination on it.
-  void DestinationOnSmallDisk(int kib) {
-    SmallDisk = Dir + "\\small";
-    CreateDirectoryA(SmallDisk.c_str(), nullptr);
-    RunOnUnixPath("/bin/mount -t tmpfs -o size=" + std::to_string(kib) + "k tmpfs", SmallDisk);
-    const uint64_t want = static_cast<uint64_t>(kib) * 1024;
-    for (int waited = 0; DiskBytes(SmallDisk) != want && waited < 5000; waited += 50) Sleep(50);
-    ASSERT_EQ(DiskBytes(SmallDisk), want)
-        << "no small filesystem mounted at " << SmallDisk << " (mount needs root)";
-    Dest = SmallDisk + "\\Marrowgate";
+  void DestinationOnSmallDisk(uint64_t kib) {
+    Disk = Dir + "\\small";
+    CreateDirectoryA(Disk.c_str(), nullptr);
+    RunOnUnixPath("/bin/mount -t tmpfs -o size=" + std::to_string(kib) + "k tmpfs", Disk);
+    const uint64_t want = kib * 1024;
+    for (int waited = 0; DiskBytes(Disk) != want && waited < 5000; waited += 50) Sleep(50);
+    ASSERT_EQ(DiskBytes(Disk), want)
+        << "no small filesystem mounted at " << Disk << " (mount needs root)";
+    Dest = Disk + "\\Marrowgate";
   }
 
+  // Fills the small disk with a file of the test's own until only free bytes are left.
+  void FillSmallDisk(uint64_t free) {
+    ULARGE_INTEGER available = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA((Disk + "\\").c_str(), &available, nullptr, nullptr));
+    ASSERT_GT(available.QuadPart, free);
+    ASSERT_TRUE(WriteBytes(Disk + "\\filler",
+                           std::string(static_cast<size_t>(available.QuadPart - free), 'f')));
+  }
+
+  std::string Disk;
+};
+
+class BadInput : public SmallDisk, public ::testing::WithParamInterface<BadInputCase> {
+ protected:
   // Spoils the disks in the drive, or the destination, as the case says.
-  void Apply(Spoil spoil) {
+  void Apply(Spoil spoil, const PackedProduct& product) {
     const std::string setupExe = Drive + "\\setup.exe";
     std::string bytes;
     switch (spoil) {
@@ -153,23 +176,24 @@ class BadInput : public Acceptance, public ::testing::WithParamInterface<BadInpu
         ASSERT_TRUE(DeleteFileA((Drive + "\\Pelworth.001").c_str()));
         return;
       case Spoil::FullWhileCopying:
-      case Spoil::FullWhileUnpacking: {
-        uint64_t archive = 0;
-        for (const char* volume : {"Pelworth.001", "Pelworth.002", "Pelworth.003"}) {
-          ASSERT_TRUE(ReadBytes(Drive + "\\" + volume, &bytes));
-          archive += bytes.size();
-        }
-        ASSERT_GT(archive, 4096u) << "the archive fits a disk of one page";
-        // One page, or room for the staging file and one page more (the decoded archive is
-        // far larger).
-        const int pages = spoil == Spoil::FullWhileCopying ? 1 : (archive + 4095) / 4096 + 1;
-        DestinationOnSmallDisk(pages * 4);
+      case Spoil::FullWhileUnpacking:
+        // Room for the whole installation, so that the Destination dialog accepts it: the disk
+        // is filled later (FillAfterTheDestination).
+        DestinationOnSmallDisk(Pages(ArchiveBytes(Drive) +
+                                     2 * static_cast<uint64_t>(UnpackedBytes(product))) *
+                                   Page / 1024 + 64 * Page / 1024);
         return;
-      }
     }
   }
 
-  std::string SmallDisk;
+  // For a disk that fills up: once the destination is accepted, fills the disk up to one page,
+  // or up to room for the staging file and one page more (the decoded archive is far larger).
+  void FillAfterTheDestination(Spoil spoil) {
+    if (spoil != Spoil::FullWhileCopying && spoil != Spoil::FullWhileUnpacking) return;
+    const uint64_t archive = ArchiveBytes(Drive);
+    ASSERT_GT(archive, Page) << "the archive fits a disk of one page";
+    FillSmallDisk(spoil == Spoil::FullWhileCopying ? Page : (Pages(archive) + 1) * Page);
+  }
 };
 
 TEST_P(BadInput, SaysWhatIsWrongAndLeavesNothing) {
@@ -178,12 +202,15 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNothing) {
   // Every disk in the drive from the start, as on one large medium.
   for (const char* disk : {"\\disk1", "\\disk2", "\\disk3"})
     ASSERT_TRUE(InsertDisk(product.DisksDir + disk, Drive));
-  ASSERT_NO_FATAL_FAILURE(Apply(c.Spoil));
+  ASSERT_NO_FATAL_FAILURE(Apply(c.Spoil, product));
   if (c.DestinationThere) {
     ASSERT_TRUE(CreateDirectoryA(Dest.c_str(), nullptr));
   }
   LaunchSetup();
-  PassDestinationAndLicence();
+  HWND licence = PassDestination();
+  ASSERT_NE(licence, nullptr);
+  ASSERT_NO_FATAL_FAILURE(FillAfterTheDestination(c.Spoil));
+  ASSERT_TRUE(PressUntilGone(licence, VK_RETURN)) << "Enter in the licence dialog";
 
   const std::string text = AnswerProductBox(c.Key);
   const std::string names =
@@ -199,15 +226,37 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInput, ::testing::ValuesIn(BadInputs),
                          [](const auto& info) { return std::string(info.param.Label); });
 
-// Every file of product byte for byte in dest.
-void ExpectProductInDestination(const PackedProduct& product, const std::string& dest) {
-  for (const std::string& name : product.Names) {
-    SCOPED_TRACE(name);
-    std::string want, got;
-    ASSERT_TRUE(ReadBytes(product.ProductDir + "\\" + name, &want));
-    ASSERT_TRUE(ReadBytes(dest + "\\" + name, &got)) << name << " is missing";
-    EXPECT_TRUE(got == want) << name << " differs";
-  }
+// A destination on a disk too small for the installation is refused at the Destination dialog
+// with both figures, before anything is created; the dialog stays open with the entry, and a
+// destination with room then passes.
+TEST_F(SmallDisk, TooSmallADriveIsRefusedWithTheFigures) {
+  const PackedProduct& product = Pack(SmallProduct());
+  for (const char* disk : {"\\disk1", "\\disk2", "\\disk3"})
+    ASSERT_TRUE(InsertDisk(product.DisksDir + disk, Drive));
+  ASSERT_NO_FATAL_FAILURE(DestinationOnSmallDisk(Page / 1024));
+  LaunchSetup();
+  HWND destination = Await("Destination Directory");
+  ASSERT_NE(destination, nullptr);
+  SetItemText(destination, 104, Dest);
+  PressKey(destination, VK_RETURN);
+
+  const std::string text = AnswerProductBox(VK_RETURN, 30000);
+  const std::string head = "Marrowgate needs ";
+  const std::string tail = " KB on drive C:, but only 4 KB is free.";
+  ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+  ASSERT_GT(text.size(), head.size() + tail.size()) << text;
+  ASSERT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  // At least the staging file and the decoded archive together.
+  const uint64_t needKb = std::stoull(text.substr(head.size()));
+  EXPECT_GE(needKb * 1024, ArchiveBytes(Drive) + static_cast<uint64_t>(UnpackedBytes(product)));
+  EXPECT_TRUE(DialogOpen(destination)) << "the dialog did not stay open";
+  EXPECT_EQ(ItemText(destination, 104), Upper(Dest));
+  EXPECT_FALSE(PathIsDir(Dest)) << "the refused destination was created";
+
+  Dest = Dir + "\\dest";
+  SetItemText(destination, 104, Dest);
+  ASSERT_TRUE(PressUntilGone(destination, VK_RETURN)) << "Enter in the Destination dialog";
+  EXPECT_NE(Await("License Agreement"), nullptr) << "a destination with room was refused";
 }
 
 // The user who is told that disk 2 is damaged finds another copy of it, inserts it and chooses
@@ -242,7 +291,7 @@ TEST_F(Acceptance, DamagedDiskTwoIsRefusedAtItsDiskAndAnotherCopyInstalls) {
   ASSERT_TRUE(PressUntilGone(third, VK_RETURN));
   HWND group = Await("Program Group", 300000);
   ASSERT_NE(group, nullptr) << "the installation did not reach the program group";
-  ExpectProductInDestination(product, Dest);
+  ExpectProductInDestination(product);
 }
 
 // A setup program packed before the volume sums installs as it always did.
@@ -254,7 +303,7 @@ TEST_F(Acceptance, SetWithoutVolumeSumsStillInstalls) {
   ChangeDisksAtPrompts(product);
   HWND group = Await("Program Group", 300000);
   ASSERT_NE(group, nullptr) << "the installation did not reach the program group";
-  ExpectProductInDestination(product, Dest);
+  ExpectProductInDestination(product);
 }
 
 }  // namespace

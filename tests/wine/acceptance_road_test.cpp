@@ -51,15 +51,6 @@ std::map<std::string, RegValue> RegQuery(const std::string& key, std::string* ou
   return values;
 }
 
-// The decoded archive's size, from the trailer's last four bytes in disk 1's setup.exe.
-int64_t UnpackedBytes(const PackedProduct& product) {
-  std::string bytes;
-  if (!ReadBytes(product.DisksDir + "\\disk1\\setup.exe", &bytes) || bytes.size() < 4) return -1;
-  uint32_t size = 0;
-  for (int i = 1; i <= 4; ++i) size = size << 8 | static_cast<unsigned char>(bytes[bytes.size() - i]);
-  return size;
-}
-
 std::string Hex(int64_t number) {
   char text[24];
   std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(number));

@@ -1,11 +1,13 @@
 // The Destination dialog run in-process from the "Main" template and driven from a second
-// thread: its proposal from the registry, its refusals, its acceptance and its exit question.
+// thread: its proposal from the registry, its refusals and the reasons it gives, its acceptance
+// (missing parent folders created) and its exit question.
 #include "ui/destination.h"
 
 #include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -177,37 +179,77 @@ TEST_F(Destination, WithoutAccessToTheWindowsKeyTheDefaultApplies) {
   RegCloseKey(probe);
 }
 
-TEST_F(Destination, RefusesSilentlyAndKeepsTheEntry) {
+// An entry that stays refused and the line that says why ("%" stands for the fixture's
+// directory).
+struct RefusalCase {
+  const char* Label;
+  std::string Entry;
+  std::string Says;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Label << ": " << c.Entry; }
+
+std::string Expand(const std::string& text, const std::string& root) {
+  std::string expanded;
+  for (char c : text) expanded += c == '%' ? root : std::string(1, c);
+  return expanded;
+}
+
+TEST_F(Destination, RefusesWithAReasonAndKeepsTheEntry) {
   ASSERT_TRUE(WriteBytes(Root + "\\FILE.TXT", "x"));
-  const std::vector<std::string> entries = {
-      "", "C", "c:\\hvtest\\dest\\LOWER", "\\\\SERVER\\X", Root + "\\MISSING\\DEEPER",
-      Root + "\\FILE.TXT", "1:\\X"};
+  const std::string tooLong = "%\\" + std::string(235, 'A');  // 250 characters in all
+  const std::string enterFolder = "Please enter a drive letter, a colon and a folder, such as "
+                                  "C:\\Marrowgate.";
+  const RefusalCase cases[] = {
+      {"empty", "", enterFolder},
+      {"one character", "C", enterFolder},
+      {"no drive letter", "1:\\X", enterFolder},
+      {"lower-case drive", "c:\\hvtest\\dest\\LOWER", "The drive letter must be a capital: C:, not c:."},
+      {"network path", "\\\\SERVER\\X",
+       "Marrowgate cannot be installed to a network path such as \\\\SERVER\\X: please enter a "
+       "drive letter, a colon and a folder, such as C:\\Marrowgate."},
+      {"wildcard below an existing folder", "%\\*",
+       "The folder name %\\* holds * or ?, which a folder name cannot hold."},
+      {"no such drive", "Q:", "There is no drive Q: on this computer."},
+      {"a file of that name", "%\\FILE.TXT", "%\\FILE.TXT is a file, not a folder."},
+      {"a file in the way of a parent", "%\\FILE.TXT\\SUB",
+       "The folder %\\FILE.TXT\\SUB cannot be created: %\\FILE.TXT is a file, not a folder."},
+      {"too long for the installer's files", tooLong,
+       "The folder name is too long: it may have at most 246 characters, this one has " +
+           std::to_string(Expand(tooLong, Root).size()) + "."},
+      {"a name the file system refuses, below a new folder", "%\\NEW\\A<B",
+       "Setup cannot create the folder %\\NEW\\A<B: the name is not valid here."},
+  };
   std::vector<bool> stayedOpen;
-  std::vector<std::string> kept;
-  std::vector<bool> boxShown;
+  std::vector<std::string> kept, said, shown;
   const INT_PTR result = Run([&](HWND dialog) {
     // Without the edit's upper-case style a lower-case letter reaches the test.
     HWND edit = GetDlgItem(dialog, Edit);
     SetWindowLongPtrA(edit, GWL_STYLE, GetWindowLongPtrA(edit, GWL_STYLE) & ~ES_UPPERCASE);
-    for (const std::string& entry : entries) {
-      SetItemText(dialog, Edit, entry);
-      ClickNow(dialog, IDOK);
+    for (const RefusalCase& c : cases) {
+      SetItemText(dialog, Edit, Expand(c.Entry, Root));
+      ClickItem(dialog, IDOK);  // posted: the refusal's box is modal
+      std::string text = "<no box>";
+      Answer(ProductName, IDOK, &text, 5000, GetCurrentProcessId());
+      said.push_back(text);
       stayedOpen.push_back(DialogOpen(dialog));
       kept.push_back(DestinationDir);
-      boxShown.push_back(WaitWindow(ProductName, 300, GetCurrentProcessId()) != nullptr);
+      shown.push_back(ItemText(dialog, Edit));
     }
     CancelAndAnswer(dialog, IDYES);
   });
   EXPECT_EQ(result, 0);
-  ASSERT_EQ(stayedOpen.size(), entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    SCOPED_TRACE(entries[i]);
+  ASSERT_EQ(said.size(), std::size(cases));
+  for (size_t i = 0; i < said.size(); ++i) {
+    SCOPED_TRACE(::testing::PrintToString(cases[i]));
+    const std::string entry = Expand(cases[i].Entry, Root);
+    EXPECT_EQ(said[i], Expand(cases[i].Says, Root));
     EXPECT_TRUE(stayedOpen[i]);
-    EXPECT_EQ(kept[i], entries[i]);  // set at once, also when refused
-    EXPECT_FALSE(boxShown[i]);
+    EXPECT_EQ(kept[i], entry);   // set at once, also when refused
+    EXPECT_EQ(shown[i], entry);  // the text as typed
   }
   EXPECT_FALSE(PathIsDir("C:\\hvtest\\dest\\LOWER"));
-  EXPECT_FALSE(PathIsDir(Root + "\\MISSING"));
+  EXPECT_FALSE(PathIsDir(Root + "\\FILE.TXT\\SUB"));
+  EXPECT_FALSE(PathIsDir(Root + "\\NEW")) << "the folder made for a refused entry is left";
   EXPECT_EQ(CurrentDirectory(), StartDir);
 }
 
@@ -227,10 +269,10 @@ TEST_F(Destination, AcceptsADriveAndDirectoryAndEntersANewOne) {
   const AcceptCase cases[] = {
       {"bare drive", "C:", Confirm::Click, false},
       {"drive root", "C:\\", Confirm::Click, false},
-      {"drive without a volume", "Q:", Confirm::Click, false},
       {"existing directory", "%\\EXISTS", Confirm::Click, false},
       {"new directory", "%\\NEW", Confirm::Click, true},
       {"new directory with backslash", "%\\NEW2\\", Confirm::Click, true},
+      {"new directory below a missing one", "%\\MISSING\\NEW", Confirm::Click, true},
       {"proposal taken with Enter", "%\\VIAENTER", Confirm::EnterOnProposal, true},
       {"OK through WM_SYSCOMMAND", "%\\VIASYS", Confirm::SysCommand, true},
   };

@@ -127,6 +127,22 @@ TestProduct NoisyProduct(size_t mainSize) {
   return product;
 }
 
+int64_t UnpackedBytes(const PackedProduct& product) {
+  std::string bytes;
+  if (!ReadBytes(product.DisksDir + "\\disk1\\setup.exe", &bytes) || bytes.size() < 4) return -1;
+  uint32_t size = 0;
+  for (int i = 1; i <= 4; ++i) size = size << 8 | static_cast<unsigned char>(bytes[bytes.size() - i]);
+  return size;
+}
+
+uint64_t ArchiveBytes(const std::string& drive) {
+  uint64_t archive = 0;
+  std::string bytes;
+  for (const char* volume : {"Pelworth.001", "Pelworth.002", "Pelworth.003"})
+    if (ReadBytes(drive + "\\" + volume, &bytes)) archive += bytes.size();
+  return archive;
+}
+
 const PackedProduct& Acceptance::Pack(const TestProduct& product) {
   Disks disks;
   std::string log;
@@ -152,12 +168,19 @@ HWND Acceptance::Await(const std::string& caption, int timeoutMs) {
   return WaitWindow(caption, timeoutMs, Setup.Pid);
 }
 
-void Acceptance::PassDestinationAndLicence(bool waitForLicence) {
+HWND Acceptance::PassDestination() {
   HWND destination = Await("Destination Directory");
-  ASSERT_NE(destination, nullptr);
+  EXPECT_NE(destination, nullptr);
+  if (destination == nullptr) return nullptr;
   SetItemText(destination, 104, Dest);
-  ASSERT_TRUE(PressUntilGone(destination, VK_RETURN)) << "Enter in the Destination dialog";
+  EXPECT_TRUE(PressUntilGone(destination, VK_RETURN)) << "Enter in the Destination dialog";
   HWND licence = Await("License Agreement");
+  EXPECT_NE(licence, nullptr);
+  return licence;
+}
+
+void Acceptance::PassDestinationAndLicence(bool waitForLicence) {
+  HWND licence = PassDestination();
   ASSERT_NE(licence, nullptr);
   if (waitForLicence)
     ASSERT_TRUE(PressUntilGone(licence, VK_RETURN)) << "Enter in the licence dialog";
@@ -206,6 +229,16 @@ std::vector<std::string> Acceptance::DestinationFiles() const {
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return names;
+}
+
+void Acceptance::ExpectProductInDestination(const PackedProduct& product) {
+  for (const std::string& name : product.Names) {
+    SCOPED_TRACE(name);
+    std::string want, got;
+    ASSERT_TRUE(ReadBytes(product.ProductDir + "\\" + name, &want));
+    ASSERT_TRUE(ReadBytes(Dest + "\\" + name, &got)) << name << " is missing";
+    EXPECT_TRUE(got == want) << name << " differs";
+  }
 }
 
 void Acceptance::ExpectNothingLeft() {

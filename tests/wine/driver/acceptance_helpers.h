@@ -41,6 +41,9 @@ class Acceptance : public ::testing::Test {
 
   // A window of the running setup.exe with this caption (nullptr after timeoutMs).
   HWND Await(const std::string& caption, int timeoutMs = 60000);
+  // Types the destination, presses Enter and gives the licence dialog that follows (nullptr,
+  // with a failure, when it does not come).
+  HWND PassDestination();
   // Types the destination and presses Enter; then presses Enter on the licence ("I Agree") and
   // waits for it to go, or, without waitForLicence, clicks "I Agree" and returns at once.
   void PassDestinationAndLicence(bool waitForLicence = true);
@@ -55,6 +58,8 @@ class Acceptance : public ::testing::Test {
   // Points the user's programs folder back at the system's own (SetUp points it at Programs).
   void UseSystemProgramsFolder();
 
+  // Every file of product byte for byte in the destination.
+  void ExpectProductInDestination(const PackedProduct& product);
   // No file of the run in the destination, no help book, no uninstall entry, no shortcut.
   void ExpectNothingLeft();
   // The files in the destination folder (names only).
@@ -81,6 +86,12 @@ class Acceptance : public ::testing::Test {
 
 // A product of a main program of mainSize bytes that do not compress, and the uninstaller.
 TestProduct NoisyProduct(size_t mainSize);
+
+// The decoded archive's size, from the trailer's last four bytes in disk 1's setup.exe; -1 when
+// it cannot be read.
+int64_t UnpackedBytes(const PackedProduct& product);
+// The volumes in drive joined: the staging file's size.
+uint64_t ArchiveBytes(const std::string& drive);
 
 // Paths and texts of the outside state.
 constexpr char UserUninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
