@@ -12,3 +12,21 @@ TEST(WindowsErrorText, NamesTheCodeInDecimal) {
   EXPECT_EQ(" (Windows error 112)", WindowsErrorText(112));
   EXPECT_EQ(" (Windows error 4294967295)", WindowsErrorText(0xFFFFFFFFu));
 }
+
+TEST(LogLineText, KeepsAMessageWithLineBreaksOnOneLine) {
+  EXPECT_EQ("2026-01-02 03:04:05  Setup cannot open A: the file is missing. Next\r\n",
+            LogLineText({2026, 1, 2, 3, 4, 5},
+                        "Setup cannot open A:\r\nthe file is missing.\r\n\r\nNext"));
+  EXPECT_EQ("2026-01-02 03:04:05  a b \r\n", LogLineText({2026, 1, 2, 3, 4, 5}, "a\nb\r"));
+}
+
+TEST(FileWrittenText, GivesThePathAndTheSizeInBytes) {
+  EXPECT_EQ("File written: C:\\APPS\\MG\\Pelworth.Exe (1134000 bytes)",
+            FileWrittenText("C:\\APPS\\MG\\Pelworth.Exe", 1134000));
+  EXPECT_EQ("File written: C:\\a.txt (0 bytes)", FileWrittenText("C:\\a.txt", 0));
+}
+
+TEST(RegistryValueText, GivesKeyNameAndData) {
+  EXPECT_EQ("Registry value written: HKEY_LOCAL_MACHINE\\Software\\X, NoModify = 1",
+            RegistryValueText("HKEY_LOCAL_MACHINE\\Software\\X", "NoModify", "1"));
+}
