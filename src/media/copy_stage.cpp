@@ -111,7 +111,8 @@ bool RetryDamagedDisk(HWND dialog, int disk, const std::string& volumePath) {
 
 // Copies volume disk (opened here unless it is open) onto the end of the staging file and
 // checks it against its sum. A damaged volume is taken back off the staging file and the disk
-// asked for again, until a copy is sound or the user cancels. false when the stage ends here (reported, or ContinueFlag cleared).
+// asked for again, until a copy is sound or the user cancels. false when the stage ends here
+// (reported, or ContinueFlag cleared).
 bool FetchVolume(HWND dialog, int disk, const std::string& volumePath,
                  const std::string& stagingPath, MeterRule rule) {
   const int32_t copiedBefore = CopiedCount;

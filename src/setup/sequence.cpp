@@ -81,6 +81,7 @@ int EndRun() {
   return code;
 }
 
+// A command line the run cannot go on with: said in a box or the log, and the exit code 1.
 void Refuse(const std::string& text) {
   ShowMessage(nullptr, text, MB_OK);
   CommandLineRefused = true;

@@ -27,6 +27,13 @@ bool Contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// text with every field ("{log}") in it replaced by with.
+std::string Fill(std::string text, const char* field, const std::string& with) {
+  for (size_t at = text.find(field); at != std::string::npos; at = text.find(field))
+    text.replace(at, std::string(field).size(), with);
+  return text;
+}
+
 class Switches : public Acceptance {
  protected:
   // Every volume of the sample in the drive, as on one large medium: no disk is asked for.
@@ -125,6 +132,16 @@ TEST_F(Switches, SilentShowsTheBackdropAndTheWorkDialogsAndAsksNothing) {
   EXPECT_EQ(WaitProductWindow(2000), nullptr) << "the product was started";
 }
 
+TEST_F(Switches, DirIsTheDestinationDialogsProposalWhenInteractive) {
+  const PackedProduct& sample = Sample();
+  ASSERT_FALSE(sample.DisksDir.empty());
+  ASSERT_TRUE(InsertDisk(sample.DisksDir + "\\disk1", Drive));
+  ASSERT_NO_FATAL_FAILURE(Run("/DIR=\"" + Dest + "\""));
+  HWND destination = Await("Destination Directory");
+  ASSERT_NE(destination, nullptr);
+  EXPECT_EQ(ItemText(destination, 104), Upper(Dest));
+}
+
 // The shortcut as /GROUP and /NOICONS ask for it.
 struct ShortcutCase {
   const char* Label;
@@ -164,31 +181,45 @@ TEST_P(SilentShortcut, MakesTheShortcutAsAskedOrNone) {
   }
 }
 
-// A silent run with disk 2 elsewhere: no prompt, exit code 4, the log names the volume, and
-// nothing of the run is left. With /SILENT /SUPPRESSMSGBOXES the backdrop shows, no box.
-struct MissingDiskCase {
+// A silent run with disk 2 elsewhere, or damaged: no prompt and no Retry question, exit code 4,
+// the log names the volume with Windows' error, and nothing of the run is left. With /SILENT
+// /SUPPRESSMSGBOXES the backdrop shows, no box.
+struct SilentDiskCase {
   const char* Label;
   const char* Mode;
+  bool Damaged;          // disk 2 in the drive with one byte changed; else not there at all
+  const char* LogLine;   // the volume's line: "Cannot <action> <drive>\Pelworth.002" and the code
 };
-void PrintTo(const MissingDiskCase& c, std::ostream* os) { *os << c.Label; }
+void PrintTo(const SilentDiskCase& c, std::ostream* os) { *os << c.Label; }
 
-const MissingDiskCase MissingDiskCases[] = {
-    {"VerySilent", "/VERYSILENT"},
-    {"SilentWithoutBoxes", "/SILENT /SUPPRESSMSGBOXES"},
+const SilentDiskCase SilentDiskCases[] = {
+    {"MissingVerySilent", "/VERYSILENT", false,
+     "Cannot find {drive}\\Pelworth.002 (Windows error 2)"},
+    {"MissingSilentWithoutBoxes", "/SILENT /SUPPRESSMSGBOXES", false,
+     "Cannot find {drive}\\Pelworth.002 (Windows error 2)"},
+    {"DamagedVerySilent", "/VERYSILENT", true,
+     "Cannot read {drive}\\Pelworth.002 (Windows error 23)"},
 };
 
-class SilentMissingDisk : public Switches,
-                          public ::testing::WithParamInterface<MissingDiskCase> {};
+class SilentBadDisk : public Switches, public ::testing::WithParamInterface<SilentDiskCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Switches, SilentMissingDisk, ::testing::ValuesIn(MissingDiskCases),
-                         [](const ::testing::TestParamInfo<MissingDiskCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Switches, SilentBadDisk, ::testing::ValuesIn(SilentDiskCases),
+                         [](const ::testing::TestParamInfo<SilentDiskCase>& info) {
                            return std::string(info.param.Label);
                          });
 
-TEST_P(SilentMissingDisk, EndsWithCodeFourAndNamesTheVolume) {
+TEST_P(SilentBadDisk, EndsWithCodeFourAndNamesTheVolume) {
   const PackedProduct& sample = Sample();
   ASSERT_FALSE(sample.DisksDir.empty());
   ASSERT_TRUE(InsertDisk(sample.DisksDir + "\\disk1", Drive));
+  if (GetParam().Damaged) {
+    for (int disk = 2; disk <= 3; ++disk)
+      ASSERT_TRUE(InsertDisk(sample.DisksDir + "\\disk" + std::to_string(disk), Drive));
+    std::string bytes;
+    ASSERT_TRUE(ReadBytes(Drive + "\\Pelworth.002", &bytes));
+    bytes[bytes.size() / 2] ^= 0x5A;
+    ASSERT_TRUE(WriteBytes(Drive + "\\Pelworth.002", bytes));
+  }
   ASSERT_NO_FATAL_FAILURE(Run(std::string(GetParam().Mode) + " /DIR=\"" + Dest + "\" /LOG=\"" +
                               LogPath() + "\""));
   DWORD code = 99;
@@ -197,8 +228,9 @@ TEST_P(SilentMissingDisk, EndsWithCodeFourAndNamesTheVolume) {
   ASSERT_TRUE(ended) << "setup.exe waited for someone";
   EXPECT_EQ(code, 4u) << DescribeExitCode(code);
   EXPECT_FALSE(Contains(windows, ProductCaption)) << "a message box showed";
-  EXPECT_NE(Log().find(Lower("Cannot find " + Drive + "\\Pelworth.002 (Windows error 2)")),
-            std::string::npos);
+  const std::string line = Lower(Fill(GetParam().LogLine, "{drive}", Drive));
+  const std::string log = Log();
+  EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   ExpectNothingLeft();
 }
 
@@ -235,11 +267,6 @@ INSTANTIATE_TEST_SUITE_P(Switches, BadCommandLine, ::testing::ValuesIn(BadLines)
                            return std::string(info.param.Label);
                          });
 
-std::string Fill(std::string text, const char* field, const std::string& with) {
-  for (size_t at = text.find(field); at != std::string::npos; at = text.find(field))
-    text.replace(at, std::string(field).size(), with);
-  return text;
-}
 
 TEST_P(BadCommandLine, EndsWithCodeOneAndSaysWhy) {
   const PackedProduct& sample = Sample();
