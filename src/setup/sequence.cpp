@@ -127,7 +127,7 @@ int AcceptDestinationUnattended() {
   if (!entry.empty()) CharUpperBuffA(&entry[0], static_cast<DWORD>(entry.size()));
   std::string refusal;
   if (AcceptDestination(entry, &refusal)) {
-    LogLine("Destination: " + DestinationDir);
+    LogLine("Destination: " + DestinationDir + (DestinationDirCreated ? " (created)" : ""));
     return 1;
   }
   ShowMessage(BackdropWindow,

@@ -1,8 +1,9 @@
 // setup.exe as a deployment tool runs it: with switches. /VERYSILENT installs with no window at
 // all and writes a log that names every file and registry value written; /SILENT shows the
-// backdrop and the work dialogs and asks nothing; a missing disk ends a silent run with its exit
-// code instead of a prompt; a command line that is not understood ends the run with exit code 1
-// and says why, in a box or, when boxes are suppressed, in the log.
+// backdrop and the work dialogs and asks nothing unless someone clicks Cancel; a missing or
+// damaged disk ends a silent run with its exit code instead of a question; a command line that
+// is not understood ends the run with exit code 1 and says why, in a box or, when boxes are
+// suppressed, in the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "driver/acceptance_helpers.h"
 #include "driver/road.h"
 #include "driver/sample_helpers.h"
+#include "driver/stage_helpers.h"
 #include "driver/user_helpers.h"
 
 namespace {
@@ -32,6 +34,12 @@ std::string Fill(std::string text, const char* field, const std::string& with) {
   for (size_t at = text.find(field); at != std::string::npos; at = text.find(field))
     text.replace(at, std::string(field).size(), with);
   return text;
+}
+
+// A case's name in the test's name: its label.
+template <class Case>
+std::string LabelOf(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.Label;
 }
 
 class Switches : public Acceptance {
@@ -158,9 +166,7 @@ const ShortcutCase ShortcutCases[] = {
 class SilentShortcut : public Switches, public ::testing::WithParamInterface<ShortcutCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Switches, SilentShortcut, ::testing::ValuesIn(ShortcutCases),
-                         [](const ::testing::TestParamInfo<ShortcutCase>& info) {
-                           return std::string(info.param.Label);
-                         });
+                         LabelOf<ShortcutCase>);
 
 TEST_P(SilentShortcut, MakesTheShortcutAsAskedOrNone) {
   PutAllDisksInTheDrive();
@@ -204,9 +210,7 @@ const SilentDiskCase SilentDiskCases[] = {
 class SilentBadDisk : public Switches, public ::testing::WithParamInterface<SilentDiskCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Switches, SilentBadDisk, ::testing::ValuesIn(SilentDiskCases),
-                         [](const ::testing::TestParamInfo<SilentDiskCase>& info) {
-                           return std::string(info.param.Label);
-                         });
+                         LabelOf<SilentDiskCase>);
 
 TEST_P(SilentBadDisk, EndsWithCodeFourAndNamesTheVolume) {
   const PackedProduct& sample = Sample();
@@ -231,6 +235,52 @@ TEST_P(SilentBadDisk, EndsWithCodeFourAndNamesTheVolume) {
   const std::string line = Lower(Fill(GetParam().LogLine, "{drive}", Drive));
   const std::string log = Log();
   EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  ExpectNothingLeft();
+}
+
+// Someone clicks Cancel in a /SILENT work dialog: the exit question comes (with /SUPPRESSMSGBOXES
+// it counts as Yes without a box), the run ends cancelled with exit code 5, nothing left.
+struct SilentCancelCase {
+  const char* Label;
+  const char* Mode;
+  bool Boxes;  // the exit question and the termination message show
+};
+void PrintTo(const SilentCancelCase& c, std::ostream* os) { *os << c.Label; }
+
+const SilentCancelCase SilentCancelCases[] = {
+    {"Silent", "/SILENT", true},
+    {"SilentWithoutBoxes", "/SILENT /SUPPRESSMSGBOXES", false},
+};
+
+class SilentCancel : public Switches, public ::testing::WithParamInterface<SilentCancelCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Switches, SilentCancel, ::testing::ValuesIn(SilentCancelCases),
+                         LabelOf<SilentCancelCase>);
+
+TEST_P(SilentCancel, AsksOnlyWhenBoxesShowAndEndsCancelled) {
+  // A product of 24 MB that does not compress gives the copy time enough to be cancelled.
+  const PackedProduct& product = Pack(NoisyProduct(24000000));
+  ASSERT_FALSE(product.DisksDir.empty());
+  for (int disk = 1; disk <= 3; ++disk)
+    ASSERT_TRUE(InsertDisk(product.DisksDir + "\\disk" + std::to_string(disk), Drive));
+  ASSERT_NO_FATAL_FAILURE(Run(std::string(GetParam().Mode) + " /DIR=\"" + Dest + "\""));
+  HWND dialog = WaitWindowWithText("Please Stand By...", CopyLabel, 120000, Setup.Pid);
+  ASSERT_NE(dialog, nullptr) << "no copy dialog";
+  PostCancelClick(dialog);
+  if (GetParam().Boxes) {
+    HWND question = Await("Exit Marrowgate", 20000);
+    ASSERT_NE(question, nullptr) << "Cancel did not ask to exit";
+    ASSERT_TRUE(PressUntilGone(question, VK_RETURN));
+    ExpectTerminated(5);
+  } else {
+    DWORD code = 99;
+    bool ended = false;
+    const std::vector<std::string> windows = CaptionsUntilExit(Setup, RunMs, &code, &ended);
+    ASSERT_TRUE(ended) << "setup.exe did not end";
+    EXPECT_EQ(code, 5u) << DescribeExitCode(code);
+    EXPECT_FALSE(Contains(windows, "Exit Marrowgate"));
+    EXPECT_FALSE(Contains(windows, ProductCaption));
+  }
   ExpectNothingLeft();
 }
 
@@ -263,9 +313,7 @@ const BadLineCase BadLines[] = {
 class BadCommandLine : public Switches, public ::testing::WithParamInterface<BadLineCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Switches, BadCommandLine, ::testing::ValuesIn(BadLines),
-                         [](const ::testing::TestParamInfo<BadLineCase>& info) {
-                           return std::string(info.param.Label);
-                         });
+                         LabelOf<BadLineCase>);
 
 
 TEST_P(BadCommandLine, EndsWithCodeOneAndSaysWhy) {
