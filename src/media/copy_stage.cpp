@@ -8,6 +8,7 @@
 #include "system/files.h"
 #include "system/files_pure.h"
 #include "system/log.h"
+#include "system/log_pure.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 #include "ui/work_dialog.h"
@@ -121,7 +122,7 @@ bool FetchVolume(HWND dialog, int disk, const std::string& volumePath,
     if (!CopyVolume(dialog, volumePath, stagingPath, rule)) return false;
     if (VolumeIsSound(disk)) {
       StagedBytes += VolumeBytes;
-      LogLine("Volume copied: " + volumePath + " (" + std::to_string(VolumeBytes) + " bytes)");
+      LogLine(FileEventText("Volume copied", volumePath, static_cast<uint64_t>(VolumeBytes)));
       return true;
     }
     if (!RetryDamagedDisk(dialog, disk, volumePath)) return false;

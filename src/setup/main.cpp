@@ -4,15 +4,10 @@
 // exit code (setup/exit_code_pure.h), which deployment tools read; the user sees nothing of it.
 #include <windows.h>
 
-#include <string>
-#include <vector>
-
 #include "runtime/runtime.h"
 #include "setup/sequence.h"
 #include "setup/switches_pure.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < ArgumentCount(); ++i) arguments.push_back(ArgumentAt(i));
-  return RunSetupSequence(ParseSwitches(arguments));
+  return RunSetupSequence(ParseSwitches(ArgumentCount(), ArgumentAt));
 }

@@ -51,7 +51,7 @@ const Stage Stages[] = {
     {"Progress", UnpackStageProc, WhenMissing::Abort, "unpacking the files", nullptr, &UnpackWork},
 };
 
-Switches CommandLine;  // the switches the run was started with (TakeSwitches)
+const Switches* CommandLine = nullptr;  // the switches the run was started with (TakeSwitches)
 
 // How the run ended, for the exit code.
 bool Completed = false;           // the closing steps ran to their end (RunChain)
@@ -91,7 +91,7 @@ void Refuse(const std::string& text) {
 // opened; a switch that is not understood, or a /GROUP that cannot name a file, ends the run.
 // False when the run ends here.
 bool TakeSwitches(const Switches& given) {
-  CommandLine = given;
+  CommandLine = &given;
   if (given.Help) {
     Refuse(SwitchListText());  // asked for by a person, so shown whatever else the line says
     return false;
@@ -123,7 +123,7 @@ bool TakeSwitches(const Switches& given) {
 // proposal, in capitals as the dialog's edit would hold it, through the dialog's own check. A
 // refused /DIR is the command line's fault; a refused proposal a failure of the run.
 int AcceptDestinationUnattended() {
-  std::string entry = CommandLine.DirGiven ? CommandLine.Dir : ProposeDestination();
+  std::string entry = CommandLine->DirGiven ? CommandLine->Dir : ProposeDestination();
   if (!entry.empty()) CharUpperBuffA(&entry[0], static_cast<DWORD>(entry.size()));
   std::string refusal;
   if (AcceptDestination(entry, &refusal)) {
@@ -134,7 +134,7 @@ int AcceptDestinationUnattended() {
               "Setup cannot install " + ProductName + " into \"" + entry + "\":\r\n" +
                   (refusal.empty() ? "it is no folder Setup can make or use." : refusal),
               MB_OK);
-  if (CommandLine.DirGiven) CommandLineRefused = true;
+  if (CommandLine->DirGiven) CommandLineRefused = true;
   else StageFailed = true;
   return 0;
 }
@@ -199,7 +199,7 @@ void CleanUpAfterAbort() {
 // Step 16: the Group dialog and the shortcut; without questions the group is /GROUP's or the
 // profile's, and /NOICONS leaves both out. False when the Group template is missing.
 bool MakeShortcut() {
-  if (CommandLine.NoIcons) return true;
+  if (CommandLine->NoIcons) return true;
   LogLine("Stage started: program group");
   if (Silent) StageResult = 1;
   else if (!RunStage("Group", GroupDialogProc)) return false;

@@ -10,5 +10,5 @@
 
 // The whole installation, from the backdrop to the final question or the clean-up, as the
 // switches ask for it (none: as a person takes it). Gives the process's exit code
-// (SetupExitCode); the log, when asked for, ends with it.
+// (SetupExitCode); the log, when asked for, ends with it. switches must outlive the run.
 [[nodiscard]] int RunSetupSequence(const Switches& switches);

@@ -63,9 +63,10 @@ void NoteFault(Switches* s, SwitchFault fault, const std::string& argument) {
 
 }  // namespace
 
-Switches ParseSwitches(const std::vector<std::string>& arguments) {
+Switches ParseSwitches(int count, const char* (*argumentAt)(int)) {
   Switches s;
-  for (const std::string& argument : arguments) {
+  for (int i = 1; i < count; ++i) {
+    const std::string argument = argumentAt(i);
     const size_t equals = argument.find('=');
     const bool hasValue = equals != std::string::npos;
     const SwitchRow* row =

@@ -2,7 +2,6 @@
 // Pure: the caller splits the command line (ArgumentAt) and acts on the values.
 #pragma once
 #include <string>
-#include <vector>
 
 // What was wrong with the command line; the first fault counts.
 enum class SwitchFault {
@@ -28,11 +27,12 @@ struct Switches {
   std::string Faulty;             // the argument of the first fault, as given
 };
 
-// Reads the arguments after the program's name. Names are matched without regard to case; a
-// value follows the name after '=' (the command line's quotes are gone by now); the last of a
-// repeated switch counts. Reading goes on after a fault, so that /VERYSILENT and /LOG still
-// count when another argument is wrong.
-[[nodiscard]] Switches ParseSwitches(const std::vector<std::string>& arguments);
+// Reads the arguments after the program's name: argumentAt(1) to argumentAt(count - 1), as the
+// run time's ArgumentAt gives them. Names are matched without regard to case; a value follows
+// the name after '=' (the command line's quotes are gone by now); the last of a repeated switch
+// counts. Reading goes on after a fault, so that /VERYSILENT and /LOG still count when another
+// argument is wrong.
+[[nodiscard]] Switches ParseSwitches(int count, const char* (*argumentAt)(int));
 
 // The message for the fault of switches (Fault not None): names the argument, then the list.
 std::string SwitchFaultText(const Switches& switches);

@@ -39,8 +39,8 @@ void LogFileWritten(const std::string& path) {
     return;
   }
   FindClose(search);
-  LogLine(FileWrittenText(path, static_cast<uint64_t>(found.nFileSizeHigh) << 32 |
-                                    found.nFileSizeLow));
+  LogLine(FileEventText("File written", path,
+                        static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow));
 }
 
 void CloseLog() {

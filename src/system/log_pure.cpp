@@ -40,8 +40,8 @@ std::string LogLineText(const LogClock& clock, const std::string& text) {
   return line;
 }
 
-std::string FileWrittenText(const std::string& path, uint64_t bytes) {
-  return "File written: " + path + " (" + std::to_string(bytes) + " bytes)";
+std::string FileEventText(const char* event, const std::string& path, uint64_t bytes) {
+  return event + (": " + path) + " (" + std::to_string(bytes) + " bytes)";
 }
 
 std::string RegistryValueText(const std::string& key, const std::string& name,

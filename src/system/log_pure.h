@@ -12,8 +12,9 @@ struct LogClock {
 // breaks inside text (a message box's text has them) becomes one blank: one event, one line.
 std::string LogLineText(const LogClock& clock, const std::string& text);
 
-// "File written: C:\APPS\MG\Pelworth.Exe (1134000 bytes)".
-std::string FileWrittenText(const std::string& path, uint64_t bytes);
+// A file and its size after what happened to it: "File written: C:\APPS\MG\Pelworth.Exe
+// (1134000 bytes)" for event "File written".
+std::string FileEventText(const char* event, const std::string& path, uint64_t bytes);
 
 // "Registry value written: HKEY_LOCAL_MACHINE\...\Marrowgate, DisplayName = Marrowgate": the
 // key, the value's name and its data as text.

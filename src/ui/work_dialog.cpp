@@ -79,7 +79,8 @@ void StopStage(HWND dialog, const std::string& text) {
   ContinueFlag = 0;
 }
 
-void StopOnFileError(HWND dialog, const char* action, const std::string& path, DWORD error) {
+void StopOnFileError(HWND dialog, const char* action, const std::string& path, DWORD error,
+                     const std::string& more) {
   LogError(std::string("Cannot ") + action + " " + path, error);
-  StopStage(dialog, FileMessage(action, path, error));
+  StopStage(dialog, FileMessage(action, path, error) + more);
 }

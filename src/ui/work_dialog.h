@@ -38,6 +38,7 @@ void StopWork();
 // then StageFailed is set and ContinueFlag cleared, so the stage ends with 0.
 void StopStage(HWND dialog, const std::string& text);
 // The same for a failed file operation: the log gets action, path and Windows' error code, the
-// user FileMessage's plain words.
-void StopOnFileError(HWND dialog, const char* action, const std::string& path, DWORD error);
+// user FileMessage's plain words followed by more.
+void StopOnFileError(HWND dialog, const char* action, const std::string& path, DWORD error,
+                     const std::string& more = std::string());
 

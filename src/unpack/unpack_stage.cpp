@@ -65,13 +65,11 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
     return true;
   }
   DeleteFileA(target.c_str());
-  if (result == CopyResult::WriteFailed) {
+  if (result == CopyResult::WriteFailed)
     StopOnFileError(dialog, "write", target, error);
-  } else {
-    LogError("Cannot read " + MainProgramPath(), error);
-    StopStage(dialog, FileMessage("read", MainProgramPath(), error) + "\r\n" + target +
-                          " could not be written in full.");
-  }
+  else
+    StopOnFileError(dialog, "read", MainProgramPath(), error,
+                    "\r\n" + target + " could not be written in full.");
   return false;
 }
 
@@ -90,13 +88,11 @@ bool CutContainer(HWND dialog) {
       SeekTo(container, static_cast<uint64_t>(FileTable->Offset)) && SetEndOfFile(container);
   const DWORD error = GetLastError();
   CloseHandle(container);
-  if (cut) {
+  if (cut)
     LogFileWritten(path);
-  } else {
-    LogError("Cannot shorten " + path, error);
-    StopStage(dialog, FileMessage("shorten", path, error) +
-                          "\r\nIt still holds the other files behind the main program.");
-  }
+  else
+    StopOnFileError(dialog, "shorten", path, error,
+                    "\r\nIt still holds the other files behind the main program.");
   return cut;
 }
 

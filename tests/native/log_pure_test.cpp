@@ -20,10 +20,13 @@ TEST(LogLineText, KeepsAMessageWithLineBreaksOnOneLine) {
   EXPECT_EQ("2026-01-02 03:04:05  a b \r\n", LogLineText({2026, 1, 2, 3, 4, 5}, "a\nb\r"));
 }
 
-TEST(FileWrittenText, GivesThePathAndTheSizeInBytes) {
+TEST(FileEventText, GivesTheEventThePathAndTheSizeInBytes) {
   EXPECT_EQ("File written: C:\\APPS\\MG\\Pelworth.Exe (1134000 bytes)",
-            FileWrittenText("C:\\APPS\\MG\\Pelworth.Exe", 1134000));
-  EXPECT_EQ("File written: C:\\a.txt (0 bytes)", FileWrittenText("C:\\a.txt", 0));
+            FileEventText("File written", "C:\\APPS\\MG\\Pelworth.Exe", 1134000));
+  EXPECT_EQ("Volume copied: A:\\Pelworth.001 (0 bytes)",
+            FileEventText("Volume copied", "A:\\Pelworth.001", 0));
+  EXPECT_EQ("File written: C:\\big (5000000000 bytes)",
+            FileEventText("File written", "C:\\big", 5000000000u));
 }
 
 TEST(RegistryValueText, GivesKeyNameAndData) {

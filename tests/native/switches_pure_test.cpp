@@ -2,7 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
+
+// The arguments ParseSwitches reads, as the run time would give them after the program's name.
+const std::vector<std::string>* Given = nullptr;
+const char* GivenAt(int index) { return index == 0 ? "setup.exe" : (*Given)[index - 1].c_str(); }
+
+Switches Parse(const std::vector<std::string>& arguments) {
+  Given = &arguments;
+  return ParseSwitches(static_cast<int>(arguments.size()) + 1, GivenAt);
+}
 
 // What a command line should give; fields not named by a row are checked to be at their start.
 struct Expected {
@@ -77,7 +89,7 @@ class ParseSwitchesTable : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseSwitchesTable, GivesTheValuesAndTheFirstFault) {
   const Expected& want = GetParam().Want;
-  const Switches got = ParseSwitches(GetParam().Arguments);
+  const Switches got = Parse(GetParam().Arguments);
   EXPECT_EQ(got.Silent, want.Silent);
   EXPECT_EQ(got.VerySilent, want.VerySilent);
   EXPECT_EQ(got.SuppressMsgBoxes, want.Suppress);
@@ -115,7 +127,7 @@ TEST(SwitchFaultText, NamesTheArgumentThenListsTheSwitches) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.FirstLine);
-    const std::string text = SwitchFaultText(ParseSwitches(row.Arguments));
+    const std::string text = SwitchFaultText(Parse(row.Arguments));
     EXPECT_EQ(text, std::string(row.FirstLine) + "\r\n\r\n" + SwitchListText());
   }
 }
