@@ -7,6 +7,8 @@
 #include "run/state.h"
 #include "system/files.h"
 #include "system/files_pure.h"
+#include "system/log.h"
+#include "system/log_pure.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 #include "ui/work_dialog.h"
@@ -45,7 +47,7 @@ bool OpenVolume(HWND dialog, const std::string& volumePath) {
   VolumeHandle = CreateFileA(volumePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (VolumeHandle != INVALID_HANDLE_VALUE) return true;
-  StopStage(dialog, FileMessage("open", volumePath, GetLastError()));
+  StopOnFileError(dialog, "open", volumePath, GetLastError());
   return false;
 }
 
@@ -59,8 +61,8 @@ bool CopyVolume(HWND dialog, const std::string& volumePath, const std::string& s
   DWORD error = 0;
   CopyResult result = CopyBlocks(VolumeHandle, StagingOut, -1, ShowCopyProgress, &error);
   CloseIfOpen(&VolumeHandle);
-  if (result == CopyResult::ReadFailed) StopStage(dialog, FileMessage("read", volumePath, error));
-  if (result == CopyResult::WriteFailed) StopStage(dialog, FileMessage("write", stagingPath, error));
+  if (result == CopyResult::ReadFailed) StopOnFileError(dialog, "read", volumePath, error);
+  if (result == CopyResult::WriteFailed) StopOnFileError(dialog, "write", stagingPath, error);
   return result == CopyResult::Done;
 }
 
@@ -73,8 +75,13 @@ bool VolumeIsSound(int disk) {
 }
 
 // Asks for the disk until its volume is at volumePath; false when the user gave up (Cancel with
-// the volume still missing), which clears ContinueFlag.
+// the volume still missing), which clears ContinueFlag. When no question may be asked, a missing
+// volume is a failure of the stage, named in the log.
 bool WaitForVolume(HWND dialog, const std::string& volumePath, const char* prompt) {
+  if (!QuestionsAsked() && !FileExists(volumePath)) {
+    StopOnFileError(dialog, "find", volumePath, ERROR_FILE_NOT_FOUND);
+    return false;
+  }
   while (!FileExists(volumePath) && ContinueFlag != 0) {
     int answer = ShowMessage(dialog, prompt, MB_OKCANCEL);
     if (FileExists(volumePath)) break;
@@ -87,13 +94,15 @@ bool WaitForVolume(HWND dialog, const std::string& volumePath, const char* promp
 }
 
 // Says that the volume of disk does not match its sum; true when the user chose Retry with
-// another copy of the disk, false (ContinueFlag cleared) on Cancel.
+// another copy of the disk, false (ContinueFlag cleared) on Cancel. When no question may be
+// asked, a damaged volume is a failure of the stage.
 bool RetryDamagedDisk(HWND dialog, int disk, const std::string& volumePath) {
   // The path is at most MAX_PATH long (the program's own path is), the name alone shorter.
   char text[MAX_PATH + 256];
-  if (!DamagedDiskMessage(disk, volumePath.c_str(), text, sizeof text) &&
-      !DamagedDiskMessage(disk, VolumeFile.c_str(), text, sizeof text)) {
-    StopStage(dialog, FileMessage("read", volumePath, ERROR_CRC));
+  if (!QuestionsAsked() ||
+      (!DamagedDiskMessage(disk, volumePath.c_str(), text, sizeof text) &&
+       !DamagedDiskMessage(disk, VolumeFile.c_str(), text, sizeof text))) {
+    StopOnFileError(dialog, "read", volumePath, ERROR_CRC);
     return false;
   }
   if (ShowMessage(dialog, text, MB_RETRYCANCEL) == IDRETRY) return true;
@@ -103,7 +112,8 @@ bool RetryDamagedDisk(HWND dialog, int disk, const std::string& volumePath) {
 
 // Copies volume disk (opened here unless it is open) onto the end of the staging file and
 // checks it against its sum. A damaged volume is taken back off the staging file and the disk
-// asked for again, until a copy is sound or the user cancels. false when the stage ends here (reported, or ContinueFlag cleared).
+// asked for again, until a copy is sound or the user cancels. false when the stage ends here
+// (reported, or ContinueFlag cleared).
 bool FetchVolume(HWND dialog, int disk, const std::string& volumePath,
                  const std::string& stagingPath, MeterRule rule) {
   const int32_t copiedBefore = CopiedCount;
@@ -112,11 +122,12 @@ bool FetchVolume(HWND dialog, int disk, const std::string& volumePath,
     if (!CopyVolume(dialog, volumePath, stagingPath, rule)) return false;
     if (VolumeIsSound(disk)) {
       StagedBytes += VolumeBytes;
+      LogLine(FileEventText("Volume copied", volumePath, static_cast<uint64_t>(VolumeBytes)));
       return true;
     }
     if (!RetryDamagedDisk(dialog, disk, volumePath)) return false;
     if (!SeekTo(StagingOut, static_cast<uint64_t>(StagedBytes)) || !SetEndOfFile(StagingOut)) {
-      StopStage(dialog, FileMessage("write", stagingPath, GetLastError()));
+      StopOnFileError(dialog, "write", stagingPath, GetLastError());
       return false;
     }
     CopiedCount = copiedBefore;
@@ -139,7 +150,7 @@ void RunCopyWork(HWND dialog) {
   StagingOut = CreateFileA(stagingPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (StagingOut == INVALID_HANDLE_VALUE) {
-    StopStage(dialog, FileMessage("create", stagingPath, GetLastError()));
+    StopOnFileError(dialog, "create", stagingPath, GetLastError());
     return;
   }
   StagingFileWritten = true;
@@ -153,6 +164,8 @@ void RunCopyWork(HWND dialog) {
     if (!WaitForVolume(dialog, volumePath, DiskPrompts[disk - 2])) break;
     if (!FetchVolume(dialog, disk, volumePath, stagingPath, MeterRule::WhenChangedUpTo100)) break;
   }
+  CloseIfOpen(&StagingOut);
+  if (ContinueFlag != 0) LogFileWritten(stagingPath);
 }
 
 void CloseCopyFiles() {
@@ -162,7 +175,8 @@ void CloseCopyFiles() {
 
 }  // namespace
 
+const WorkStage CopyWork = {RunCopyWork, CloseCopyFiles, "copying the installation disks"};
+
 INT_PTR CALLBACK CopyStageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return WorkDialogMessage(dialog, message, wParam, RunCopyWork, CloseCopyFiles,
-                           "copying the installation disks");
+  return WorkDialogMessage(dialog, message, wParam, CopyWork);
 }

@@ -21,6 +21,7 @@ extern WriteBytesProc DecoderSink;
 extern int32_t StageResult;         // result of the last stage dialog (sequence)
 extern uint8_t InstallAborted;      // 1 once a stage was cancelled or failed (sequence)
 extern std::string DestinationDir;  // as the user typed it (Destination dialog, MakeDestinationDir)
+extern std::string GivenDestination;  // /DIR's value, the Destination dialog's proposal (sequence)
 
 // What this run has written, so that the clean-up after an abort removes only that:
 extern bool StagingFileWritten;     // the copy stage created the staging file
@@ -40,6 +41,14 @@ extern InstallNeeds Needs;
 extern bool SetupDamaged;
 // A stage stopped on an error, not on the user's cancel (StopStage, FailWork, the unpack stage).
 extern bool StageFailed;
+
+// How the run meets people, from the command line's switches (sequence, before the backdrop):
+extern bool Silent;           // /SILENT or /VERYSILENT: no question dialog, no final question
+extern bool VerySilent;       // /VERYSILENT: no window at all; the work stages run without dialog
+extern bool BoxesSuppressed;  // /SUPPRESSMSGBOXES or /VERYSILENT: no message box (ShowMessage)
+// Whether the run may wait for a person's answer to a question: not in the silent modes, and not
+// when message boxes, the only way such questions are put, are suppressed.
+inline bool QuestionsAsked() { return !Silent && !BoxesSuppressed; }
 
 // A failure that a stage met and could not report itself (an exception from the decoder, a
 // file error): the stage stores plain words here, clears ContinueFlag and ends with 0; the

@@ -4,7 +4,7 @@
 // The codes, on the scheme of the widespread installers.
 enum class SetupExitCode : int {
   Installed = 0,                 // the product's files are in place and its entry is written
-  CouldNotStart = 1,             // the setup program is damaged (a resource, the trailer)
+  CouldNotStart = 1,             // the setup program is damaged, or its command line refused
   CancelledBeforeWriting = 2,    // the user cancelled; the run had written nothing
   FailedBeforeWriting = 3,       // a fatal error; the run had written nothing
   FailedWhileInstalling = 4,     // a fatal error after the run had written something
@@ -19,6 +19,7 @@ struct SetupRunOutcome {
   bool Completed;           // the chain and the closing steps ran to their end
   bool EntryWritten;        // the uninstall entry was written (only looked at when Completed)
   bool SetupDamaged;        // a template the chain needs, or the trailer, was unusable
+  bool CommandLineRefused;  // a switch, its value, or the log it names could not be used
   bool Failed;              // a stage or the run time met an error (else an abort is a cancel)
   bool DirectoryCreated;    // MakeDestinationDir created the destination directory
   bool StagingFileWritten;  // the copy stage created the staging file
@@ -26,6 +27,7 @@ struct SetupRunOutcome {
 };
 
 // The exit code of a run. A damaged program is CouldNotStart whatever the run wrote: no run of
-// that copy can install. A completed run whose uninstall entry could not be written is
-// FailedWhileInstalling: the product cannot then be removed the usual way.
+// that copy can install; so is a refused command line: no run of it can. A completed run whose
+// uninstall entry could not be written is FailedWhileInstalling: the product cannot then be
+// removed the usual way.
 [[nodiscard]] SetupExitCode ExitCodeOf(const SetupRunOutcome& outcome);

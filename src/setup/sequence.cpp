@@ -10,7 +10,10 @@
 #include "setup/exit_code_pure.h"
 #include "setup/single_instance.h"
 #include "setup/start_up.h"
+#include "setup/switches_pure.h"
+#include "system/destination.h"
 #include "system/files.h"
+#include "system/log.h"
 #include "system/shortcut.h"
 #include "system/uninstall.h"
 #include "ui/backdrop.h"
@@ -30,20 +33,32 @@ struct Stage {
   const char* TemplateName;
   DLGPROC Proc;
   WhenMissing WhenMissing;
+  const char* Name;         // for the log
+  int (*Unattended)();      // a question stage's own answer when no question may be asked
+  const WorkStage* Work;    // a work stage's work, run without its dialog when no window may show
 };
+
+int AcceptDestinationUnattended();
+int AcceptLicenceUnattended();
 
 // The fixed chain. The Group dialog is not in it: its result only decides the shortcut.
 const Stage Stages[] = {
-    {"Main", DestinationDialogProc, WhenMissing::EndAtOnce},
-    {"License", LicenseDialogProc, WhenMissing::Skip},
-    {"IProgress", CopyStageProc, WhenMissing::Abort},
-    {"Progress", UnpackStageProc, WhenMissing::Abort},
+    {"Main", DestinationDialogProc, WhenMissing::EndAtOnce, "destination",
+     AcceptDestinationUnattended, nullptr},
+    {"License", LicenseDialogProc, WhenMissing::Skip, "licence agreement", AcceptLicenceUnattended,
+     nullptr},
+    {"IProgress", CopyStageProc, WhenMissing::Abort, "copying the installation disks", nullptr,
+     &CopyWork},
+    {"Progress", UnpackStageProc, WhenMissing::Abort, "unpacking the files", nullptr, &UnpackWork},
 };
 
+const Switches* CommandLine = nullptr;  // the switches the run was started with (TakeSwitches)
+
 // How the run ended, for the exit code.
-bool Completed = false;     // the closing steps ran to their end (RunChain)
-bool GroupMissing = false;  // the Group template was not in the resources (Finish)
-bool EntryWritten = false;  // the uninstall entry was written (Finish)
+bool Completed = false;           // the closing steps ran to their end (RunChain)
+bool GroupMissing = false;        // the Group template was not in the resources (Finish)
+bool EntryWritten = false;        // the uninstall entry was written (Finish)
+bool CommandLineRefused = false;  // a switch, its value or the log could not be used
 
 // The exit code of the run so far; allocates nothing, so that the end after a failed
 // allocation can use it.
@@ -51,6 +66,7 @@ int RunExitCode() {
   const SetupRunOutcome outcome = {Completed,
                                    EntryWritten,
                                    SetupDamaged,
+                                   CommandLineRefused,
                                    StageFailed || !StageFailure.empty() || GroupMissing,
                                    DestinationDirCreated,
                                    StagingFileWritten,
@@ -58,7 +74,94 @@ int RunExitCode() {
   return static_cast<int>(ExitCodeOf(outcome));
 }
 
-// Steps 2 to 11: the state the stages share, and the backdrop over the whole screen.
+// The run's last log line, with its exit code; the log is closed. Gives the code.
+int EndRun() {
+  const int code = RunExitCode();
+  LogLine("Setup ended with exit code " + std::to_string(code));
+  CloseLog();
+  return code;
+}
+
+// A command line the run cannot go on with: said in a box or the log, and the exit code 1.
+void Refuse(const std::string& text) {
+  ShowMessage(nullptr, text, MB_OK);
+  CommandLineRefused = true;
+}
+
+// The command line, before anything shows: /? lists the switches; the mode is set and the log
+// opened; a switch that is not understood, or a /GROUP that cannot name a file, ends the run.
+// False when the run ends here.
+bool TakeSwitches(const Switches& given) {
+  CommandLine = &given;
+  if (given.Help) {
+    Refuse(SwitchListText());  // asked for by a person, so shown whatever else the line says
+    return false;
+  }
+  Silent = given.Silent;
+  VerySilent = given.VerySilent;
+  BoxesSuppressed = given.SuppressMsgBoxes;
+  DWORD error = 0;
+  if (given.LogGiven && !OpenLog(given.Log, &error)) {
+    Refuse(FileMessage("create the log", given.Log, error));
+    return false;
+  }
+  LogLine(std::string("Setup started: ") + GetCommandLineA());
+  if (given.Fault != SwitchFault::None) {
+    Refuse(SwitchFaultText(given));
+    return false;
+  }
+  if (given.GroupGiven && !GroupNameUsable(given.Group)) {
+    Refuse("The group name \"" + given.Group +
+           "\" cannot name a shortcut: it is empty or holds one of \\ / : * ? \" < > |.");
+    return false;
+  }
+  if (given.GroupGiven) GroupName = given.Group;
+  GivenDestination = given.Dir;
+  return true;
+}
+
+// The Destination dialog's part when no question may be asked: /DIR, else the registry's
+// proposal, in capitals as the dialog's edit would hold it, through the dialog's own check. A
+// refused /DIR is the command line's fault; a refused proposal a failure of the run.
+int AcceptDestinationUnattended() {
+  std::string entry = CommandLine->DirGiven ? CommandLine->Dir : ProposeDestination();
+  if (!entry.empty()) CharUpperBuffA(&entry[0], static_cast<DWORD>(entry.size()));
+  std::string refusal;
+  if (AcceptDestination(entry, &refusal)) {
+    LogLine("Destination: " + DestinationDir + (DestinationDirCreated ? " (created)" : ""));
+    return 1;
+  }
+  ShowMessage(BackdropWindow,
+              "Setup cannot install " + ProductName + " into \"" + entry + "\":\r\n" +
+                  (refusal.empty() ? "it is no folder Setup can make or use." : refusal),
+              MB_OK);
+  if (CommandLine->DirGiven) CommandLineRefused = true;
+  else StageFailed = true;
+  return 0;
+}
+
+// Whoever runs a silent installation accepts the licence by doing so (README).
+int AcceptLicenceUnattended() {
+  LogLine("Licence agreement accepted by the command line's silent switch");
+  return 1;
+}
+
+// Runs a stage of the chain as this run shows it: its question answered unattended (Silent), its
+// work without a window (VerySilent), or its dialog. False when its template is missing.
+bool RunChainStage(const Stage& stage) {
+  if (Silent && stage.Unattended != nullptr) {
+    StageResult = stage.Unattended();
+    return true;
+  }
+  if (VerySilent && stage.Work != nullptr) {
+    StageResult = RunWorkWithoutWindow(*stage.Work);
+    return true;
+  }
+  return RunStage(stage.TemplateName, stage.Proc);
+}
+
+// Steps 2 to 11: the state the stages share, and the backdrop over the whole screen (none when
+// no window may show).
 void StartUp(HINSTANCE instance) {
   WNDCLASSA backdropClass = {};
   backdropClass.style = CS_PARENTDC;
@@ -67,11 +170,14 @@ void StartUp(HINSTANCE instance) {
 
   SetUpRunState();
 
-  backdropClass.hInstance = instance;
-  RegisterClassA(&backdropClass);
-  BackdropWindow = CreateWindowExA(0, BackdropClassName, "Installation", WS_POPUP | WS_VISIBLE, 0, 0,
-                                   ScreenWidth, ScreenHeight, nullptr, nullptr, instance, nullptr);
-  LogoBitmap = LoadBitmapA(instance, "logo");
+  if (!VerySilent) {
+    backdropClass.hInstance = instance;
+    RegisterClassA(&backdropClass);
+    BackdropWindow = CreateWindowExA(0, BackdropClassName, "Installation", WS_POPUP | WS_VISIBLE,
+                                     0, 0, ScreenWidth, ScreenHeight, nullptr, nullptr, instance,
+                                     nullptr);
+    LogoBitmap = LoadBitmapA(instance, "logo");
+  }
   GetWindowsDirectoryA(WindowsDir, sizeof WindowsDir);
   ReadInstallNeeds();
   InstallAborted = 0;
@@ -93,15 +199,26 @@ void CleanUpAfterAbort() {
   ShowMessage(BackdropWindow, TerminatedMessage, MB_OK);
 }
 
-// Steps 16 to 18, once the product's files are in place.
+// Step 16: the Group dialog and the shortcut; without questions the group is /GROUP's or the
+// profile's, and /NOICONS leaves both out. False when the Group template is missing.
+bool MakeShortcut() {
+  if (CommandLine->NoIcons) return true;
+  LogLine("Stage started: program group");
+  if (Silent) StageResult = 1;
+  else if (!RunStage("Group", GroupDialogProc)) return false;
+  if (StageResult == 1) CreateProgramShortcut();
+  LogLine("Stage ended: program group, result " + std::to_string(StageResult));
+  return true;
+}
+
+// Steps 16 to 18, once the product's files are in place. Without questions the product is not
+// started.
 void Finish() {
-  bool groupFound = RunStage("Group", GroupDialogProc);
-  if (!groupFound) {
+  if (!MakeShortcut()) {
     GroupMissing = true;
     InstallAborted = 1;
     return;
   }
-  if (StageResult == 1) CreateProgramShortcut();
   EntryWritten = RegisterUninstall(UnpackedSize);
   if (!EntryWritten)
     ShowMessage(BackdropWindow,
@@ -111,6 +228,7 @@ void Finish() {
                     ProductName + " later, run " + UninstallerPath() +
                     ".",
                 MB_OK);
+  if (!QuestionsAsked()) return;
   std::string question = SuccessMessagePrefix + ProductName + "?";
   if (ShowMessage(nullptr, question, MB_YESNO) == IDYES)
     LaunchProduct();
@@ -119,13 +237,16 @@ void Finish() {
 // Steps 12 to 19. Without the first template the sequence ends at once, without a message.
 void RunChain() {
   for (const Stage& stage : Stages) {
-    if (!RunStage(stage.TemplateName, stage.Proc)) {
+    LogLine(std::string("Stage started: ") + stage.Name);
+    if (!RunChainStage(stage)) {
+      LogLine(std::string("Stage missing from the program: ") + stage.Name);
       if (stage.WhenMissing == WhenMissing::Skip) continue;
       SetupDamaged = true;
       if (stage.WhenMissing == WhenMissing::EndAtOnce) return;
       InstallAborted = 1;
       break;
     }
+    LogLine(std::string("Stage ended: ") + stage.Name + ", result " + std::to_string(StageResult));
     if (StageResult != 1) {
       InstallAborted = 1;
       break;
@@ -151,12 +272,18 @@ bool RunStage(const char* templateName, DLGPROC proc) {
   return true;
 }
 
-int RunSetupSequence() {
-  if (!ClaimSingleInstance()) return static_cast<int>(SetupExitCode::CouldNotStart);
+int RunSetupSequence(const Switches& switches) {
+  if (!TakeSwitches(switches)) return EndRun();
+  if (!ClaimSingleInstance()) {
+    LogLine("Another installer of " + ProductName + " is running: it was brought to the front");
+    LogLine("Setup ended with exit code 1");
+    CloseLog();
+    return static_cast<int>(SetupExitCode::CouldNotStart);
+  }
   StartUp(GetModuleHandleA(nullptr));
   RunChain();
   ReleaseRunState();
-  return RunExitCode();
+  return EndRun();
 }
 
 // The program has no exceptions: a failure that the run time cannot hand back (an allocation
@@ -178,7 +305,7 @@ static const char* StopEverything() {
 [[noreturn]] static void EndAfterFailure() {
   InstallAborted = 1;
   CleanUpAfterAbort();
-  ExitProcess(static_cast<UINT>(RunExitCode()));
+  ExitProcess(static_cast<UINT>(EndRun()));
 }
 
 void OutOfMemory() {

@@ -30,6 +30,19 @@ void LogError(const std::string& text, DWORD error) {
   LogLine(text + WindowsErrorText(error));
 }
 
+void LogFileWritten(const std::string& path) {
+  if (LogFile == INVALID_HANDLE_VALUE) return;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    LogError("File written but not found again: " + path, GetLastError());
+    return;
+  }
+  FindClose(search);
+  LogLine(FileEventText("File written", path,
+                        static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow));
+}
+
 void CloseLog() {
   if (LogFile == INVALID_HANDLE_VALUE) return;
   CloseHandle(LogFile);

@@ -29,9 +29,24 @@ std::string LogLineText(const LogClock& clock, const std::string& text) {
   line += ':';
   AppendDigits(&line, clock.Second, 2);
   line += "  ";
-  line += text;
+  bool inBreak = false;
+  for (char c : text) {
+    const bool lineBreak = c == '\r' || c == '\n';
+    if (!lineBreak) line += c;
+    else if (!inBreak) line += ' ';
+    inBreak = lineBreak;
+  }
   line += "\r\n";
   return line;
+}
+
+std::string FileEventText(const char* event, const std::string& path, uint64_t bytes) {
+  return event + (": " + path) + " (" + std::to_string(bytes) + " bytes)";
+}
+
+std::string RegistryValueText(const std::string& key, const std::string& name,
+                              const std::string& data) {
+  return "Registry value written: " + key + ", " + name + " = " + data;
 }
 
 std::string WindowsErrorText(uint32_t error) {

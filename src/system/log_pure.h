@@ -8,8 +8,18 @@ struct LogClock {
   uint16_t Year, Month, Day, Hour, Minute, Second;
 };
 
-// "2026-12-12 22:10:45  text\r\n": the local time, two blanks, the text, CRLF.
+// "2026-12-12 22:10:45  text\r\n": the local time, two blanks, the text, CRLF. Each run of line
+// breaks inside text (a message box's text has them) becomes one blank: one event, one line.
 std::string LogLineText(const LogClock& clock, const std::string& text);
+
+// A file and its size after what happened to it: "File written: C:\APPS\MG\Pelworth.Exe
+// (1134000 bytes)" for event "File written".
+std::string FileEventText(const char* event, const std::string& path, uint64_t bytes);
+
+// "Registry value written: HKEY_LOCAL_MACHINE\...\Marrowgate, DisplayName = Marrowgate": the
+// key, the value's name and its data as text.
+std::string RegistryValueText(const std::string& key, const std::string& name,
+                              const std::string& data);
 
 // " (Windows error 112)": appended to a line that reports a system failure.
 std::string WindowsErrorText(uint32_t error);

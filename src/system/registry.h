@@ -7,7 +7,8 @@
 //   RegReadString never fails: a missing section or value, or a value that is not text, gives
 //   the default.
 //   RegWriteString and RegWriteNumber give RegWriteResult::Written, or say which step failed;
-//   nothing raises.
+//   nothing raises. Each value written, and each failure with Windows' error code, goes to the
+//   installation log.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -15,6 +16,7 @@
 struct RegIniFile {
   HKEY Root = HKEY_CURRENT_USER;  // the base of paths while no key is open
   HKEY Key = nullptr;             // the open key; nullptr when none is open
+  std::string KeyPath;            // the open key's full name, for the log; empty when none is open
 };
 
 enum class RegWriteResult {

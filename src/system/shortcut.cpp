@@ -12,6 +12,7 @@
 #include "run/state.h"
 #include "system/files.h"
 #include "system/files_pure.h"
+#include "system/log.h"
 #include "system/registry.h"
 
 namespace {
@@ -33,7 +34,8 @@ void WideName(const std::string& name, WCHAR (&wide)[WideNameSize]) {
   if (MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide, WideNameSize) == 0) wide[0] = L'\0';
 }
 
-// Sets the link's three properties and saves it under linkName. Failures stay silent.
+// Sets the link's three properties and saves it under linkName. Failures stay silent but for
+// the log.
 void SaveLink(IShellLinkA* link, const std::string& linkName) {
   link->SetPath(MainProgramPath().c_str());
   link->SetWorkingDirectory(DestinationDir.c_str());
@@ -42,8 +44,12 @@ void SaveLink(IShellLinkA* link, const std::string& linkName) {
   if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) return;
   WCHAR wide[WideNameSize];
   WideName(linkName, wide);
-  file->Save(wide, FALSE);
+  const HRESULT saved = file->Save(wide, FALSE);
   file->Release();
+  if (SUCCEEDED(saved))
+    LogFileWritten(linkName);
+  else
+    LogError("Cannot save the shortcut " + linkName, static_cast<DWORD>(saved));
 }
 
 }  // namespace

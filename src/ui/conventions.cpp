@@ -2,6 +2,7 @@
 
 #include "run/profile.h"
 #include "run/state.h"
+#include "system/log.h"
 #include "ui/conventions_pure.h"
 
 void CentreOnScreen(HWND dialog) {
@@ -13,7 +14,23 @@ void CentreOnScreen(HWND dialog) {
   SetWindowPos(dialog, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
 }
 
+namespace {
+
+// What a box with these buttons counts as answered when no box may be shown: a report is taken
+// as read, the exit question (Yes/No) as Yes; anything else is given up.
+int UnattendedAnswer(UINT buttons) {
+  if (buttons == MB_OK) return IDOK;
+  if (buttons == MB_YESNO) return IDYES;
+  return IDCANCEL;
+}
+
+}  // namespace
+
+// Every box also goes to the log (when there is one), so that a run's log tells what its user
+// was told.
 int ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT buttons) {
+  LogLine("Message \"" + caption + "\": " + text);
+  if (BoxesSuppressed) return UnattendedAnswer(buttons);
   return MessageBoxA(owner, text.c_str(), caption.c_str(), buttons);
 }
 

@@ -15,7 +15,9 @@ inline unsigned CommandId(WPARAM wParam) { return static_cast<unsigned>(wParam &
 void CentreOnScreen(HWND dialog);
 
 // Every message box the user reads: text under caption, owned by owner (nullptr: none), with
-// these buttons and no icon. Gives the button the user chose (IDOK, IDYES, ...).
+// these buttons and no icon. Gives the button the user chose (IDOK, IDYES, ...). The text also
+// goes to the log. With BoxesSuppressed no box shows: a report (MB_OK) gives IDOK, the exit
+// question (MB_YESNO) IDYES, any other question IDCANCEL.
 int ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT buttons);
 // The same captioned ProductName, as most of the installer's messages are.
 int ShowMessage(HWND owner, const std::string& text, UINT buttons);

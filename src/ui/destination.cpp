@@ -22,7 +22,7 @@ constexpr int EntryBufferSize = 255;  // characters, the terminating zero includ
 void OnInitDialog(HWND dialog) {
   DestinationDir = OwnDirectory();
   SetWindowTextA(dialog, "Destination Directory");
-  DefaultDestination = ProposeDestination();
+  DefaultDestination = GivenDestination.empty() ? ProposeDestination() : GivenDestination;
   SetDlgItemTextA(dialog, DirectoryEdit, DefaultDestination.c_str());
   CentreOnScreen(dialog);
   SetFocus(GetDlgItem(dialog, DirectoryEdit));

@@ -52,6 +52,7 @@ void MeterSetUp(HWND dialog) {
 
 void MeterUpdate(int32_t done, int32_t total, MeterRule rule) {
   Meter& m = TheMeter;
+  if (m.Dialog == nullptr) return;  // work without a window (/VERYSILENT)
   const int32_t edge = m.At.Left + MeterFilledWidth(done, total, m.At.Width);
   const int32_t percent = MeterPercent(done, total);
   if (!MeterShouldPaint(rule, percent, LastDrawnPercent)) return;
@@ -68,6 +69,7 @@ void MeterUpdate(int32_t done, int32_t total, MeterRule rule) {
 
 void MeterTearDown() {
   Meter& m = TheMeter;
+  if (m.Dialog == nullptr) return;
   SelectObject(m.Dc, m.PreviousFont);
   DeleteObject(m.Font);
   SelectObject(m.Dc, m.PreviousPen);

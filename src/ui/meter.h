@@ -10,6 +10,8 @@
 // sets ContinueFlag to 1.
 void MeterSetUp(HWND dialog);
 // Paints done of total by the rule; LastDrawnPercent carries over from one stage to the next.
+// Without a meter set up (work that runs without its dialog) it does nothing.
 void MeterUpdate(int32_t done, int32_t total, MeterRule rule);
-// Restores the device context's objects, deletes the meter's own and releases the context.
+// Restores the device context's objects, deletes the meter's own and releases the context;
+// nothing without a meter set up.
 void MeterTearDown();

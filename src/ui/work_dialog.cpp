@@ -3,14 +3,24 @@
 #include <string>
 
 #include "run/state.h"
+#include "system/files.h"
+#include "system/log.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 
 namespace {
 
-// The work running now, for FailWork and StopWork; set around work(dialog).
+// The work running now, for FailWork and StopWork; set around the stage's work.
 const char* RunningActivity = nullptr;
 void (*RunningCloseFiles)() = nullptr;
+
+void RunWork(HWND dialog, const WorkStage& stage) {
+  RunningActivity = stage.Activity;
+  RunningCloseFiles = stage.CloseFiles;
+  stage.Work(dialog);
+  RunningActivity = nullptr;
+  stage.CloseFiles();
+}
 
 }  // namespace
 
@@ -30,8 +40,7 @@ void StopWork() {
   RunningActivity = nullptr;
 }
 
-INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)(HWND),
-                          void (*closeFiles)(), const char* activity) {
+INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, const WorkStage& stage) {
   switch (message) {
     case WM_INITDIALOG:
       SetWindowTextA(dialog, "Please Stand By...");
@@ -47,11 +56,7 @@ INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)
       ContinueFlag = 0;
       return 0;
     case StartWorkMessage:
-      RunningActivity = activity;
-      RunningCloseFiles = closeFiles;
-      work(dialog);
-      RunningActivity = nullptr;
-      closeFiles();
+      RunWork(dialog, stage);
       MeterTearDown();
       EndDialog(dialog, ContinueFlag);
       return 1;
@@ -60,8 +65,22 @@ INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)
   }
 }
 
+int RunWorkWithoutWindow(const WorkStage& stage) {
+  ContinueFlag = 1;
+  RunWork(nullptr, stage);
+  const int result = ContinueFlag;
+  ContinueFlag = 0;
+  return result;
+}
+
 void StopStage(HWND dialog, const std::string& text) {
   ShowMessage(dialog, text, MB_OK);
   StageFailed = true;
   ContinueFlag = 0;
+}
+
+void StopOnFileError(HWND dialog, const char* action, const std::string& path, DWORD error,
+                     const std::string& more) {
+  LogError(std::string("Cannot ") + action + " " + path, error);
+  StopStage(dialog, FileMessage(action, path, error) + more);
 }

@@ -3,12 +3,25 @@
 #include <windows.h>
 #include <string>
 
+// What a work stage runs: its work (given its dialog, nullptr when it runs without one), what
+// closes its files whatever happened, and its activity in words ("copying the installation
+// disks") for the reports.
+struct WorkStage {
+  void (*Work)(HWND dialog);
+  void (*CloseFiles)();
+  const char* Activity;
+};
+
 // The message handling that both work stages share: WM_INITDIALOG (caption, meter, focus on
 // Cancel, StartWorkMessage posted), Cancel (the exit question; Yes clears ContinueFlag),
-// WM_DESTROY (clears it), and StartWorkMessage: work(dialog) runs, then closeFiles(),
-// MeterTearDown, EndDialog with ContinueFlag. Gives what the dialog procedure returns.
-INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, void (*work)(HWND),
-                          void (*closeFiles)(), const char* activity);
+// WM_DESTROY (clears it), and StartWorkMessage: the stage's work runs, then its files are
+// closed, MeterTearDown, EndDialog with ContinueFlag. Gives what the dialog procedure returns.
+INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, const WorkStage& stage);
+
+// The stage's work with no window at all (/VERYSILENT): ContinueFlag set to 1, the work run with
+// no dialog and no meter, its files closed. Gives the flag as the dialog would have ended with
+// it; the flag is 0 afterwards, as after a work dialog.
+[[nodiscard]] int RunWorkWithoutWindow(const WorkStage& stage);
 
 // Called by a stage's work on a failure it cannot report itself (the decoder's result): plain
 // words in StageFailure, "Setup met an error while <activity>: <words>", StageFailed set and
@@ -24,4 +37,8 @@ void StopWork();
 // A work stage's own failure: the message, owned by the stage dialog, captioned ProductName;
 // then StageFailed is set and ContinueFlag cleared, so the stage ends with 0.
 void StopStage(HWND dialog, const std::string& text);
+// The same for a failed file operation: the log gets action, path and Windows' error code, the
+// user FileMessage's plain words followed by more.
+void StopOnFileError(HWND dialog, const char* action, const std::string& path, DWORD error,
+                     const std::string& more = std::string());
 

@@ -8,6 +8,7 @@
 #include "run/state.h"
 #include "system/files.h"
 #include "system/files_pure.h"
+#include "system/log.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 #include "ui/work_dialog.h"
@@ -49,7 +50,7 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
     ExtractTo = CreateTarget(target);
   }
   if (ExtractTo == INVALID_HANDLE_VALUE) {
-    StopStage(dialog, FileMessage("create", target, GetLastError()));
+    StopOnFileError(dialog, "create", target, GetLastError());
     return false;
   }
   DWORD error = 0;
@@ -59,13 +60,16 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
   else
     error = GetLastError();
   CloseIfOpen(&ExtractTo);
-  if (result == CopyResult::Done) return true;
+  if (result == CopyResult::Done) {
+    LogFileWritten(target);
+    return true;
+  }
   DeleteFileA(target.c_str());
   if (result == CopyResult::WriteFailed)
-    StopStage(dialog, FileMessage("write", target, error));
+    StopOnFileError(dialog, "write", target, error);
   else
-    StopStage(dialog, FileMessage("read", MainProgramPath(), error) + "\r\n" + target +
-                          " could not be written in full.");
+    StopOnFileError(dialog, "read", MainProgramPath(), error,
+                    "\r\n" + target + " could not be written in full.");
   return false;
 }
 
@@ -77,16 +81,18 @@ bool CutContainer(HWND dialog) {
   HANDLE container = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (container == INVALID_HANDLE_VALUE) {
-    StopStage(dialog, FileMessage("open", path, GetLastError()));
+    StopOnFileError(dialog, "open", path, GetLastError());
     return false;
   }
   const bool cut =
       SeekTo(container, static_cast<uint64_t>(FileTable->Offset)) && SetEndOfFile(container);
   const DWORD error = GetLastError();
   CloseHandle(container);
-  if (!cut)
-    StopStage(dialog, FileMessage("shorten", path, error) +
-                          "\r\nIt still holds the other files behind the main program.");
+  if (cut)
+    LogFileWritten(path);
+  else
+    StopOnFileError(dialog, "shorten", path, error,
+                    "\r\nIt still holds the other files behind the main program.");
   return cut;
 }
 
@@ -100,7 +106,7 @@ bool OpenContainer(HWND dialog) {
     ContainerHandle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (ContainerHandle == INVALID_HANDLE_VALUE) {
-    StopStage(dialog, FileMessage("create", path, GetLastError()));
+    StopOnFileError(dialog, "create", path, GetLastError());
     return false;
   }
   ContainerWritten = true;
@@ -123,13 +129,13 @@ void Decode(HWND dialog, const std::string& stagingPath) {
     case DecodeOutcome::Stopped:
       return;
     case DecodeOutcome::StagingReadFailed:
-      StopStage(dialog, FileMessage("read", stagingPath, StagingError));
+      StopOnFileError(dialog, "read", stagingPath, StagingError);
       return;
     case DecodeOutcome::StagingTooShort:
-      StopStage(dialog, FileMessage("read", stagingPath, ERROR_HANDLE_EOF));
+      StopOnFileError(dialog, "read", stagingPath, ERROR_HANDLE_EOF);
       return;
     case DecodeOutcome::ContainerWriteFailed:
-      StopStage(dialog, FileMessage("write", MainProgramPath(), ContainerError));
+      StopOnFileError(dialog, "write", MainProgramPath(), ContainerError);
       return;
   }
 }
@@ -148,7 +154,7 @@ void RunUnpackWork(HWND dialog) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (StagingHandle == INVALID_HANDLE_VALUE) {
-      StopStage(dialog, FileMessage("open", stagingPath, GetLastError()));
+      StopOnFileError(dialog, "open", stagingPath, GetLastError());
     } else {
       Decode(dialog, stagingPath);
       CloseIfOpen(&StagingHandle);
@@ -157,6 +163,7 @@ void RunUnpackWork(HWND dialog) {
   }
   CloseIfOpen(&ContainerHandle);
   if (ContinueFlag == 0) return;
+  LogFileWritten(MainProgramPath());
   if (ExtractFiles(dialog) != ExtractResult::Done) return;
   if (!CutContainer(dialog)) return;
   FreeFileTable();
@@ -169,7 +176,7 @@ ExtractResult ExtractFiles(HWND dialog) {
   ExtractFrom = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (ExtractFrom == INVALID_HANDLE_VALUE) {
-    StopStage(dialog, FileMessage("open", path, GetLastError()));
+    StopOnFileError(dialog, "open", path, GetLastError());
     return ExtractResult::Failed;
   }
   ExtractResult result = ExtractResult::Done;
@@ -183,7 +190,8 @@ ExtractResult ExtractFiles(HWND dialog) {
   return result;
 }
 
+const WorkStage UnpackWork = {RunUnpackWork, CloseStageFiles, "unpacking the files"};
+
 INT_PTR CALLBACK UnpackStageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  return WorkDialogMessage(dialog, message, wParam, RunUnpackWork, CloseStageFiles,
-                           "unpacking the files");
+  return WorkDialogMessage(dialog, message, wParam, UnpackWork);
 }

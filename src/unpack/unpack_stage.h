@@ -3,6 +3,7 @@
 // own and cuts the container back to the main program.
 #pragma once
 #include <windows.h>
+#include "ui/work_dialog.h"
 
 // The dialog procedure of the "Progress" template. The dialog ends with ContinueFlag: 1 when
 // every file is in place, 0 when the user cancelled or the stage failed (it has then shown its
@@ -10,6 +11,8 @@
 // decoder result other than Done). Sets ContainerWritten once it has created or opened the container.
 // Uses DecoderSource and DecoderSink as the sequence set them (unpack/source_sink.h).
 INT_PTR CALLBACK UnpackStageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The same work for a run without windows (RunWorkWithoutWindow).
+extern const WorkStage UnpackWork;
 
 enum class ExtractResult {
   Done,    // every entry is in place (or kept, for an existing .LIB or .DTP)

@@ -10,33 +10,43 @@ constexpr bool N = false;
 
 struct ExitCase {
   const char* Label;
-  SetupRunOutcome Outcome;  // Completed, EntryWritten, SetupDamaged, Failed, Dir, Staging, Container
+  // Completed, EntryWritten, SetupDamaged, CommandLineRefused, Failed, Dir, Staging, Container
+  SetupRunOutcome Outcome;
   SetupExitCode Expected;
 };
 
 const ExitCase Cases[] = {
-    {"installed", {Y, Y, N, N, Y, Y, Y}, SetupExitCode::Installed},
-    {"installed into a directory that was there", {Y, Y, N, N, N, Y, Y}, SetupExitCode::Installed},
-    {"installed, entry not written", {Y, N, N, N, N, Y, Y}, SetupExitCode::FailedWhileInstalling},
-    {"no Destination template", {N, N, Y, N, N, N, N}, SetupExitCode::CouldNotStart},
-    {"damaged trailer, directory created", {N, N, Y, Y, Y, N, N}, SetupExitCode::CouldNotStart},
-    {"damaged trailer, directory there", {N, N, Y, Y, N, N, N}, SetupExitCode::CouldNotStart},
-    {"cancel at the Destination dialog", {N, N, N, N, N, N, N},
+    {"installed", {Y, Y, N, N, N, Y, Y, Y}, SetupExitCode::Installed},
+    {"installed into a directory that was there", {Y, Y, N, N, N, N, Y, Y},
+     SetupExitCode::Installed},
+    {"installed, entry not written", {Y, N, N, N, N, N, Y, Y},
+     SetupExitCode::FailedWhileInstalling},
+    {"no Destination template", {N, N, Y, N, N, N, N, N}, SetupExitCode::CouldNotStart},
+    {"damaged trailer, directory created", {N, N, Y, N, Y, Y, N, N},
+     SetupExitCode::CouldNotStart},
+    {"damaged trailer, directory there", {N, N, Y, N, Y, N, N, N}, SetupExitCode::CouldNotStart},
+    {"cancel at the Destination dialog", {N, N, N, N, N, N, N, N},
      SetupExitCode::CancelledBeforeWriting},
-    {"licence refused, directory there", {N, N, N, N, N, N, N},
+    {"licence refused, directory there", {N, N, N, N, N, N, N, N},
      SetupExitCode::CancelledBeforeWriting},
-    {"licence refused, directory created", {N, N, N, N, Y, N, N},
+    {"licence refused, directory created", {N, N, N, N, N, Y, N, N},
      SetupExitCode::CancelledWhileInstalling},
-    {"cancel while copying", {N, N, N, N, N, Y, N}, SetupExitCode::CancelledWhileInstalling},
-    {"cancel at a disk prompt", {N, N, N, N, Y, Y, N}, SetupExitCode::CancelledWhileInstalling},
-    {"cancel while unpacking", {N, N, N, N, N, Y, Y}, SetupExitCode::CancelledWhileInstalling},
-    {"staging file not created", {N, N, N, Y, N, N, N}, SetupExitCode::FailedBeforeWriting},
-    {"staging file not created in a new directory", {N, N, N, Y, Y, N, N},
+    {"cancel while copying", {N, N, N, N, N, N, Y, N}, SetupExitCode::CancelledWhileInstalling},
+    {"cancel at a disk prompt", {N, N, N, N, N, Y, Y, N},
+     SetupExitCode::CancelledWhileInstalling},
+    {"cancel while unpacking", {N, N, N, N, N, N, Y, Y},
+     SetupExitCode::CancelledWhileInstalling},
+    {"staging file not created", {N, N, N, N, Y, N, N, N}, SetupExitCode::FailedBeforeWriting},
+    {"staging file not created in a new directory", {N, N, N, N, Y, Y, N, N},
      SetupExitCode::FailedWhileInstalling},
-    {"volume unreadable while copying", {N, N, N, Y, N, Y, N},
+    {"volume unreadable while copying", {N, N, N, N, Y, N, Y, N},
      SetupExitCode::FailedWhileInstalling},
-    {"disk full while unpacking", {N, N, N, Y, N, Y, Y}, SetupExitCode::FailedWhileInstalling},
-    {"container not created", {N, N, N, Y, N, Y, N}, SetupExitCode::FailedWhileInstalling},
+    {"disk full while unpacking", {N, N, N, N, Y, N, Y, Y},
+     SetupExitCode::FailedWhileInstalling},
+    {"unknown switch", {N, N, N, Y, N, N, N, N}, SetupExitCode::CouldNotStart},
+    {"/DIR refused after creating its parents", {N, N, N, Y, Y, Y, N, N},
+     SetupExitCode::CouldNotStart},
+    {"container not created", {N, N, N, N, Y, N, Y, N}, SetupExitCode::FailedWhileInstalling},
 };
 
 TEST(ExitCodeOf, GivesEachRoadItsCode) {

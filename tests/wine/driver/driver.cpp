@@ -134,7 +134,8 @@ bool CopyOneFile(const std::string& from, const std::string& to) {
   return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }
 
-Process Launch(const std::string& exe, const std::string& args, const std::string& cwd) {
+Process Launch(const std::string& exe, const std::string& args, const std::string& cwd,
+               bool waitIdle) {
   Process p;
   std::string command = "\"" + exe + "\"";
   if (!args.empty()) command += " " + args;
@@ -154,7 +155,7 @@ Process Launch(const std::string& exe, const std::string& args, const std::strin
   CloseHandle(pi.hThread);
   p.Handle = pi.hProcess;
   p.Pid = pi.dwProcessId;
-  WaitForInputIdle(p.Handle, 5000);
+  if (waitIdle) WaitForInputIdle(p.Handle, 5000);
   return p;
 }
 

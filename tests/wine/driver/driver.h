@@ -30,8 +30,11 @@ struct Process {
   HANDLE Handle = nullptr;
   DWORD Pid = 0;
 };
-// Starts exe with the command-line tail args in directory cwd (empty: the exe's directory).
-Process Launch(const std::string& exe, const std::string& args = "", const std::string& cwd = "");
+// Starts exe with the command-line tail args in directory cwd (empty: the exe's directory), and
+// waits until it waits for input (up to 5 s) unless waitIdle is false: a run that asks nothing
+// may be over by then.
+Process Launch(const std::string& exe, const std::string& args = "", const std::string& cwd = "",
+               bool waitIdle = true);
 // Waits for the process to end; true with its exit code when it ended within timeoutMs. A crash
 // (an exception code as exit code) is named on stderr.
 bool WaitExit(Process& p, int timeoutMs, DWORD* exitCode = nullptr);

@@ -186,3 +186,36 @@ bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs) {
   for (int waited = 0; PathIsFile(copy) && waited < timeoutMs; waited += 100) Sleep(100);
   return !PathIsFile(copy);
 }
+
+namespace {
+
+struct CaptionWatch {
+  DWORD Pid;
+  std::vector<std::string>* Seen;
+};
+
+BOOL CALLBACK NoteCaption(HWND window, LPARAM param) {
+  auto* watch = reinterpret_cast<CaptionWatch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != watch->Pid || !IsWindowVisible(window)) return TRUE;
+  const std::string caption = TextOf(window);
+  if (std::find(watch->Seen->begin(), watch->Seen->end(), caption) == watch->Seen->end())
+    watch->Seen->push_back(caption);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::string> CaptionsUntilExit(Process& p, int timeoutMs, DWORD* exitCode,
+                                           bool* ended) {
+  std::vector<std::string> seen;
+  CaptionWatch watch = {p.Pid, &seen};
+  *ended = false;
+  for (int waited = 0; !*ended && waited < timeoutMs; waited += PollMs) {
+    EnumWindows(NoteCaption, reinterpret_cast<LPARAM>(&watch));
+    *ended = WaitExit(p, 0, exitCode);
+    if (!*ended) Sleep(PollMs);
+  }
+  return seen;
+}

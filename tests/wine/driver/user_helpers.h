@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "driver/driver.h"
 
 // Presses the key in the window (a real key press) until the window is gone: up to three
 // presses, each waited for up to waitMs. False when the window is still there.
@@ -43,3 +46,9 @@ int UninstallQuietly(int timeoutMs, std::string* windowSeen);
 // The uninstaller started as process pid runs its work from a temporary copy of itself, whose
 // file goes when that copy ends: waits for that. False when it is still there after timeoutMs.
 bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs);
+
+// Watches process p until it ends (up to timeoutMs): gives the captions of the visible top-level
+// windows of it that showed meanwhile, each once, in the order first seen; *exitCode is its exit
+// code, *ended whether it ended in time.
+std::vector<std::string> CaptionsUntilExit(Process& p, int timeoutMs, DWORD* exitCode,
+                                           bool* ended);
