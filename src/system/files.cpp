@@ -175,7 +175,9 @@ const char* FileProblem(DWORD error) {
 
 CopyResult CopyBlocks(HANDLE from, HANDLE to, int64_t limit, BlockDoneProc blockDone,
                       DWORD* error) {
-  static uint8_t block[BufferBlockSize];
+  // Taken from the heap once and kept: a zeroed static array would be stored in the program
+  // file (the compiler places such arrays in initialised data), which is shipped on a floppy.
+  static uint8_t* block = new uint8_t[BufferBlockSize];
   int64_t copied = 0;
   while (limit < 0 || copied < limit) {
     if (ContinueFlag == 0) return CopyResult::Stopped;
