@@ -30,7 +30,7 @@ void LogError(const std::string& text, DWORD error) {
   LogLine(text + WindowsErrorText(error));
 }
 
-void LogFileWritten(const std::string& path) {
+void LogFileWritten(const std::string& path, const char* event) {
   if (LogFile == INVALID_HANDLE_VALUE) return;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(path.c_str(), &found);
@@ -39,7 +39,7 @@ void LogFileWritten(const std::string& path) {
     return;
   }
   FindClose(search);
-  LogLine(FileEventText("File written", path,
+  LogLine(FileEventText(event, path,
                         static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow));
 }
 

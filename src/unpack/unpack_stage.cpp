@@ -158,12 +158,12 @@ void RunUnpackWork(HWND dialog) {
     } else {
       Decode(dialog, stagingPath);
       CloseIfOpen(&StagingHandle);
-      DeleteFileA(stagingPath.c_str());
+      if (DeleteFileA(stagingPath.c_str())) LogLine("File deleted: " + stagingPath);
     }
   }
   CloseIfOpen(&ContainerHandle);
   if (ContinueFlag == 0) return;
-  LogFileWritten(MainProgramPath());
+  LogFileWritten(MainProgramPath(), "Archive decoded into");
   if (ExtractFiles(dialog) != ExtractResult::Done) return;
   if (!CutContainer(dialog)) return;
   FreeFileTable();
