@@ -15,7 +15,7 @@ DestinationRefusal DestinationTextRefusal(const std::string& entry, size_t longe
       return DestinationRefusal::LowerCaseDrive;
     return DestinationRefusal::NoDriveLetter;
   }
-  // A pattern would pass the design's directory test by its directory part, and break every
+  // A pattern would pass the directory test by its directory part, and break every
   // path joined to it later.
   if (HasWildcards(entry)) return DestinationRefusal::Wildcards;
   if (JoinPath(entry, std::string(longestName, 'x')).size() > LongestPathLength)

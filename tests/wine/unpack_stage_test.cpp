@@ -233,7 +233,7 @@ TEST_F(UnpackStageTest, FileThatCannotBeCreatedAnywhereIsReported) {
   EXPECT_NE(text.find("cannot create " + Dest + "\\Guide.hlp"), std::string::npos) << text;
   auto r = Finish(p);
   EXPECT_EQ(r["unpack"], "0");
-  EXPECT_TRUE(PathIsFile(Dest + "\\First.dat"));  // written before; the design keeps it
+  EXPECT_TRUE(PathIsFile(Dest + "\\First.dat"));  // written before the failure, and kept
   EXPECT_FALSE(PathIsFile(Dest + "\\Last.dat"));
 }
 
