@@ -19,16 +19,8 @@
 // The Container (the decoded archive, UnpackedSize bytes) is the main program from position 0 up
 // to the first entry's Offset, then the entries' bytes. Every entry's range lies inside it.
 //
-// The disk-count record: the installer's DiskCount as 16 constant bytes in setup.exe's data,
-// put there by the profile and read back by mksetup, which finds it by its tag (nothing points
-// to it; the linker places it):
-//
-//   record offset   width   field
-//   +0              8       tag: "HvDisks" then 0x1A
-//   +8              4       DiskCount, signed little-endian
-//   +12             4       DiskCount with every bit flipped: a tag met by chance fails it
-//
-// A setup program holds exactly one place where the tag is followed by a count and its check.
+// The disk-count record (run/disk_count_record.h): the installer's DiskCount in setup.exe's
+// data, which mksetup finds by its tag.
 //
 // The volume sums: written by mksetup pack right before the trailer, so that the trailer keeps
 // its format and a program without them reads as before. Found from the trailer's start T
@@ -55,6 +47,7 @@
 #include <vector>
 
 #include "media/copy_stage_pure.h"
+#include "run/disk_count_record.h"
 
 constexpr int TrailerFooterBytes = 5;       // count byte + UnpackedSize
 constexpr int TrailerRecordBytes = 28;      // one entry record
@@ -148,18 +141,6 @@ bool SameEntryName(const std::string& a, const std::string& b);
 // Checks it first with CheckSetupTrailer; on a fault *bytes is untouched and *reason is set.
 [[nodiscard]] TrailerResult WriteSetupTrailer(const SetupTrailer& trailer,
                                               std::vector<uint8_t>* bytes, std::string* reason);
-
-// The disk-count record as it lies in the program (x86: little-endian, no padding).
-struct DiskCountRecord {
-  uint8_t Tag[8];
-  int32_t Count;
-  int32_t Check;  // ~Count
-};
-static_assert(sizeof(DiskCountRecord) == 16, "the record's layout is the file's");
-
-constexpr DiskCountRecord MakeDiskCountRecord(int32_t count) {
-  return DiskCountRecord{{'H', 'v', 'D', 'i', 's', 'k', 's', 0x1A}, count, ~count};
-}
 
 enum class DiskRecordResult {
   Ok,       // one record; *count set

@@ -1,9 +1,9 @@
 #include "run/profile.h"
 
-#include "media/trailer_pure.h"
+#include "run/disk_count_record.h"
 
 // DiskCount's value, kept in the tagged record that mksetup reads from the setup program it is
-// given (layout in media/trailer_pure.h): the builder learns the disk count this program was built
+// given (layout in run/disk_count_record.h): the builder learns the disk count this program was built
 // with. External, so that it is kept in the program's data.
 extern const DiskCountRecord InstallerDiskCount = MakeDiskCountRecord(3);
 
