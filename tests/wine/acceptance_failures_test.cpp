@@ -112,7 +112,9 @@ class SmallDisk : public Acceptance {
     if (Disk.empty()) return;
     DeleteFileA((Disk + "\\filler").c_str());
     const uint64_t mounted = DiskBytes(Disk);
-    RunOnUnixPath("/bin/umount", Disk);
+    // Lazily: Wine may still hold the folder open for a moment after setup.exe has ended, and a
+    // plain unmount then fails and leaves the small disk mounted below the prefix.
+    RunOnUnixPath("/bin/umount -l", Disk);
     for (int waited = 0; DiskBytes(Disk) == mounted && waited < 5000; waited += 50) Sleep(50);
   }
 
