@@ -41,7 +41,7 @@ void ReadInstallNeeds() {
   Needs.UnpackedBytes = static_cast<uint64_t>(UnpackedSize);
   for (const TrailerEntry* entry = FileTable; entry != nullptr; entry = entry->Next) {
     const uint64_t size = static_cast<uint64_t>(entry->Size);
-    if (UpperExtension(entry->Name) == ".HLP")
+    if (IsHelpFile(entry->Name))
       Needs.HelpBytes.push_back(size);
     else
       Needs.FileBytes.push_back(size);

@@ -85,10 +85,7 @@ void RemoveCreatedFolders(size_t keep) {
   while (CreatedFolders.size() > keep) {
     const std::string folder = CreatedFolders.back();
     CreatedFolders.pop_back();
-    if (DestinationDirCreated && folder == DestinationDir) {
-      char windows[MAX_PATH] = "";
-      if (GetWindowsDirectoryA(windows, sizeof windows) != 0) SetCurrentDirectoryA(windows);
-    }
+    if (DestinationDirCreated && folder == DestinationDir) SetCurrentDirectoryA(WindowsDir);
     if (RemoveDirectoryA(folder.c_str()))
       LogLine("Removed the folder " + folder);
     else

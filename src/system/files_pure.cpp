@@ -42,6 +42,8 @@ std::string UpperExtension(const std::string& name) {
   return extension;
 }
 
+bool IsHelpFile(const std::string& name) { return UpperExtension(name) == ".HLP"; }
+
 std::vector<std::string> ParentFolders(const std::string& path) {
   std::vector<std::string> parents;
   // The first character that may start a folder's name: after "X:" and its root backslash.

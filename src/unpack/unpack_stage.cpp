@@ -41,7 +41,7 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
   std::string inDestination = JoinPath(DestinationDir, entry.Name);
   std::string extension = UpperExtension(entry.Name);
   if (KeptWhenPresent(extension) && FileExists(inDestination)) return true;
-  std::string target = extension == ".HLP"
+  std::string target = IsHelpFile(entry.Name)
                            ? JoinPath(JoinPath(WindowsDir, "Help"), entry.Name)
                            : inDestination;
   ExtractTo = CreateTarget(target);

@@ -76,6 +76,15 @@ class Switches : public Acceptance {
     }
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName"), "Marrowgate");
   }
+  // Watches setup.exe until it ends by itself within timeoutMs, which a run that waits for a
+  // person does not, and checks its exit code; *windows gets the captions its windows showed.
+  void WatchToTheEnd(DWORD exitCode, std::vector<std::string>* windows, int timeoutMs = RunMs) {
+    DWORD code = 99;
+    bool ended = false;
+    *windows = CaptionsUntilExit(Setup, timeoutMs, &code, &ended);
+    ASSERT_TRUE(ended) << "setup.exe did not end: it waits for someone";
+    EXPECT_EQ(code, exitCode) << DescribeExitCode(code);
+  }
   static std::string PlacedPath(const std::string& dest, const std::string& name) {
     return IsHelpBook(name) ? WindowsDirectory() + "\\Help\\" + name : dest + "\\" + name;
   }
@@ -87,11 +96,8 @@ TEST_F(Switches, VerySilentInstallsWithNoWindowAndLogsEveryFileAndValue) {
   ASSERT_TRUE(CreateDirectoryA(parent.c_str(), nullptr));
   const std::string dest = parent + "\\MG";
   ASSERT_NO_FATAL_FAILURE(Run("/VERYSILENT /DIR=\"" + dest + "\" /LOG=\"" + LogPath() + "\""));
-  DWORD code = 99;
-  bool ended = false;
-  const std::vector<std::string> windows = CaptionsUntilExit(Setup, RunMs, &code, &ended);
-  ASSERT_TRUE(ended) << "setup.exe did not end";
-  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
+  std::vector<std::string> windows;
+  ASSERT_NO_FATAL_FAILURE(WatchToTheEnd(0, &windows));
   EXPECT_EQ(windows, std::vector<std::string>()) << "windows showed";
   ExpectProductInstalled(dest);
   EXPECT_TRUE(PathIsFile(Programs + "\\Marrowgate.LNK")) << "the shortcut";
@@ -125,11 +131,8 @@ TEST_F(Switches, VerySilentInstallsWithNoWindowAndLogsEveryFileAndValue) {
 TEST_F(Switches, SilentShowsTheBackdropAndTheWorkDialogsAndAsksNothing) {
   PutAllDisksInTheDrive();
   ASSERT_NO_FATAL_FAILURE(Run("/silent /DIR=\"" + Dest + "\""));
-  DWORD code = 99;
-  bool ended = false;
-  const std::vector<std::string> windows = CaptionsUntilExit(Setup, RunMs, &code, &ended);
-  ASSERT_TRUE(ended) << "setup.exe did not end";
-  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
+  std::vector<std::string> windows;
+  ASSERT_NO_FATAL_FAILURE(WatchToTheEnd(0, &windows));
   EXPECT_TRUE(Contains(windows, "Installation")) << "the backdrop; seen: " << windows.size();
   EXPECT_TRUE(Contains(windows, "Please Stand By...")) << "a work dialog";
   for (const char* question :
@@ -226,11 +229,8 @@ TEST_P(SilentBadDisk, EndsWithCodeFourAndNamesTheVolume) {
   }
   ASSERT_NO_FATAL_FAILURE(Run(std::string(GetParam().Mode) + " /DIR=\"" + Dest + "\" /LOG=\"" +
                               LogPath() + "\""));
-  DWORD code = 99;
-  bool ended = false;
-  const std::vector<std::string> windows = CaptionsUntilExit(Setup, RunMs, &code, &ended);
-  ASSERT_TRUE(ended) << "setup.exe waited for someone";
-  EXPECT_EQ(code, 4u) << DescribeExitCode(code);
+  std::vector<std::string> windows;
+  ASSERT_NO_FATAL_FAILURE(WatchToTheEnd(4, &windows));
   EXPECT_FALSE(Contains(windows, ProductCaption)) << "a message box showed";
   const std::string line = Lower(Fill(GetParam().LogLine, "{drive}", Drive));
   const std::string log = Log();
@@ -273,11 +273,8 @@ TEST_P(SilentCancel, AsksOnlyWhenBoxesShowAndEndsCancelled) {
     ASSERT_TRUE(PressUntilGone(question, VK_RETURN));
     ExpectTerminated(5);
   } else {
-    DWORD code = 99;
-    bool ended = false;
-    const std::vector<std::string> windows = CaptionsUntilExit(Setup, RunMs, &code, &ended);
-    ASSERT_TRUE(ended) << "setup.exe did not end";
-    EXPECT_EQ(code, 5u) << DescribeExitCode(code);
+    std::vector<std::string> windows;
+    ASSERT_NO_FATAL_FAILURE(WatchToTheEnd(5, &windows));
     EXPECT_FALSE(Contains(windows, "Exit Marrowgate"));
     EXPECT_FALSE(Contains(windows, ProductCaption));
   }
@@ -325,11 +322,8 @@ TEST_P(BadCommandLine, EndsWithCodeOneAndSaysWhy) {
     const std::string text = AnswerProductBox(VK_RETURN, 60000);
     EXPECT_EQ(text.compare(0, std::string(GetParam().Box).size(), GetParam().Box), 0) << text;
   }
-  DWORD code = 99;
-  bool ended = false;
-  const std::vector<std::string> windows = CaptionsUntilExit(Setup, 60000, &code, &ended);
-  ASSERT_TRUE(ended) << "setup.exe did not end";
-  EXPECT_EQ(code, 1u) << DescribeExitCode(code);
+  std::vector<std::string> windows;
+  ASSERT_NO_FATAL_FAILURE(WatchToTheEnd(1, &windows, 60000));
   EXPECT_EQ(windows, std::vector<std::string>()) << "windows after the box";
   if (GetParam().LogLine != nullptr) {
     const std::string log = Log();
