@@ -1,20 +1,27 @@
 # The two commands of the README: `make demo` and `make test`. Both install what is missing.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# CMake's own makefiles are sub-makes: without this each step is framed by two lines naming
+# its directory.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build native asan win32 win64 wine-root test test-native test-wine demo bench clean
+.PHONY: all deps build native asan win32 win64 tests wine-root test test-native test-wine demo bench clean
 
 all: build
 
 deps:
 	@scripts/deps.sh
 
-# The shipped i686 build and the native one. The x86_64 build is made on demand, by
-# scripts/windows-build.sh, only where this machine runs no 32-bit code under Wine.
+# Configures build/$(1) once; the toolchain file is given only then (CMake keeps it, and warns
+# when it is given again).
+configure = cmake -S . -B build/$(1) $(if $(wildcard build/$(1)/CMakeCache.txt),,$(2)) $(CMAKE_FLAGS) >/dev/null
+
+# What the demo needs: the builder (native), the shipped i686 programs and the sample product.
+# The test programs are built by `make tests`.
 build: native win32
 
 native: deps
-	@cmake -S . -B build/native $(CMAKE_FLAGS) >/dev/null
+	@$(call configure,native)
 	@cmake --build build/native -j $(JOBS)
 
 # The native tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, in a folder
@@ -30,30 +37,39 @@ asan: deps
 	@cmake --build build/asan -j $(JOBS) --target native_tests
 
 win32: deps
-	@cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake $(CMAKE_FLAGS) >/dev/null
+	@$(call configure,win32,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
 	@cmake --build build/win32 -j $(JOBS)
 
+# The same sources for x86_64: the benches' build where this machine runs no 32-bit code
+# (their figures never come from emulation; bench/bench-road.sh). Not part of the demo or the
+# tests.
 win64: deps
-	@cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake $(CMAKE_FLAGS) >/dev/null
+	@$(call configure,win64,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake)
 	@cmake --build build/win64 -j $(JOBS)
 
-# Wine 10 in a Debian 13 tree under build/ (scripts/wine-root.sh), made once when needed.
+# The test programs: the native ones and the i686 Wine tests.
+tests: build
+	@cmake --build build/native -j $(JOBS) --target native_tests
+	@cmake --build build/win32 -j $(JOBS) --target wine_tests
+
+# The Wine that runs the shipped i686 programs (scripts/wine-root.sh), made once when needed.
 wine-root: deps
 	@scripts/wine-root.sh >/dev/null
 
-test: build asan
+test: tests asan
 	@scripts/run-tests.sh
 
 test-native: native
+	@cmake --build build/native -j $(JOBS) --target native_tests
 	@ctest --test-dir build/native --output-on-failure
 
-test-wine: build
+test-wine: tests
 	@scripts/run-tests.sh wine
 
 demo: build
 	@scripts/demo.sh
 
-bench: build
+bench: tests
 	@scripts/bench.sh
 
 clean:

@@ -7,13 +7,12 @@
 # appearance to its going; the question dialogs' times are the timer's own reaction, the copy's
 # include the two disk changes).
 #
-#   bench/road-bench.sh        (after `make build`; prefix build/wineprefix-roadbench; the
-#                              build of scripts/windows-build.sh, the shipped i686 one where
-#                              32-bit programs run)
+#   bench/road-bench.sh        (after `make tests`; the road and build of bench/bench-road.sh;
+#                              prefix build/wineprefix-roadbench)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 mksetup=$top/build/native/tools/mksetup/mksetup
-windows=$("$top/scripts/windows-build.sh")
+. "$top/bench/bench-road.sh"
 setup=$windows/setup.exe
 timer=$windows/tests/acceptance_road_test.exe
 for f in "$mksetup" "$setup" "$timer" "$windows/sample/product/Pelworth.Exe"; do

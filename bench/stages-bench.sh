@@ -9,12 +9,11 @@
 # 2048-byte block, so the figure depends on the Wine: the session's (Wine 10, see
 # scripts/wine-session.sh) runs an empty PeekMessage in about a microsecond.
 #
-#   bench/stages-bench.sh        (after `make build`; the program of scripts/windows-build.sh's
-#                                build, the shipped i686 one where 32-bit programs run)
+#   bench/stages-bench.sh        (after `make tests`; the road and build of bench/bench-road.sh)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 mksetup=$top/build/native/tools/mksetup/mksetup
-windows=$("$top/scripts/windows-build.sh")
+. "$top/bench/bench-road.sh"
 program=$windows/tests/copy_stage_test.exe
 for f in "$mksetup" "$program"; do
   [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f: run make build" >&2; exit 1; }

@@ -24,8 +24,9 @@ if [ "${1:-}" = insert ]; then
   exit 0
 fi
 
-# The shipped i686 build, where this machine runs 32-bit programs under Wine.
-windows=$("$top/scripts/windows-build.sh") || exit 1
+# The shipped i686 build, on the road this machine has for it.
+windows=$top/build/win32
+"$top/scripts/wine-road.sh" --why | tail -1
 product=$windows/sample/product
 driver=$windows/sample/demo_drive.exe
 for need in "$windows/setup.exe" "$top/build/native/tools/mksetup/mksetup" \
@@ -33,7 +34,7 @@ for need in "$windows/setup.exe" "$top/build/native/tools/mksetup/mksetup" \
   [ -f "$need" ] || { echo "demo: $need is missing; run make build first" >&2; exit 1; }
 done
 
-"$top/scripts/pack-sample.sh" --arch "$(basename "$windows")" --out "$disks" || exit 1
+"$top/scripts/pack-sample.sh" --out "$disks" || exit 1
 echo "demo: installing with $windows/setup.exe"
 rm -rf "$drive"
 mkdir -p "$drive"

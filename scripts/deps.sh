@@ -2,11 +2,11 @@
 # Installs the Debian packages that building, testing and the demo need; skips the ones that are
 # there. Never enables a foreign architecture and installs nothing 32-bit: the Windows programs
 # are tested with Wine 10 in a Debian 13 tree that debootstrap makes under build/
-# (scripts/wine-root.sh), or with the host's Wine where it runs 32-bit programs.
+# (scripts/wine-root.sh).
 set -eu
 need=(cmake g++ make googletest libgtest-dev libbenchmark-dev
       g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-      wine64 debootstrap xvfb imagemagick xdotool x11-utils lhasa jlha-utils libjlha-java default-jre-headless
+      debootstrap xvfb imagemagick xdotool x11-utils lhasa jlha-utils libjlha-java default-jre-headless
       mtools
       python3)
 missing=()
@@ -22,5 +22,12 @@ missing=($(printf '%s\n' "${missing[@]}" | sed '/^$/d'))
 echo "deps: installing ${missing[*]}" >&2
 if [ "$(id -u)" != 0 ]; then echo "deps: run as root, or install: ${missing[*]}" >&2; exit 1; fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq >/dev/null
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another apt run (an unattended upgrade, a second terminal) may hold dpkg's lock: wait for it
+# rather than fail, and say so.
+lock=/var/lib/dpkg/lock-frontend
+if lslocks -n -o PATH 2>/dev/null | grep -qx "$lock"; then
+  echo "deps: waiting for another apt or dpkg run to release $lock" >&2
+fi
+wait_lock=(-o DPkg::Lock::Timeout=1800)
+apt-get "${wait_lock[@]}" update -qq >/dev/null
+apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Makes build/wine-root once: a minimal Debian 13 (trixie) tree holding Wine 10, whose WoW64 mode
-# runs the shipped 32-bit setup.exe on a 64-bit-only system and draws its windows correctly.
-# Nothing is installed on the host and dpkg's architectures stay as they are: the root comes from
-# debootstrap, and the 32-bit Windows DLLs are unpacked from libwine:i386 into the root's Wine
-# with dpkg-deb, fetched through a throwaway apt configuration.
+# Makes the Debian 13 (trixie) tree that holds the Wine 10 of a road (scripts/wine-road.sh), once:
 #
-#   scripts/wine-root.sh          make the root unless it is there (prints its path)
+#   scripts/wine-root.sh wow64      build/wine-root: a 64-bit Wine whose WoW64 mode runs the
+#                                   shipped 32-bit programs, with the 32-bit PE DLLs of
+#                                   libwine:i386 unpacked into it
+#   scripts/wine-root.sh emulated   build/wine-root-i386: an i386 tree with wine32, and
+#                                   qemu-i386 10.0 (from qemu-user) to run its every program on
+#                                   a kernel that runs no 32-bit code
 #
-# The mirror is the one this machine's apt already uses. The root is built under a temporary
-# name and renamed when complete, so an interrupted run leaves nothing that looks usable.
+# Prints the root's path. Nothing is installed on the host and dpkg's architectures stay as
+# they are: the trees come from debootstrap, single packages through a throwaway apt
+# configuration below build/. The mirror is the one this machine's apt already uses. A root is
+# built under a temporary name and renamed when complete, so an interrupted run leaves nothing
+# that looks usable.
 set -eu
-top=$(cd "$(dirname "$0")/.." && pwd)
-root=$top/build/wine-root
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/.." && pwd)
+road=${1:-wow64}
+case $road in
+  wow64) root=$top/build/wine-root minutes=9 ;;
+  emulated) root=$top/build/wine-root-i386 minutes=6 ;;
+  *) echo "usage: $0 wow64|emulated" >&2; exit 2 ;;
+esac
 if [ -f "$root/.hv-ready" ]; then echo "$root"; exit 0; fi
 [ "$(id -u)" = 0 ] || { echo "wine-root: making $root needs root (debootstrap, chroot)" >&2; exit 1; }
 command -v debootstrap >/dev/null || { echo "wine-root: debootstrap is missing (scripts/deps.sh)" >&2; exit 1; }
@@ -33,42 +43,74 @@ mirror=$(mirror_of_host | grep -v -- '-security' | grep -E '^https?://' | head -
 [ -n "$mirror" ] || { echo "wine-root: no Debian mirror found in /etc/apt/sources*" >&2; exit 1; }
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
-echo "wine-root: making $root from $mirror (once, several minutes)" >&2
+echo "wine-root: making $root from $mirror (once, about $minutes minutes)" >&2
 start=$(date +%s)
 partial=$root.partial
+mkdir -p "$top/build"
 work=$(mktemp -d "$top/build/wine-root-work.XXXXXX")
 trap 'rm -rf "$work" "$partial"' EXIT
 rm -rf "$partial"
 
-# debootstrap mounts /proc and /sys in the tree while it works: a private mount namespace makes
-# sure none of that outlives it, even when it fails half-way.
-unshare --mount --fork debootstrap --variant=minbase --include=wine64,libwine \
-  --keyring="$keyring" trixie "$partial" "$mirror" > "$work/debootstrap.log" 2>&1 ||
-  { tail -20 "$work/debootstrap.log" >&2; echo "wine-root: debootstrap failed" >&2; exit 1; }
+fail() { [ -f "$1" ] && tail -20 "$1" >&2; echo "wine-root: $2" >&2; exit 1; }
 
-# The 32-bit PE DLLs: libwine:i386 of the same release, downloaded with apt lists, cache and
-# sources of its own (the host's apt state is not read or written).
-mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/deb" "$work/etc/preferences.d" \
-  "$work/etc/sources.list.d"
-echo "deb [signed-by=$keyring] $mirror trixie main" > "$work/etc/sources.list"
+# Downloads single packages of trixie into $work/deb with apt lists, cache and sources of its
+# own (the host's apt state is not read or written).
 apt_tmp=(-o Dir::Etc::SourceList="$work/etc/sources.list" -o Dir::Etc::SourceParts="$work/etc/sources.list.d"
          -o Dir::Etc::Preferences="$work/etc/preferences" -o Dir::Etc::PreferencesParts="$work/etc/preferences.d"
          -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" -o Dir::State::status=/dev/null
          -o APT::Architectures::=amd64 -o APT::Architectures::=i386 -o Debug::NoLocking=1)
-apt-get "${apt_tmp[@]}" -qq update > "$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log" >&2; echo "wine-root: apt-get update (temporary lists) failed" >&2; exit 1; }
-version=$(chroot "$partial" dpkg-query -W -f='${Version}' libwine)
-(cd "$work/deb" && apt-get "${apt_tmp[@]}" -qq download "libwine:i386=$version") > "$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log" >&2; echo "wine-root: apt-get download libwine:i386 failed" >&2; exit 1; }
-dpkg-deb -x "$work"/deb/libwine_*_i386.deb "$work/i386"
-dest=$partial/usr/lib/x86_64-linux-gnu/wine/i386-windows
-mkdir -p "$dest"
-cp -a "$work/i386/usr/lib/i386-linux-gnu/wine/i386-windows/." "$dest/"
+download() {
+  if [ ! -d "$work/lists" ]; then
+    mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/deb" \
+      "$work/etc/preferences.d" "$work/etc/sources.list.d"
+    echo "deb [signed-by=$keyring] $mirror trixie main" > "$work/etc/sources.list"
+    apt-get "${apt_tmp[@]}" -qq update > "$work/apt.log" 2>&1 ||
+      fail "$work/apt.log" "apt-get update (temporary lists) failed"
+  fi
+  (cd "$work/deb" && apt-get "${apt_tmp[@]}" -qq download "$@") > "$work/apt.log" 2>&1 ||
+    fail "$work/apt.log" "apt-get download $* failed"
+}
+
+# What Wine draws windows with besides itself: Marlett and its other fonts (fonts-wine; without
+# it every caption button shows a letter), and the X client libraries it loads by name.
+x_libraries=libxrender1,libxcursor1,libxi6,libxrandr2,libxinerama1,libxcomposite1,libxfixes3,libxxf86vm1
+
+if [ "$road" = wow64 ]; then
+  # debootstrap mounts /proc and /sys in the tree while it works: a private mount namespace
+  # makes sure none of that outlives it, even when it fails half-way.
+  unshare --mount --fork debootstrap --variant=minbase --include=wine64,libwine,fonts-wine \
+    --keyring="$keyring" trixie "$partial" "$mirror" > "$work/debootstrap.log" 2>&1 ||
+    fail "$work/debootstrap.log" "debootstrap failed"
+  # The 32-bit PE DLLs: libwine:i386 of the same release.
+  version=$(chroot "$partial" dpkg-query -W -f='${Version}' libwine)
+  download "libwine:i386=$version"
+  dpkg-deb -x "$work"/deb/libwine_*_i386.deb "$work/i386"
+  dest=$partial/usr/lib/x86_64-linux-gnu/wine/i386-windows
+  mkdir -p "$dest"
+  cp -a "$work/i386/usr/lib/i386-linux-gnu/wine/i386-windows/." "$dest/"
+else
+  # The first stage only unpacks; the second runs the tree's own i386 programs, through qemu.
+  debootstrap --foreign --arch=i386 --variant=minbase \
+    --include=wine,wine32,wine32-preloader,libwine,fonts-wine,$x_libraries \
+    --keyring="$keyring" trixie "$partial" "$mirror" > "$work/debootstrap.log" 2>&1 ||
+    fail "$work/debootstrap.log" "debootstrap (first stage) failed"
+  # qemu-i386 of trixie's qemu-user is static: only that one file is taken.
+  download qemu-user:amd64
+  dpkg-deb --fsys-tarfile "$work"/deb/qemu-user_*_amd64.deb | tar -x -C "$partial" ./usr/bin/qemu-i386 ||
+    fail /dev/null "no usr/bin/qemu-i386 in qemu-user"
+  # In a user namespace mknod is refused: container=lxc makes debootstrap use the bound /dev.
+  "$here/emulated-ns.sh" "$partial/usr/bin/qemu-i386" sh -c '
+    mount --rbind /dev "$1/dev" && mount --rbind /proc "$1/proc" && mount --rbind /sys "$1/sys" &&
+    container=lxc chroot "$1" /debootstrap/debootstrap --second-stage' sh "$partial" \
+    > "$work/debootstrap.log" 2>&1 || fail "$work/debootstrap.log" "debootstrap (second stage) failed"
+  version=$(awk '/^Package: libwine$/ { p = 1 } p && /^Version:/ { print $2; exit }' \
+            "$partial/var/lib/dpkg/status")
+fi
 
 # Trim what a test run never reads: downloaded packages, documentation.
 rm -rf "$partial"/var/cache/apt/archives/*.deb "$partial"/var/cache/apt/*.bin "$partial"/var/lib/apt/lists/*_* \
   "$partial"/usr/share/doc/* "$partial"/usr/share/man/*
-echo "wine $version, root made in $(( $(date +%s) - start )) s" > "$partial/.hv-ready"
+echo "wine $version ($road), root made in $(( $(date +%s) - start )) s" > "$partial/.hv-ready"
 mv "$partial" "$root"
 echo "wine-root: $(cat "$root/.hv-ready"), $(du -sh "$root" | cut -f1)" >&2
 echo "$root"

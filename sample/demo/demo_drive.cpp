@@ -55,7 +55,10 @@ void ShotWhileUp(HWND window, const std::string& name) {
     last = shot;
     Sleep(50);
   }
-  if (last.Width == 0) return;
+  if (last.Width == 0) {
+    Say("screenshot " + name + " not taken: the window closed before it could be photographed");
+    return;
+  }
   SaveBmp(last, Shots + "\\" + name + ".bmp");
   Say("screenshot " + name);
 }

@@ -195,7 +195,7 @@ TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
   ASSERT_NE(destination, nullptr);
   const std::string proposed = ItemText(destination, 104);
   // The proposal comes from the registry view of the installer's width (shown in capitals).
-  const std::string expected = std::string(ProposedProgramFiles) + "\\Marrowgate";
+  const std::string expected = ProposedProgramFiles() + "\\Marrowgate";
   EXPECT_EQ(lstrcmpiA(proposed.c_str(), expected.c_str()), 0) << proposed << " for " << expected;
   ASSERT_TRUE(PressUntilGone(destination, VK_RETURN));
   HWND licence = Await("License Agreement");
@@ -213,10 +213,12 @@ TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
   ASSERT_NE(product, nullptr) << "the product did not start";
   EXPECT_TRUE(CloseProduct(product, 30000));
   ASSERT_TRUE(PathIsDir(proposed)) << "installed into " << proposed;
-  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntryFrom64, KEY_WOW64_64KEY))
+  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntryFrom64().c_str(), KEY_WOW64_64KEY))
       << "the uninstall entry, as 64-bit programs see it";
-  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntryOtherView, KEY_WOW64_64KEY))
-      << "no uninstall entry in the registry view of the other width";
+  if (WindowsIs64Bit()) {
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntryOtherView().c_str(), KEY_WOW64_64KEY))
+        << "no uninstall entry in the registry view of the other width";
+  }
 
   ASSERT_TRUE(UninstallAsUser(30000)) << "the uninstaller did not ask, report and end";
   std::vector<std::string> left;

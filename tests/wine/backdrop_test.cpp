@@ -20,7 +20,10 @@ TEST(Backdrop, PaintsGradientTitleAndLogoOn1024x768) {
 TEST(Backdrop, PaintingLeavesNoGdiObjectBehind) {
   ASSERT_NE(OpenBackdrop(), nullptr);
   const DWORD before = GdiObjectCount();
-  if (before == 0) GTEST_SKIP() << "this system does not count GDI objects";
+  if (before == 0) {
+    CloseBackdrop();  // the next test opens its own
+    GTEST_SKIP() << "this system does not count GDI objects";
+  }
   for (int i = 0; i < 3; ++i) PaintBackdrop();
   EXPECT_EQ(GdiObjectCount(), before);
   CloseBackdrop();

@@ -66,7 +66,11 @@ TEST(Meter, HalfWayIsRedLeftOfTheEdgeAndWhiteRightOfItWithTheNumber) {
   const INT_PTR result = RunDrivenDialog("IProgress", MeterDialogProc, "Progress", [&](HWND dialog) {
     bar = BarOf(dialog);
     Paint(dialog, 1701000, ExpectedArchiveSize, MeterRule::Always);
-    shot = CaptureScreen();
+    const int edge = bar.At.Left + MeterFilledWidth(1701000, ExpectedArchiveSize, bar.At.Width);
+    shot = CaptureWhen([&](const Screenshot& s) {
+      const int x = bar.Origin.x + edge, y = bar.Origin.y + bar.At.Top;
+      return s.At(x - 1, y) == Red && s.At(x, y) == White;
+    });
     SendMessageA(dialog, Finish, 0, 0);
   }, &seen);
   ASSERT_TRUE(seen);
@@ -99,7 +103,9 @@ TEST(Meter, UpTo100RuleLeavesTheLastPaintedNumber) {
   RunDrivenDialog("IProgress", MeterDialogProc, "Progress", [&](HWND dialog) {
     bar = BarOf(dialog);
     Paint(dialog, ExpectedArchiveSize, ExpectedArchiveSize, MeterRule::WhenChangedUpTo100);
-    full = CaptureScreen();
+    full = CaptureWhen([&](const Screenshot& s) {
+      return s.At(bar.Origin.x + bar.At.Right - 1, bar.Origin.y + bar.At.Top) == Red;
+    });
     Paint(dialog, ExpectedArchiveSize + 200000, ExpectedArchiveSize,
           MeterRule::WhenChangedUpTo100);
     past = CaptureScreen();

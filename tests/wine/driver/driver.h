@@ -95,6 +95,18 @@ struct Screenshot {
   uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
 };
 Screenshot CaptureScreen();
+// Captures until isDrawn accepts the picture or timeoutMs has passed, and gives the last
+// capture: what a window paints reaches the X server a moment later under Wine, later still on
+// a loaded or emulated machine.
+template <typename Accept>
+Screenshot CaptureWhen(Accept isDrawn, int timeoutMs = 10000) {
+  Screenshot shot = CaptureScreen();
+  for (int waited = 0; !isDrawn(shot) && waited < timeoutMs; waited += 50) {
+    Sleep(50);
+    shot = CaptureScreen();
+  }
+  return shot;
+}
 // Saves the capture as a 24-bit BMP (the harness turns BMPs into PNGs for people to look at).
 bool SaveBmp(const Screenshot& shot, const std::string& path);
 

@@ -18,6 +18,28 @@ std::vector<std::string> SampleProductFiles() {
   return names;
 }
 
+bool WindowsIs64Bit() {
+  if (!InstallerIs32Bit) return true;
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+std::string ProposedProgramFiles() {
+  return InstallerIs32Bit && WindowsIs64Bit() ? "C:\\Program Files (x86)" : "C:\\Program Files";
+}
+
+static const char UninstallEntryBelowWow64[] =
+    "Software\\Wow6432Node\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
+
+std::string UninstallEntryFrom64() {
+  return InstallerIs32Bit && WindowsIs64Bit() ? UninstallEntryBelowWow64 : UninstallEntry;
+}
+
+std::string UninstallEntryOtherView() {
+  if (!WindowsIs64Bit()) return std::string();
+  return InstallerIs32Bit ? UninstallEntry : UninstallEntryBelowWow64;
+}
+
 bool IsHelpBook(const std::string& name) {
   return name.size() > 4 && lstrcmpiA(name.c_str() + name.size() - 4, ".hlp") == 0;
 }

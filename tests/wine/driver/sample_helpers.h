@@ -7,18 +7,18 @@
 constexpr char UninstallEntry[] =
     "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
 
-// The installer under test is as wide as the test program. The shipped 32-bit one, on 64-bit
-// Windows, is shown the registry's 32-bit view: it proposes Wine's "C:\Program Files (x86)",
-// and 64-bit programs find its uninstall entry below Wow6432Node.
+// The installer under test is as wide as the test program. The shipped 32-bit one on 64-bit
+// Windows is shown the registry's 32-bit view: it proposes "C:\Program Files (x86)", and 64-bit
+// programs find its uninstall entry below Wow6432Node. On 32-bit Windows (the emulated road's
+// i386 Wine) there is one view and one "C:\Program Files".
 constexpr bool InstallerIs32Bit = sizeof(void*) == 4;
-constexpr char UninstallEntryBelowWow64[] =
-    "Software\\Wow6432Node\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
-constexpr const char* ProposedProgramFiles =
-    InstallerIs32Bit ? "C:\\Program Files (x86)" : "C:\\Program Files";
-constexpr const char* UninstallEntryFrom64 =
-    InstallerIs32Bit ? UninstallEntryBelowWow64 : UninstallEntry;
-constexpr const char* UninstallEntryOtherView =
-    InstallerIs32Bit ? UninstallEntry : UninstallEntryBelowWow64;
+bool WindowsIs64Bit();
+// The folder the installer proposes the product below.
+std::string ProposedProgramFiles();
+// The uninstall entry's key as 64-bit programs (or, on 32-bit Windows, all programs) see it.
+std::string UninstallEntryFrom64();
+// Where the entry would be, wrongly, in the view of the other width; empty on 32-bit Windows.
+std::string UninstallEntryOtherView();
 
 // The product's file names, main program first, from sample/product.lst (the list the sample's
 // build makes and the packing script packs).
