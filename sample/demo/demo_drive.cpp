@@ -46,17 +46,26 @@ void Shot(const std::string& name, int settleMs = SettleMs) {
 }
 
 // Photographs a work dialog while it is up: keeps the last picture taken before it closed, so
-// the meter shows how far the work came.
-void ShotWhileUp(HWND window, const std::string& name) {
+// the meter shows how far the work came. With a box given, only once that box has gone (for a
+// copy that goes on the moment a disk prompt is answered); should it stay up for 3 s, the key
+// that answers it did not reach it, and the caller answers it again.
+void ShotWhileUp(HWND window, const std::string& name, HWND box = nullptr) {
   Screenshot last;
+  const DWORD start = GetTickCount();
   while (IsWindow(window) && IsWindowVisible(window)) {
+    if (box != nullptr && IsWindow(box) && IsWindowVisible(box)) {
+      if (GetTickCount() - start > 3000) break;
+      Sleep(1);
+      continue;
+    }
     Screenshot shot = CaptureScreen();
-    if (!IsWindow(window)) break;
+    if (!IsWindow(window) || !IsWindowVisible(window)) break;
     last = shot;
-    Sleep(50);
+    Sleep(20);
   }
   if (last.Width == 0) {
-    Say("screenshot " + name + " not taken: the window closed before it could be photographed");
+    Say("screenshot " + name +
+        " not taken: the window closed before one capture of the screen was done");
     return;
   }
   SaveBmp(last, Shots + "\\" + name + ".bmp");
@@ -135,10 +144,16 @@ std::string Install() {
     Say("the installer asks: " + MessageBoxText(prompt));
     Shot("0" + std::to_string(2 + disk) + "-disk" + std::to_string(disk) + "-prompt");
     InsertDiskNumber(disk);
-    Enter(prompt, IDOK);
+    if (disk == 3 && copy) {
+      // The last disk is copied in a moment: photographed from the key press on.
+      PressKey(prompt, VK_RETURN);
+      ShotWhileUp(copy, "06-copy-disk3", prompt);
+      if (IsWindow(prompt) && IsWindowVisible(prompt)) Enter(prompt, IDOK);
+    } else {
+      Enter(prompt, IDOK);
+    }
   }
   // The unpack stage has the copy stage's caption; its label tells them apart.
-  if (copy) ShotWhileUp(copy, "06-copy-disk3");
   if (HWND unpack = WaitWindowWithText("Please Stand By...", UnpackLabel, DialogTimeoutMs,
                                        setup.Pid))
     ShotWhileUp(unpack, "07-unpack");
