@@ -54,10 +54,14 @@ tests: build
 
 # The Wine that runs the shipped i686 programs (scripts/wine-root.sh), made once when needed.
 wine-root: deps
-	@scripts/wine-root.sh >/dev/null
+	@scripts/wine-root.sh auto >/dev/null
 
-test: tests asan
-	@scripts/run-tests.sh
+# The Wine root is made (once) while the programs build: much of its time is download and
+# unpacking, which overlaps well with compiling.
+test: deps
+	@scripts/wine-root.sh auto >/dev/null & root=$$!; \
+	  $(MAKE) tests asan; built=$$?; wait $$root || exit 1; [ $$built = 0 ] || exit 1; \
+	  scripts/run-tests.sh
 
 test-native: native
 	@cmake --build build/native -j $(JOBS) --target native_tests
@@ -66,8 +70,10 @@ test-native: native
 test-wine: tests
 	@scripts/run-tests.sh wine
 
-demo: build
-	@scripts/demo.sh
+demo: deps
+	@scripts/wine-root.sh auto >/dev/null & root=$$!; \
+	  $(MAKE) build; built=$$?; wait $$root || exit 1; [ $$built = 0 ] || exit 1; \
+	  scripts/demo.sh
 
 bench: tests
 	@scripts/bench.sh

@@ -4,6 +4,7 @@
 #   scripts/wine-root.sh wow64      build/wine-root: a 64-bit Wine whose WoW64 mode runs the
 #                                   shipped 32-bit programs, with the 32-bit PE DLLs of
 #                                   libwine:i386 unpacked into it
+#   scripts/wine-root.sh auto       the one of this machine's road
 #   scripts/wine-root.sh emulated   build/wine-root-i386: an i386 tree with wine32, and
 #                                   qemu-i386 10.0 (from qemu-user) to run its every program on
 #                                   a kernel that runs no 32-bit code
@@ -17,10 +18,15 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 road=${1:-wow64}
+# auto: the tree that this machine's road of scripts/wine-road.sh runs the shipped programs with.
+if [ "$road" = auto ]; then
+  road=$("$here/wine-road.sh") || exit 1
+  [ "$road" = emulated ] || road=wow64
+fi
 case $road in
   wow64) root=$top/build/wine-root minutes=9 ;;
   emulated) root=$top/build/wine-root-i386 minutes=6 ;;
-  *) echo "usage: $0 wow64|emulated" >&2; exit 2 ;;
+  *) echo "usage: $0 wow64|emulated|auto" >&2; exit 2 ;;
 esac
 if [ -f "$root/.hv-ready" ]; then echo "$root"; exit 0; fi
 [ "$(id -u)" = 0 ] || { echo "wine-root: making $root needs root (debootstrap, chroot)" >&2; exit 1; }

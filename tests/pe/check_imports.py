@@ -2,9 +2,11 @@
 """Checks the shipped Windows programs as a loader would see them: every imported DLL and
 function must be on the allowed list (functions that Windows 95 and Windows NT 4.0 both
 export), nothing is imported by ordinal, no C run-time DLL, the OS and subsystem versions
-in the PE header are 4.0, and the file is no larger than its limit.
+in the PE header are 4.0, and the file is no larger than its limit. The file must also be
+the same wherever and whenever it was built: no link time in its header, and no trace of the
+folder it was built in (--source-dir).
 
-usage: check_imports.py --allowed LIST [--max-size BYTES] PROGRAM...
+usage: check_imports.py --allowed LIST [--max-size BYTES] [--source-dir DIR] PROGRAM...
 Every entry of LIST must be used by at least one PROGRAM, so that the list stays what the
 programs need. Exit status 0 when all holds; the faults are printed otherwise."""
 import argparse
@@ -113,7 +115,14 @@ def read_allowed(path):
     return allowed
 
 
-def check(path, allowed, max_size, used):
+def link_time(data):
+    """The COFF header's TimeDateStamp."""
+    (pe_offset,) = unpack(data, "<I", 0x3C)
+    (stamp,) = unpack(data, "<I", pe_offset + 8)
+    return stamp
+
+
+def check(path, allowed, max_size, used, source_dir=None):
     """The faults of one program, as lines; marks the allowed entries it uses in used."""
     with open(path, "rb") as f:
         data = f.read()
@@ -122,8 +131,13 @@ def check(path, allowed, max_size, used):
         faults.append("%d bytes, over the limit of %d" % (len(data), max_size))
     try:
         pe = read_pe(data)
+        stamp = link_time(data)
     except PeError as e:
         return faults + ["not a readable PE image: %s" % e]
+    if stamp != 0:
+        faults.append("link time %d in the PE header: two builds would differ" % stamp)
+    if source_dir and source_dir.rstrip("/").encode() in data:
+        faults.append("holds the build's folder %s: a build elsewhere would differ" % source_dir)
     if pe["os_version"] != (4, 0):
         faults.append("OS version %d.%d, not 4.0" % pe["os_version"])
     if pe["subsystem_version"] != (4, 0):
@@ -145,6 +159,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--allowed", required=True)
     parser.add_argument("--max-size", type=int)
+    parser.add_argument("--source-dir")
     parser.add_argument("programs", nargs="+")
     args = parser.parse_args()
     allowed = read_allowed(args.allowed)
@@ -152,7 +167,7 @@ def main():
     failed = False
     for path in args.programs:
         try:
-            faults = check(path, allowed, args.max_size, used)
+            faults = check(path, allowed, args.max_size, used, args.source_dir)
         except OSError as e:
             faults = ["cannot be read: %s" % e]
         for fault in faults:
