@@ -104,9 +104,9 @@ std::string ShortName(const std::string& name, int n, bool* exact, bool* tailed)
 }
 
 // The short name of every file, in order: a name of the 8.3 shape keeps its own, and each
-// other one takes the lowest ~n whose short name no file of the folder has, so that no two
-// entries share one (Windows and fsck.fat take a second one for the same file's). false with
-// *reason when two names of the 8.3 shape give the same short name.
+// other one takes the lowest ~n whose short name no file of the folder has: two entries of one
+// short name are a damaged folder (fsck.fat says so, and a system finds only one of them).
+// false with *reason when two names of the 8.3 shape give the same short name.
 bool ShortNames(const std::vector<FloppyFile>& files, std::vector<std::string>* shortNames,
                 std::vector<bool>* exact, std::string* reason) {
   std::set<std::string> taken;
