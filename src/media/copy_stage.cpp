@@ -66,10 +66,12 @@ bool CopyVolume(HWND dialog, const std::string& volumePath, const std::string& s
   return result == CopyResult::Done;
 }
 
-// Whether the volume just copied matches the sum the setup program carries for disk; a disk
-// without a sum (a program made without them) passes.
+// Whether the volume just copied matches the sum the setup program carries for disk; a program
+// made without sums passes every disk. One that carries them has a sum for every disk it reads
+// (ReadSetupTrailer refuses it otherwise), the last one included.
 bool VolumeIsSound(int disk) {
-  if (disk > DiskSums.Count) return true;
+  if (DiskSums.Count == 0) return true;
+  if (disk > DiskSums.Count) return false;
   const VolumeSum& sum = DiskSums.Volumes[disk - 1];
   return VolumeBytes == sum.Size && VolumeCrc == sum.Crc;
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/copy_stage_pure.h"
 #include "media/trailer_pure.h"
+#include "run/profile.h"
 #include "system/files.h"
 
 namespace {
@@ -83,6 +85,14 @@ bool ReadSetupTrailer(std::string* reason) {
       VolumeSumsResult::Damaged) {
     *reason = "the checksums of the disks before the list of files at the end of " + path +
               " are damaged";
+    return false;
+  }
+  // A disk read without its sum would go in unchecked: the block must name every one.
+  const int volumes = InstallerVolumes(DiskCount);
+  if (DiskSums.Count != 0 && DiskSums.Count < volumes) {
+    *reason = "the checksums at the end of " + path + " cover " + std::to_string(DiskSums.Count) +
+              " of the " + std::to_string(volumes) + " disks that Setup reads";
+    DiskSums = VolumeSums();
     return false;
   }
   BuildFileTable(trailer);

@@ -8,6 +8,7 @@
 // true: FileTable, FileTableTail and UnpackedSize hold the trailer (any earlier list is freed),
 // DiskSums the volume sums (Count 0 when the program carries none).
 // false: the FileTable is empty, UnpackedSize and DiskSums.Count are 0, and *reason says in
-// plain words why (the file cannot be opened or read, or its end carries no valid file list or
-// damaged sums). The file is closed again in both cases.
+// plain words why (the file cannot be opened or read, or its end carries no valid file list,
+// damaged sums, or sums of fewer volumes than InstallerVolumes(DiskCount), which would let the
+// others in unchecked). The file is closed again in both cases.
 [[nodiscard]] bool ReadSetupTrailer(std::string* reason);

@@ -11,6 +11,7 @@ int32_t BytesWritten = 0;
 int32_t SourceRequestsPastEnd = 0;
 bool StagingReadFailed = false;
 bool ContainerWriteFailed = false;
+int64_t SinkBytesTaken = 0;
 
 namespace {
 
@@ -48,6 +49,7 @@ void StartSourceSink() {
   SourceRequestsPastEnd = 0;
   StagingReadFailed = false;
   ContainerWriteFailed = false;
+  SinkBytesTaken = 0;
 }
 
 void SourceRequest(uint8_t* block, BlockReadProc read, DrainProc drain, uint8_t* buffer,
@@ -93,6 +95,7 @@ void SinkRequest(uint8_t* block, BlockWriteProc write, WrittenProc written,
   }
   std::memcpy(block + OutputPosition - 1, buffer, count);
   OutputPosition = static_cast<uint16_t>(OutputPosition + count);
+  SinkBytesTaken += count;
   *actual = count;
 }
 
@@ -102,5 +105,14 @@ DecodeOutcome CurrentDecodeOutcome() {
   if (SourceRequestsPastEnd > RequestsPastEndOfCompleteStream)
     return DecodeOutcome::StagingTooShort;
   if (ContinueFlag == 0) return DecodeOutcome::Stopped;
+  return DecodeOutcome::Complete;
+}
+
+DecodeOutcome FinishedDecodeOutcome(int32_t total) {
+  const DecodeOutcome outcome = CurrentDecodeOutcome();
+  if (outcome != DecodeOutcome::Complete) return outcome;
+  if (SourceRequestsPastEnd < RequestsPastEndOfCompleteStream)
+    return DecodeOutcome::ArchiveNotAllRead;
+  if (SinkBytesTaken > total) return DecodeOutcome::ArchivePastSize;
   return DecodeOutcome::Complete;
 }

@@ -24,6 +24,8 @@ extern int32_t BytesWritten;     // bytes the sink's block writes have put into 
 extern int32_t SourceRequestsPastEnd;  // requests that found the staging file used up
 extern bool StagingReadFailed;         // a block read failed
 extern bool ContainerWriteFailed;      // a block write failed or was short (flush included)
+extern int64_t SinkBytesTaken;         // decoded bytes the sink accepted (64 bits: a last match
+                                       // may run past a total near the 32-bit limit)
 
 // Reads up to count bytes into buffer; *got is how many came (0 at the end of the file).
 // false when the read failed.
@@ -36,7 +38,7 @@ typedef void (*DrainProc)();
 typedef void (*WrittenProc)(int32_t bytesWritten);
 
 // Prepares a decode: InputPosition 1, InputCount 0, OutputPosition 1, the three fault records
-// cleared. BytesWritten is left as it is.
+// and SinkBytesTaken cleared. BytesWritten is left as it is.
 void StartSourceSink();
 
 // The source, for a request of count (1 to 2048) bytes into buffer, with block as its
@@ -66,13 +68,24 @@ void SinkRequest(uint8_t* block, BlockWriteProc write, WrittenProc written,
                  const uint8_t* buffer, uint16_t count, uint16_t* actual);
 
 enum class DecodeOutcome {
-  Complete,            // the decoder ran to its total on a stream that was all there
-  Stopped,             // ContinueFlag was cleared by the user
-  StagingReadFailed,   // reading the staging file failed
-  StagingTooShort,     // the staging file ended before the decoder was done
-  ContainerWriteFailed // writing the container failed or was short
+  Complete,              // the decoder ran to its total on a stream that was all there
+  Stopped,               // ContinueFlag was cleared by the user
+  StagingReadFailed,     // reading the staging file failed
+  StagingTooShort,       // the staging file ended before the decoder was done
+  ContainerWriteFailed,  // writing the container failed or was short
+  ArchiveNotAllRead,     // the decoder was done before the staging file's end: bytes of it
+                         // were never read
+  ArchivePastSize,       // the archive's last match runs past the unpacked size
 };
 
 // How the decode that StartSourceSink began has gone so far, faults first: a fault clears
 // ContinueFlag too, so Stopped means the user's cancel only.
 [[nodiscard]] DecodeOutcome CurrentDecodeOutcome();
+
+// How a decode to total bytes ended, once the decoder has returned: CurrentDecodeOutcome's
+// fault or Stopped, else whether the stream ended where the file list says. A complete stream
+// makes the decoder ask exactly once past the staging file's end (never: bytes were left
+// unread) and gives the sink exactly total bytes (more: its last match ran past the size).
+// Either is the mark of a damaged archive or of a volume from another set, whose bytes
+// decode to other bytes.
+[[nodiscard]] DecodeOutcome FinishedDecodeOutcome(int32_t total);

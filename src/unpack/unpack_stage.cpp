@@ -113,6 +113,18 @@ bool OpenContainer(HWND dialog) {
   return true;
 }
 
+// A decode that went to its end over an archive that does not end where the file list says:
+// the bytes it gave are not the product's, so nothing may be extracted from them.
+void StopOnDamagedArchive(HWND dialog, const std::string& stagingPath, const char* how) {
+  const std::string what = "The archive copied from the disks, " + stagingPath +
+                           ", does not end where the setup program's list of files says (" +
+                           std::to_string(UnpackedSize) + " bytes): " + how;
+  LogLine(what);
+  StopStage(dialog, "Setup cannot unpack the files of " + ProductName + ".\r\n" + what +
+                        ".\r\nA disk is damaged or comes from another set. Please use an "
+                        "undamaged copy of the disks.");
+}
+
 // Decodes the open staging file into the open container; reports a failure of the files.
 void Decode(HWND dialog, const std::string& stagingPath) {
   const LzhResult decoded = LzhDecode(UnpackedSize, DecoderSource, DecoderSink, &ContinueFlag);
@@ -124,7 +136,7 @@ void Decode(HWND dialog, const std::string& stagingPath) {
     uint16_t actual = 0;
     DecoderSink(nullptr, 0, &actual);
   }
-  switch (CurrentDecodeOutcome()) {
+  switch (FinishedDecodeOutcome(UnpackedSize)) {
     case DecodeOutcome::Complete:
     case DecodeOutcome::Stopped:
       return;
@@ -136,6 +148,12 @@ void Decode(HWND dialog, const std::string& stagingPath) {
       return;
     case DecodeOutcome::ContainerWriteFailed:
       StopOnFileError(dialog, "write", MainProgramPath(), ContainerError);
+      return;
+    case DecodeOutcome::ArchiveNotAllRead:
+      StopOnDamagedArchive(dialog, stagingPath, "its last bytes were never needed");
+      return;
+    case DecodeOutcome::ArchivePastSize:
+      StopOnDamagedArchive(dialog, stagingPath, "it decodes to more bytes than that");
       return;
   }
 }

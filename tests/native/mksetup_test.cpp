@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,8 +74,54 @@ std::vector<uint8_t> Content(size_t size, unsigned seed) {
   return bytes;
 }
 
-// A stand-in for a setup program built with this disk count: some bytes with the disk-count
-// record among them.
+void Store16(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
+  (*bytes)[at] = static_cast<uint8_t>(value);
+  (*bytes)[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+void Store32(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
+  Store16(bytes, at, value);
+  Store16(bytes, at + 2, value >> 16);
+}
+
+// Where the stand-in's headers keep its one section's place in the file.
+constexpr size_t PeAt = 0x40;                        // the PE signature
+constexpr size_t SectionAt = PeAt + 4 + 20 + 0xE0;  // the section header
+constexpr size_t SectionSizeAt = SectionAt + 16;    // SizeOfRawData
+constexpr size_t SectionPlaceAt = SectionAt + 20;   // PointerToRawData
+constexpr size_t StandInImage = 0x200 + 0xC00;      // headers and the section's 3072 bytes
+
+// A stand-in for a setup program: the headers of a 32-bit Windows program with one data
+// section of 3072 bytes, which holds data (data of 3000 bytes at most).
+std::vector<uint8_t> PeProgram(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes(StandInImage, 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  Store32(&bytes, 0x3C, PeAt);
+  bytes[PeAt] = 'P';
+  bytes[PeAt + 1] = 'E';
+  Store16(&bytes, PeAt + 4, 0x014C);       // i386
+  Store16(&bytes, PeAt + 6, 1);            // sections
+  Store16(&bytes, PeAt + 20, 0xE0);        // optional header
+  Store16(&bytes, PeAt + 22, 0x0102);      // executable, 32-bit
+  const size_t optional = PeAt + 24;
+  Store16(&bytes, optional, 0x10B);        // PE32
+  Store32(&bytes, optional + 32, 0x1000);  // section alignment
+  Store32(&bytes, optional + 36, 0x200);   // file alignment
+  Store32(&bytes, optional + 56, 0x2000);  // image size in memory
+  Store32(&bytes, optional + 60, 0x200);   // headers
+  Store32(&bytes, optional + 92, 16);      // data directories
+  std::copy_n(".data", 5, bytes.begin() + SectionAt);
+  Store32(&bytes, SectionAt + 8, 0xC00);
+  Store32(&bytes, SectionAt + 12, 0x1000);
+  Store32(&bytes, SectionSizeAt, 0xC00);
+  Store32(&bytes, SectionPlaceAt, 0x200);
+  Store32(&bytes, SectionAt + 36, 0xC0000040);
+  std::copy(data.begin(), data.end(), bytes.begin() + 0x200);
+  return bytes;
+}
+
+// A stand-in for a setup program built with this disk count: a program whose data holds the
+// disk-count record among other bytes.
 std::vector<uint8_t> SetupProgram(int32_t diskCount) {
   std::vector<uint8_t> bytes = Content(1501, 1);
   const DiskCountRecord record = MakeDiskCountRecord(diskCount);
@@ -82,7 +129,16 @@ std::vector<uint8_t> SetupProgram(int32_t diskCount) {
   bytes.insert(bytes.end(), raw, raw + sizeof record);
   std::vector<uint8_t> rest = Content(1483, 11);
   bytes.insert(bytes.end(), rest.begin(), rest.end());
-  return bytes;
+  return PeProgram(bytes);
+}
+
+// Writes first, then a hole up to at bytes (sparse: nothing is stored), then rest.
+void PutWithHole(const fs::path& path, const std::vector<uint8_t>& first, uint64_t at,
+                 const std::vector<uint8_t>& rest) {
+  Put(path, first);
+  fs::resize_file(path, at);
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      .write(reinterpret_cast<const char*>(rest.data()), static_cast<std::streamsize>(rest.size()));
 }
 
 // A fresh folder with a setup program, a main program and three product files.
@@ -114,6 +170,10 @@ class Mksetup : public testing::Test {
   static constexpr const char* Pack =
       "pack --setup in/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP in/empty.txt "
       "in/UnInstal.Exe";
+
+  // Each image of the set in out, checked with fsck.fat and read back with mtools, holds
+  // exactly its disk's files, byte for byte, under their own names.
+  void ExpectImagesHoldTheDisks();
 
   fs::path Work;
 };
@@ -178,10 +238,13 @@ TEST_F(Mksetup, PackListVerify) {
   for (const char* part : {"HELP.HLP", "40000", "25000", "empty.txt", "UnInstal.Exe", "65000", "74000"}) {
     EXPECT_NE(list.Output.find(part), std::string::npos) << part << "\n" << list.Output;
   }
-  char volume2[64];
-  std::snprintf(volume2, sizeof volume2, "volume 2  %zu bytes, CRC-32 %08X", sizes[1],
-                static_cast<unsigned>(sums.Volumes[1].Crc));
-  EXPECT_NE(list.Output.find(volume2), std::string::npos) << volume2 << "\n" << list.Output;
+  // Every volume's sum, the last one too.
+  for (int k = 1; k <= DiskCount; ++k) {
+    char volume[64];
+    std::snprintf(volume, sizeof volume, "volume %d  %zu bytes, CRC-32 %08X", k, sizes[k - 1],
+                  static_cast<unsigned>(sums.Volumes[k - 1].Crc));
+    EXPECT_NE(list.Output.find(volume), std::string::npos) << volume << "\n" << list.Output;
+  }
 
   RunResult verify = RunMksetup(Work, "verify out");
   EXPECT_EQ(verify.Code, 0) << verify.Output;
@@ -237,6 +300,21 @@ void StripSums(const fs::path& out) {
   Put(out / "disk1/setup.exe", bytes);
 }
 
+// The sums of the set's setup program rewritten to name volume 1 only, with a sound block CRC.
+void KeepSumsOfFirstVolume(const fs::path& out) {
+  std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
+  const size_t before = bytes.size() - (5 + 28 * bytes[bytes.size() - 5]);
+  VolumeSums sums;
+  ASSERT_EQ(ParseVolumeSums(bytes.data(), before, &sums), VolumeSumsResult::Ok);
+  const size_t old = VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<size_t>(sums.Count);
+  sums.Count = 1;
+  uint8_t block[VolumeSumsMaxBytes];
+  const size_t made = WriteVolumeSums(sums, block);
+  bytes.erase(bytes.begin() + static_cast<long>(before - old), bytes.begin() + static_cast<long>(before));
+  bytes.insert(bytes.begin() + static_cast<long>(before - old), block, block + made);
+  Put(out / "disk1/setup.exe", bytes);
+}
+
 void FlipByte(const fs::path& path, size_t at) {
   std::vector<uint8_t> bytes = Bytes(path);
   bytes[at] ^= 0x01;
@@ -254,6 +332,19 @@ TEST_F(Mksetup, VerifyFindsEachDamage) {
          FlipByte(out / "disk1/setup.exe", bytes.size() - 5 - 3 * 28 - 20);
        },
        "volume sums before its file list are damaged"},
+      {"one flipped byte in the last volume",
+       [](const fs::path& out) { FlipByte(out / "disk3/Pelworth.003", 300); }, "disk 3 is damaged: "},
+      // A sound block that leaves disks out: the installer refuses the setup program.
+      {"sums of volume 1 only", [](const fs::path& out) { KeepSumsOfFirstVolume(out); },
+       "cover 1 of the 3 disks"},
+      {"sums of volume 1 only, volume 2 damaged",
+       [](const fs::path& out) {
+         KeepSumsOfFirstVolume(out);
+         std::vector<uint8_t> bytes = Bytes(out / "disk2/Pelworth.002");
+         std::fill_n(bytes.begin(), 64, 0);
+         Put(out / "disk2/Pelworth.002", bytes);
+       },
+       "cover 1 of the 3 disks"},
       {"last volume missing", [](const fs::path& out) { fs::remove(out / "disk3/Pelworth.003"); },
        "disk3/Pelworth.003 is missing"},
       {"middle volume missing", [](const fs::path& out) { fs::remove_all(out / "disk2"); },
@@ -401,9 +492,21 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
       {"more disks than the setup program reads", nullptr, Base + "--disks 4 in/HELP.HLP",
        "reads 3 disks (its disk count is 3), not 4"},
       {"setup program without a disk count",
-       [](const fs::path& work) { Put(work / "x/setup.exe", Content(3000, 1)); },
+       [](const fs::path& work) { Put(work / "x/setup.exe", PeProgram(Content(3000, 1))); },
        "pack --setup x/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP",
        "no disk-count record"},
+      {"setup program that is no Windows program",
+       [](const fs::path& work) { Put(work / "x/setup.exe", Content(3000, 1)); },
+       "pack --setup x/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP",
+       "not a Windows program"},
+      // The setup program's own name follows the rule of every other file.
+      {"setup program named with a star",
+       [](const fs::path& work) { Put(work / "x/se*t:up?.exe", Bytes(work / "in/setup.exe")); },
+       "pack --setup 'x/se*t:up?.exe' --main in/Pelworth.Exe --out out in/HELP.HLP", "'*'"},
+      {"setup program with a device name",
+       [](const fs::path& work) { Put(work / "x/CON.exe", Bytes(work / "in/setup.exe")); },
+       "pack --setup x/CON.exe --main in/Pelworth.Exe --out out in/HELP.HLP", "device"},
+
       {"volume name with a folder", nullptr, Base + "--volume sub/V.001 in/HELP.HLP", "'/'"},
       {"unknown option", nullptr, Base + "--fast in/HELP.HLP", "unknown option --fast"},
   };
@@ -473,14 +576,46 @@ TEST_F(Mksetup, FailedPackRemovesWhatItMadeAndNamesTheCause) {
 }
 
 // Each disk's image, read back with mtools, holds exactly the disk's files, byte for byte, under
-// their own names.
+// their own names; fsck.fat finds nothing wrong with it (both FATs alike, no two entries of one
+// name).
+struct ImageCase {
+  const char* Label;
+  const char* Setup;   // the setup program's name
+  const char* Volume;  // volume 1's name
+};
+
 TEST_F(Mksetup, ImagesHoldTheDisksFiles) {
-  RunResult pack = RunMksetup(Work, std::string(Pack) + " --images");
-  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  const ImageCase cases[] = {
+      {"plain names", "setup.exe", "Pelworth.001"},
+      // A long name's short name never takes one that another file has exactly, whichever
+      // comes first.
+      {"a long name and the short name it would get", "Setup program.exe", "SETUPP~1.EXE"},
+      {"a short name taken before the long name comes", "SETUPP~2.EXE", "Setup program.exe"},
+  };
+  for (const ImageCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(Work / "out");
+    fs::remove_all(Work / "back");
+    Put(Work / "in" / c.Setup, SetupProgram(DiskCount));
+    RunResult pack = RunMksetup(Work, "pack --setup 'in/" + std::string(c.Setup) +
+                                          "' --volume '" + c.Volume +
+                                          "' --main in/Pelworth.Exe --out out in/HELP.HLP "
+                                          "in/empty.txt in/UnInstal.Exe --images");
+    ASSERT_EQ(pack.Code, 0) << pack.Output;
+    ExpectImagesHoldTheDisks();
+  }
+}
+
+void Mksetup::ExpectImagesHoldTheDisks() {
   for (int k = 1; k <= DiskCount; ++k) {
     const std::string disk = "disk" + std::to_string(k);
     SCOPED_TRACE(disk);
     EXPECT_EQ(fs::file_size(Work / "out" / (disk + ".img")), 1474560u);
+    const std::string check = "fsck.fat -n 'out/" + disk + ".img' > '" + disk + ".fsck' 2>&1";
+    const int checked = std::system(("cd '" + Work.string() + "' && " + check).c_str());
+    std::ifstream fsck(Work / (disk + ".fsck"));
+    const std::string said((std::istreambuf_iterator<char>(fsck)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(checked) && WEXITSTATUS(checked) == 0) << said;
     const fs::path back = Work / "back" / disk;
     fs::create_directories(back);
     const std::string copy = "mcopy -n -i 'out/" + disk + ".img' '::*' '" + back.string() + "/'";
@@ -571,6 +706,70 @@ TEST_F(Mksetup, DiskSetFollowsTheSetupProgramsDiskCount) {
     EXPECT_EQ(verify.Code, c.VerifyCode) << verify.Output;
     EXPECT_NE(verify.Output.find(c.Says), std::string::npos) << verify.Output;
   }
+}
+
+// A setup program changed after packing, and what verify says of it. verify reads of the setup
+// program its headers and the image they name, and its end: a file with gigabytes where no
+// program keeps them is checked within the address-space limit of RunMksetup.
+struct ProgramCase {
+  const char* Label;
+  // Writes the setup program at path from the one pack made.
+  std::function<void(const fs::path& path, std::vector<uint8_t> packed)> Make;
+  int Code;
+  const char* Says;
+};
+
+constexpr uint64_t GiB = uint64_t{1} << 30;
+
+std::vector<uint8_t> Part(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
+  return std::vector<uint8_t>(bytes.begin() + static_cast<long>(from),
+                              bytes.begin() + static_cast<long>(to));
+}
+
+TEST_F(Mksetup, VerifyReadsOfTheSetupProgramOnlyWhatItsHeadersName) {
+  const ProgramCase cases[] = {
+      {"5 GiB of zeros before a packed setup program",
+       [](const fs::path& path, std::vector<uint8_t> packed) {
+         PutWithHole(path, {}, 5 * GiB, packed);
+       },
+       1, "not a Windows program"},
+      {"a section of 3 GiB",
+       [](const fs::path& path, std::vector<uint8_t> packed) {
+         Store32(&packed, SectionSizeAt, 0xC0000000u);
+         PutWithHole(path, Part(packed, 0, StandInImage), 0x200 + 0xC0000000u,
+                     Part(packed, StandInImage, packed.size()));
+       },
+       1, "no setup program is that large"},
+      {"a section placed past the file's end",
+       [](const fs::path& path, std::vector<uint8_t> packed) {
+         Store32(&packed, SectionPlaceAt, 0x100000u);
+         Put(path, packed);
+       },
+       1, "past its end"},
+      {"no PE header where the DOS header points",
+       [](const fs::path& path, std::vector<uint8_t> packed) {
+         packed[PeAt] = 'X';
+         Put(path, packed);
+       },
+       1, "not a Windows program"},
+      // What lies between the program and its file list is not the program's: never read.
+      {"5 GiB between the program and its file list",
+       [](const fs::path& path, std::vector<uint8_t> packed) {
+         PutWithHole(path, Part(packed, 0, StandInImage), StandInImage + 5 * GiB,
+                     Part(packed, StandInImage, packed.size()));
+       },
+       0, "OK"},
+  };
+  for (const ProgramCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(Work / "out");
+    ASSERT_EQ(RunMksetup(Work, Pack).Code, 0);
+    c.Make(Work / "out/disk1/setup.exe", Bytes(Work / "out/disk1/setup.exe"));
+    RunResult verify = RunMksetup(Work, "verify out");
+    EXPECT_EQ(verify.Code, c.Code) << verify.Output;
+    EXPECT_NE(verify.Output.find(c.Says), std::string::npos) << verify.Output;
+  }
+  fs::remove_all(Work / "out");
 }
 
 TEST_F(Mksetup, ListSaysWhenThereIsNoFileList) {

@@ -231,6 +231,38 @@ TEST_F(SourceSinkTest, ShortBlockWriteIsAFailure) {
   EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::ContainerWriteFailed);
 }
 
+// A decode that ran to its total: where the staging file and the decoded bytes ended tells a
+// sound archive from a damaged one.
+struct EndCase {
+  const char* Label;
+  size_t StagingBytes;
+  size_t Requests;    // one-byte requests of the decoder
+  size_t Decoded;     // bytes handed to the sink
+  int32_t Total;      // the unpacked size
+  DecodeOutcome Outcome;
+};
+
+TEST_F(SourceSinkTest, FinishedDecodeEndsWhereTheFileListSays) {
+  const EndCase cases[] = {
+      {"read to one request past the end, total decoded", 100, 101, 3000, 3000,
+       DecodeOutcome::Complete},
+      {"last byte never asked for", 100, 100, 3000, 3000, DecodeOutcome::ArchiveNotAllRead},
+      {"a block never read", 5000, 2049, 3000, 3000, DecodeOutcome::ArchiveNotAllRead},
+      {"last match past the total", 100, 101, 3003, 3000, DecodeOutcome::ArchivePastSize},
+      {"two requests past the end", 100, 102, 3000, 3000, DecodeOutcome::StagingTooShort},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    SetUp();
+    Staging = Pattern(c.StagingBytes);
+    uint8_t byte = 0;
+    for (size_t i = 0; i < c.Requests; ++i) Request(&byte);
+    for (size_t i = 0; i < c.Decoded; ++i) Put(5);
+    Flush();
+    EXPECT_EQ(FinishedDecodeOutcome(c.Total), c.Outcome);
+  }
+}
+
 TEST_F(SourceSinkTest, FailedFlushIsAFailure) {
   for (int i = 0; i < 10; ++i) ASSERT_EQ(Put(4), 1);
   WriteFails = true;

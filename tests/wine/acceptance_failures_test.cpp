@@ -296,6 +296,31 @@ TEST_F(Acceptance, DamagedDiskTwoIsRefusedAtItsDiskAndAnotherCopyInstalls) {
   ExpectProductInDestination(product);
 }
 
+// A set whose sums name disk 1 only (the block itself sound) and whose disk 2 is damaged: a
+// silent run must not let disk 2 in unchecked and end as if it had installed. The setup
+// program is refused as damaged, exit code 1, and nothing is left.
+TEST_F(Acceptance, VerySilentRefusesSumsThatDoNotCoverEveryDisk) {
+  const PackedProduct& product = Pack(SmallProduct());
+  for (const char* disk : {"\\disk1", "\\disk2", "\\disk3"})
+    ASSERT_TRUE(InsertDisk(product.DisksDir + disk, Drive));
+  ASSERT_TRUE(KeepSumsOfFirstVolumes(Drive + "\\setup.exe", 1));
+  std::string bytes;
+  ASSERT_TRUE(ReadBytes(Drive + "\\Pelworth.002", &bytes));
+  bytes.replace(0, 64, 64, '\0');
+  ASSERT_TRUE(WriteBytes(Drive + "\\Pelworth.002", bytes));
+  const std::string log = Dir + "\\setup.log";
+  Setup = Launch(Drive + "\\setup.exe", "/VERYSILENT /DIR=\"" + Dest + "\" /LOG=\"" + log + "\"",
+                 Drive, false);
+  ASSERT_NE(Setup.Handle, nullptr);
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(Setup, 300000, &code)) << "setup.exe did not end";
+  EXPECT_EQ(code, 1u) << DescribeExitCode(code);
+  std::string written;
+  ASSERT_TRUE(ReadBytes(log, &written));
+  EXPECT_NE(written.find("cover 1 of the 3 disks"), std::string::npos) << written;
+  ExpectNothingLeft();
+}
+
 // A setup program packed before the volume sums installs as it always did.
 TEST_F(Acceptance, SetWithoutVolumeSumsStillInstalls) {
   const PackedProduct& product = Pack(SmallProduct());

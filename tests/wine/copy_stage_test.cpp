@@ -13,6 +13,7 @@
 #include "media/copy_stage_pure.h"
 #include "run/blocks.h"
 #include "run/profile.h"
+#include "ui/meter_pure.h"
 
 namespace {
 
@@ -24,6 +25,14 @@ class CopyStageTest : public StageTest {
     Files = {{"Pelworth.Exe", ProductBytes(mainSize, 1)},
              {"Data.bin", ProductBytes(30000, 2)},
              {"Read.txt", ProductBytes(5000, 3)}};
+    PackDisks(disks);
+  }
+  // The same with entries files of 100 bytes after the main program (255: the longest list).
+  void MakeSetOfEntries(const std::string& name, int disks, int entries) {
+    MakeFolders(name);
+    Files = {{"Pelworth.Exe", ProductBytes(20000, 1)}};
+    for (int i = 1; i <= entries; ++i)
+      Files.push_back({"F" + std::to_string(i) + ".dat", ProductBytes(100, 10 + i)});
     PackDisks(disks);
   }
   // The disk of volume k (1-based) put into the drive: its volume appears beside the program.
@@ -49,9 +58,10 @@ class CopyStageTest : public StageTest {
     WaitGone(box, 10000);
     return text;
   }
-  // Disk k put into the drive with one byte of its volume changed, as on a failing floppy.
+  // Disk k put into the drive with one byte of its volume changed, as on a failing floppy
+  // (disk 1's volume is there from the start).
   void InsertDamagedDisk(int k) {
-    InsertDisk(k);
+    if (k > 1) InsertDisk(k);
     std::string bytes;
     ASSERT_TRUE(ReadBytes(VolumeOnDisk1(k), &bytes));
     bytes[bytes.size() / 3] ^= 0x04;
@@ -186,8 +196,10 @@ TEST_F(CopyStageTest, CancelConfirmedDuringTheCopyStopsAfterTheBlock) {
 
 // ---- a damaged volume: named at its disk, then another copy or Cancel ----
 
+// The meter counts the bytes of the sound copy only: a main program large enough that the
+// damaged copy of disk 2, counted as well, would show in the meter's last whole percent.
 TEST_F(CopyStageTest, DamagedVolumeIsTakenBackAndAnotherCopyCopiedOnRetry) {
-  MakeSet("copy_damaged_retry", 3);
+  MakeSet("copy_damaged_retry", 3, 600000);
   InsertDamagedDisk(2);
   InsertDisk(3);
   Process p = Start(3);
@@ -200,19 +212,54 @@ TEST_F(CopyStageTest, DamagedVolumeIsTakenBackAndAnotherCopyCopiedOnRetry) {
   ASSERT_TRUE(ReadBytes(Staging(), &staging));
   EXPECT_TRUE(staging == JoinedBytes(Set.Volumes))
       << "the staging file holds the damaged copy's bytes (" << staging.size() << " bytes)";
+  const int32_t archive = static_cast<int32_t>(JoinedBytes(Set.Volumes).size());
+  const int32_t twice = archive + static_cast<int32_t>(JoinedBytes({Set.Volumes[1]}).size());
+  ASSERT_NE(MeterPercent(twice, ExpectedArchiveSize), MeterPercent(archive, ExpectedArchiveSize))
+      << "disk 2 too small to show in the meter";
+  EXPECT_EQ(r["copy_percent"], std::to_string(MeterPercent(archive, ExpectedArchiveSize)));
 }
 
-TEST_F(CopyStageTest, CancelAtADamagedVolumeEndsTheStageWith0) {
-  MakeSet("copy_damaged_cancel", 3);
-  InsertDamagedDisk(2);
-  InsertDisk(3);
-  Process p = Start(3);
+// A damaged disk is refused wherever it lies in the set, the last one too, and whatever the
+// length of the file list, behind which the sums lie.
+struct DamagedDiskCase {
+  const char* Label;
+  int Disks;    // volumes made, all inserted, and the DiskCount
+  int Entries;  // files after the main program
+  int Damaged;  // the disk with a changed byte
+};
+void PrintTo(const DamagedDiskCase& c, std::ostream* os) { *os << c.Label; }
+
+const DamagedDiskCase DamagedDiskCases[] = {
+    {"disk 2 of 3", 3, 2, 2},
+    {"the last disk, 3 of 3", 3, 2, 3},
+    {"the only disk", 1, 2, 1},
+    {"disk 1 of 2 behind the longest file list", 2, 255, 1},
+};
+
+class DamagedDiskTable : public CopyStageTest,
+                         public ::testing::WithParamInterface<DamagedDiskCase> {};
+
+TEST_P(DamagedDiskTable, CancelAtADamagedVolumeEndsTheStageWith0) {
+  const DamagedDiskCase& c = GetParam();
+  MakeSetOfEntries("copy_damaged_cancel", c.Disks, c.Entries);
+  for (int k = 1; k <= c.Disks; ++k) {
+    if (k == c.Damaged) {
+      InsertDamagedDisk(k);
+    } else if (k > 1) {
+      InsertDisk(k);
+    }
+  }
+  Process p = Start(c.Disks);
   const std::string text = AnswerBox(p, "Marrowgate", IDCANCEL);
-  EXPECT_NE(text.find("Disk number 2 is damaged"), std::string::npos) << text;
+  EXPECT_NE(text.find("Disk number " + std::to_string(c.Damaged) + " is damaged"),
+            std::string::npos)
+      << text;
   auto r = Finish(p);
   EXPECT_EQ(r["copy"], "0");
   EXPECT_EQ(r["staging_written"], "1");  // the sequence's clean-up removes it
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, DamagedDiskTable, ::testing::ValuesIn(DamagedDiskCases));
 
 // ---- failures: a message naming the file and the problem, the stage ends with 0 ----
 
@@ -243,6 +290,17 @@ const CopyFailureCase CopyFailureCases[] = {
      },
      [](const CopyStageTest&) { return std::vector<std::string>{"damaged"}; }, "0",
      StagingLeft::Nothing},
+    // A sound block that names fewer disks than the stage reads would let the others in
+    // unchecked: the setup program is refused before anything is copied.
+    {"sums of fewer disks than it reads", "copy_fewsums", 3,
+     [](CopyStageTest& t) {
+       EXPECT_TRUE(KeepSumsOfFirstVolumes(t.Set.Program, 1));
+       return std::string();
+     },
+     [](const CopyStageTest&) {
+       return std::vector<std::string>{"damaged", "cover 1 of the 3 disks"};
+     },
+     "0", StagingLeft::Nothing},
     {"missing first volume", "copy_novolume", 1,
      [](CopyStageTest& t) {
        EXPECT_TRUE(DeleteFileA(t.VolumeOnDisk1(1).c_str()));

@@ -162,6 +162,44 @@ TEST_F(UnpackStageTest, TruncatedStagingFileIsReported) {
   ExpectNothingExtracted();
 }
 
+// A staging file whose stream does not end where the file list says: its bytes decode to
+// other bytes, and nothing may be extracted from them.
+struct StreamEndCase {
+  const char* Label;
+  void (*Spoil)(std::string* staging, size_t secondVolume);  // secondVolume: where it starts
+};
+void PrintTo(const StreamEndCase& c, std::ostream* os) { *os << c.Label; }
+
+const StreamEndCase StreamEndCases[] = {
+    {"bytes behind the archive", [](std::string* staging, size_t) { *staging += "\x5A\x5A\x5A\x5A"; }},
+    {"the start of volume 2 zeroed",
+     [](std::string* staging, size_t second) { staging->replace(second, 64, 64, '\0'); }},
+};
+
+class StreamEndTable : public UnpackStageTest,
+                       public ::testing::WithParamInterface<StreamEndCase> {};
+
+TEST_P(StreamEndTable, IsRefusedBeforeAnythingIsExtracted) {
+  MakeSet("unpack_streamend", {{"Pelworth.Exe", ProductBytes(40000, 1)},
+                               {"Data.bin", ProductBytes(30000, 2)},
+                               {"Read.txt", ProductBytes(5000, 3)}});
+  std::string staging, first;
+  ASSERT_TRUE(ReadBytes(Staging(), &staging));
+  ASSERT_TRUE(ReadBytes(Set.Volumes[0], &first));
+  ASSERT_GT(staging.size(), first.size() + 64);
+  GetParam().Spoil(&staging, first.size());
+  ASSERT_TRUE(WriteBytes(Staging(), staging));
+  Process p = Start();
+  std::string text = AnswerBox(p, "Marrowgate", IDOK);
+  EXPECT_NE(text.find(Staging()), std::string::npos) << text;
+  auto r = Finish(p);
+  EXPECT_EQ(r["unpack"], "0");
+  EXPECT_EQ(r["container_written"], "1");  // the sequence's clean-up removes it
+  ExpectNothingExtracted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, StreamEndTable, ::testing::ValuesIn(StreamEndCases));
+
 TEST_F(UnpackStageTest, FullDiskWhileWritingTheContainerIsReported) {
   MakeSmallSet("unpack_full");
   ASSERT_TRUE(UnixSymlink("/dev/full", Container()));

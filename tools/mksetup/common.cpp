@@ -533,10 +533,95 @@ void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSiz
   }
 }
 
+namespace {
+
+uint32_t Load16(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8;
+}
+
+uint32_t Load32(const std::vector<uint8_t>& bytes, size_t at) {
+  return Load16(bytes, at) | Load16(bytes, at + 2) << 16;
+}
+
+// Windows programs: the DOS header's "MZ" and its pointer to the PE signature; the COFF header
+// after the signature; the optional header's SizeOfHeaders; a section header's raw data.
+constexpr size_t DosHeaderBytes = 64;
+constexpr size_t PePointerAt = 0x3C;
+constexpr size_t CoffHeaderBytes = 20;
+constexpr size_t SectionCountAt = 2;          // in the COFF header
+constexpr size_t OptionalHeaderBytesAt = 16;  // in the COFF header
+constexpr size_t HeadersBytesAt = 60;         // SizeOfHeaders, in PE32 and PE32+ alike
+constexpr size_t SectionHeaderBytes = 40;
+constexpr size_t RawSizeAt = 16;              // SizeOfRawData, in a section header
+constexpr size_t RawPlaceAt = 20;             // PointerToRawData
+
+// The bytes of path from its start that its headers name as the program's image: the headers
+// and every section's data as stored (not what follows: symbols, the file list, anything
+// appended). false with *reason when the file is no Windows program, its headers name data
+// past its end, or the image is larger than any setup program.
+bool ProgramImageLength(const std::string& path, uint64_t length, uint64_t* image,
+                        std::string* reason) {
+  const std::string notProgram = path + " is not a Windows program, so not a setup program";
+  std::vector<uint8_t> dos;
+  if (length < DosHeaderBytes) {
+    *reason = notProgram + " (it is only " + std::to_string(length) + " bytes long)";
+    return false;
+  }
+  if (!ReadRange(path, 0, DosHeaderBytes, &dos, reason)) return false;
+  if (dos[0] != 'M' || dos[1] != 'Z') {
+    *reason = notProgram + " (it does not start with \"MZ\")";
+    return false;
+  }
+  const uint64_t pe = Load32(dos, PePointerAt);
+  std::vector<uint8_t> coff;
+  if (pe + 4 + CoffHeaderBytes > length ||
+      !ReadRange(path, pe, 4 + CoffHeaderBytes, &coff, reason) ||
+      std::memcmp(coff.data(), "PE\0\0", 4) != 0) {
+    *reason = notProgram + " (no PE header where its DOS header points, at " +
+              std::to_string(pe) + ")";
+    return false;
+  }
+  const uint64_t optional = pe + 4 + CoffHeaderBytes;
+  const uint64_t sections = optional + Load16(coff, 4 + OptionalHeaderBytesAt);
+  const uint64_t count = Load16(coff, 4 + SectionCountAt);
+  const uint64_t headersEnd = sections + SectionHeaderBytes * count;
+  std::vector<uint8_t> headers;
+  if (Load16(coff, 4 + OptionalHeaderBytesAt) < HeadersBytesAt + 4 || headersEnd > length ||
+      !ReadRange(path, optional, static_cast<size_t>(headersEnd - optional), &headers, reason)) {
+    *reason = path + ": its PE headers are cut short; it is damaged";
+    return false;
+  }
+  uint64_t end = std::max<uint64_t>(headersEnd, Load32(headers, HeadersBytesAt));
+  for (uint64_t k = 0; k < count; ++k) {
+    const size_t at = static_cast<size_t>(sections - optional + SectionHeaderBytes * k);
+    const uint64_t size = Load32(headers, at + RawSizeAt);
+    if (size != 0) end = std::max(end, Load32(headers, at + RawPlaceAt) + size);
+  }
+  if (end > MaxSetupProgramBytes) {
+    *reason = path + ": its headers name a program of " + std::to_string(end) +
+              " bytes; no setup program is that large (at most " +
+              std::to_string(MaxSetupProgramBytes) + ")";
+    return false;
+  }
+  if (end > length) {
+    *reason = path + ": its headers place the program's data up to byte " + std::to_string(end) +
+              ", past its end (" + std::to_string(length) + " bytes); it is damaged";
+    return false;
+  }
+  *image = end;
+  return true;
+}
+
+}  // namespace
+
 bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
                      std::string* reason) {
+  // The record lies in the program's data: only the image is searched, never what follows.
+  uint64_t length = 0, image = 0;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes, reason)) return false;
+  if (!FileLength(path, &length, reason) || !ProgramImageLength(path, length, &image, reason) ||
+      !ReadRange(path, 0, static_cast<size_t>(image), &bytes, reason))
+    return false;
   switch (FindDiskCountRecord(bytes.data(), bytes.size(), diskCount)) {
     case DiskRecordResult::Ok:
       *volumes = InstallerVolumes(*diskCount);

@@ -11,6 +11,7 @@
 // their name is not a plain upper-case 8.3 name.
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "mksetup.h"
 
@@ -64,8 +65,8 @@ size_t ClustersOf(size_t bytes) { return (bytes + SectorBytes - 1) / SectorBytes
 
 // The 11-byte short name: the name in upper case when it has the 8.3 shape and plain
 // characters, else its plain characters cut down with a ~n tail. *exact: the short name says all
-// the name says (no long name needed).
-std::string ShortName(const std::string& name, int n, bool* exact) {
+// the name says (no long name needed). *tailed: it carries the ~n tail.
+std::string ShortName(const std::string& name, int n, bool* exact, bool* tailed) {
   const size_t dot = name.rfind('.');
   const std::string base = name.substr(0, dot);
   const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
@@ -92,6 +93,7 @@ std::string ShortName(const std::string& name, int n, bool* exact) {
   std::string shortBase = shorten(base, 8);
   const std::string shortExtension = shorten(extension, 3);
   *exact = fits && sameCase;
+  *tailed = !fits;
   if (!fits) {
     const std::string tail = "~" + std::to_string(n);
     const size_t keep = std::min(shortBase.find_last_not_of(' ') + 1, 8 - tail.size());
@@ -99,6 +101,35 @@ std::string ShortName(const std::string& name, int n, bool* exact) {
     shortBase += std::string(8 - shortBase.size(), ' ');
   }
   return shortBase + shortExtension;
+}
+
+// The short name of every file, in order: a name of the 8.3 shape keeps its own, and each
+// other one takes the lowest ~n whose short name no file of the folder has: two entries of one
+// short name are a damaged folder (fsck.fat says so, and a system finds only one of them).
+// false with *reason when two names of the 8.3 shape give the same short name.
+bool ShortNames(const std::vector<FloppyFile>& files, std::vector<std::string>* shortNames,
+                std::vector<bool>* exact, std::string* reason) {
+  std::set<std::string> taken;
+  shortNames->assign(files.size(), std::string());
+  exact->assign(files.size(), false);
+  std::vector<bool> tailed(files.size(), false);
+  for (size_t i = 0; i < files.size(); ++i) {
+    bool isExact = false, isTailed = false;
+    (*shortNames)[i] = ShortName(files[i].Name, 1, &isExact, &isTailed);
+    (*exact)[i] = isExact;
+    tailed[i] = isTailed;
+    if (isTailed) continue;
+    if (!taken.insert((*shortNames)[i]).second) {
+      *reason = "has two files that are both named " + (*shortNames)[i] + " in a FAT folder";
+      return false;
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    bool isExact = false, isTailed = false;
+    for (int n = 1; tailed[i] && !taken.insert((*shortNames)[i]).second; ++n)
+      (*shortNames)[i] = ShortName(files[i].Name, n + 1, &isExact, &isTailed);
+  }
+  return true;
 }
 
 uint8_t ShortNameChecksum(const std::string& shortName) {
@@ -177,12 +208,14 @@ bool MakeFloppyImage(const std::string& label, const std::vector<FloppyFile>& fi
   entry[11] = 0x08;  // volume label
   root.insert(root.end(), entry.begin(), entry.end());
 
+  std::vector<std::string> shortNames;
+  std::vector<bool> exactNames;
+  if (!ShortNames(files, &shortNames, &exactNames, reason)) return false;
   size_t next = 2;  // first free cluster
-  int tails = 0;
-  for (const FloppyFile& file : files) {
-    bool exact = false;
-    const std::string shortName = ShortName(file.Name, ++tails, &exact);
-    if (!exact) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const FloppyFile& file = files[i];
+    const std::string& shortName = shortNames[i];
+    if (!exactNames[i]) {
       const std::vector<uint8_t> longName = LongNameEntries(file.Name, ShortNameChecksum(shortName));
       root.insert(root.end(), longName.begin(), longName.end());
     }

@@ -20,8 +20,9 @@ const char VerifyHelp[] =
     "Checks the disk set in DIR as the installer will use it: the setup program in DIR/disk1 and\n"
     "its file list, the volumes DIR/disk1/NAME, DIR/disk2/NAME with .002, ... (default the\n"
     "installer's volume name), each volume's length and CRC-32 against the sums the setup\n"
-    "program carries (the installer refuses a volume that fails them), and that the joined\n"
-    "archive decodes to exactly the unpacked size. A set packed without sums is decoded only:\n"
+    "program carries (the installer refuses a volume that fails them, and a program whose sums\n"
+    "leave out a disk it reads), and that the joined archive decodes to exactly the unpacked\n"
+    "size. A set packed without sums is decoded only:\n"
     "a changed byte that leaves the stream's length as it was decodes to other bytes unnoticed.\n";
 
 std::string Padded(const std::string& text, size_t width, bool right) {
@@ -170,9 +171,12 @@ int VerifyCommand(int argc, char** argv) {
     return ExitFailed;
   }
   if (sums.Count == 0) PrintWarning(setup + " carries no volume sums: the volumes are not checked");
-  if (sums.Count != 0 && sums.Count < volumes)
-    PrintWarning(setup + " carries sums of " + std::to_string(sums.Count) + " volumes but reads " +
-                 std::to_string(volumes) + ": the others are not checked");
+  if (sums.Count != 0 && sums.Count < volumes) {
+    PrintError(setup + ": its volume sums cover " + std::to_string(sums.Count) + " of the " +
+               std::to_string(volumes) + " disks that it reads; the installer refuses it, as "
+               "the others would go in unchecked");
+    return ExitFailed;
+  }
   std::vector<std::string> paths;
   std::vector<std::string> summary;
   uint64_t length = 0;

@@ -149,8 +149,13 @@ std::string StreamEndProblem(const DecodeReport& report, int32_t size);
 // Warnings about a disk set that installs but not as intended: no uninstaller among the files,
 // an archive size other than the one the installer's meter counts to.
 void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSize);
+// The most bytes a setup program (the installer's program, before its file list) may have:
+// far above any build of the installer, far below what a machine cannot hold in memory.
+constexpr uint64_t MaxSetupProgramBytes = uint64_t{64} << 20;
 // The disk count the setup program at path was built with, from its disk-count record, and the
-// volumes it will read (1 to 4). false with *reason when the record is missing or not one.
+// volumes it will read (1 to 4). Reads the program's headers and the image they name (at most
+// MaxSetupProgramBytes), nothing behind it. false with *reason when the file is no Windows
+// program, its headers are unsound, or the record is missing or not one.
 [[nodiscard]] bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
                                    std::string* reason);
 

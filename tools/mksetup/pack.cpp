@@ -36,7 +36,8 @@ const char PackHelp[] =
     "not a plain file name (reserved device names count, with any extension: CON, \"CON .txt\",\n"
     "COM1, LPT with superscript 2, CONIN$), two names of the same file, a FILE named like the\n"
     "main program, an\n"    "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
-    "list, an unreadable input, and a DIR that already holds the files it would write.\n";
+    "list, is no Windows program, or whose own name breaks the rule above (its length aside),\n"
+    "an unreadable input, and a DIR that already holds the files it would write.\n";
 
 // The inputs of one pack, read and checked.
 struct PackInput {
@@ -68,6 +69,14 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
     return false;
   }
   if (!CheckVolumeName(in->Volume, reason)) return false;
+  // The setup program goes onto disk 1 under its own name: the rule of every file's name holds
+  // for it too (all but the list's length limit, as for the volumes' names).
+  std::string storedSetup, setupWhy;
+  if (!NameToCp1252(BaseName(in->Setup), &storedSetup, &setupWhy) ||
+      CheckEntryName(storedSetup, &setupWhy) == TrailerResult::BadName || storedSetup.empty()) {
+    *reason = in->Setup + ": " + setupWhy;
+    return false;
+  }
   std::vector<std::string> names;
   for (const std::string& file : in->Files) {
     std::string name, why;
@@ -143,7 +152,7 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
 bool ReadPackInput(PackInput* in, std::string* reason) {
   // The installer unpacks at most 2147483647 bytes in all.
   const uint64_t most = static_cast<uint64_t>(INT32_MAX);
-  if (!ReadWholeFile(in->Setup, &in->SetupBytes, reason)) return false;
+  if (!ReadWholeFile(in->Setup, &in->SetupBytes, reason, MaxSetupProgramBytes)) return false;
   if (!ReadWholeFile(in->Main, &in->Container, reason, most)) return false;
   if (in->Container.empty()) {
     *reason = in->Main + ": the main program is empty";

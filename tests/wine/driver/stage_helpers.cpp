@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "media/copy_stage_pure.h"
+#include "media/trailer_pure.h"
 #include "run/profile.h"
 #include "system/files.h"
 #include "system/files_pure.h"
@@ -111,6 +112,27 @@ HWND WaitWindowNow(const std::string& caption, DWORD pid, int timeoutMs) {
 void PostCancelClick(HWND dialog) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+bool KeepSumsOfFirstVolumes(const std::string& program, int count) {
+  std::string bytes;
+  if (!ReadBytes(program, &bytes) || bytes.size() < static_cast<size_t>(TrailerFooterBytes))
+    return false;
+  const size_t trailer = TrailerFooterBytes +
+                         TrailerRecordBytes * static_cast<unsigned char>(bytes[bytes.size() - 5]);
+  if (bytes.size() < trailer) return false;
+  const size_t before = bytes.size() - trailer;
+  VolumeSums sums;
+  if (ParseVolumeSums(reinterpret_cast<const uint8_t*>(bytes.data()), before, &sums) !=
+          VolumeSumsResult::Ok ||
+      count < 1 || count >= sums.Count)
+    return false;
+  const size_t old = VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<size_t>(sums.Count);
+  sums.Count = count;
+  uint8_t block[VolumeSumsMaxBytes];
+  const size_t made = WriteVolumeSums(sums, block);
+  bytes.replace(before - old, old, reinterpret_cast<const char*>(block), made);
+  return WriteBytes(program, bytes);
 }
 
 std::string JoinedBytes(const std::vector<std::string>& paths) {

@@ -51,6 +51,11 @@ HWND WaitWindowNow(const std::string& caption, DWORD pid, int timeoutMs);
 // it opens does not block the caller).
 void PostCancelClick(HWND dialog);
 
+// Rewrites the volume sums that a packed program carries before its file list so that they
+// name only its first count volumes, with a sound block CRC: a block that is whole but covers
+// too few disks. false when the program carries no sound block of more volumes.
+bool KeepSumsOfFirstVolumes(const std::string& program, int count);
+
 // Concatenation of files' bytes (empty string if one is missing).
 std::string JoinedBytes(const std::vector<std::string>& paths);
 
