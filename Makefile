@@ -75,7 +75,9 @@ demo: deps
 	  $(MAKE) build; built=$$?; wait $$root || exit 1; [ $$built = 0 ] || exit 1; \
 	  scripts/demo.sh
 
+# The benches time under the 64-bit Wine of build/wine-root on either road (bench/bench-road.sh).
 bench: tests
+	@scripts/wine-root.sh wow64 >/dev/null
 	@scripts/bench.sh
 
 clean:

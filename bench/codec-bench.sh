@@ -2,8 +2,7 @@
 # The LZH codec's figures in one run: our encoder's speed and size, our decoder's speed, beside
 # jlha's -lh1- size and lhasa's speed decoding jlha's archive of the same corpus.
 # The corpus (a few MB) is made afresh each run, the same way every time on one machine: licence
-# texts, man pages, Wine's 32-bit Windows DLLs (of either Wine root under build/: the same files)
-# and programs from /usr/bin, in sorted order.
+# texts, man pages, Wine 10's 64-bit Windows DLLs and programs from /usr/bin, in sorted order.
 # Then `mksetup expand` against `lhasa -pq` as whole processes on one 5 MB stream, side by side.
 # Usage: bench/codec-bench.sh [build dir, default build/native]
 set -eu
@@ -30,12 +29,9 @@ take() {
 }
 find /usr/share/common-licenses -type f | LC_ALL=C sort | take "$work/licences" 300000
 find /usr/share/man/man1 -name '*.gz' -type f | LC_ALL=C sort | take "$work/man" 1200000
-dlls=
-for d in "$root"/build/wine-root-i386/usr/lib/i386-linux-gnu/wine/i386-windows \
-         "$root"/build/wine-root/usr/lib/x86_64-linux-gnu/wine/i386-windows; do
-  [ -d "$d" ] && dlls=$d && break
-done
-[ -n "$dlls" ] || { echo "codec-bench: no Wine root under build/ (make wine-root)" >&2; exit 1; }
+# The 64-bit Wine root: the benches' Wine on either road (bench/bench-road.sh).
+dlls=$root/build/wine-root/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+[ -d "$dlls" ] || { echo "codec-bench: no $dlls (scripts/wine-root.sh wow64 makes it)" >&2; exit 1; }
 find "$dlls" -name '*.dll' -type f -size -400k |
   LC_ALL=C sort | take "$work/dlls" 1500000
 find /usr/bin -maxdepth 1 -type f -size +20k -size -300k | LC_ALL=C sort | take "$work/bin" 1000000
