@@ -370,28 +370,27 @@ int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removed
   const std::string refusal = CheckInstallation(dir, &installation);
   std::vector<std::string> notRemoved;
   HANDLE held = nullptr;
-  int code = Failed;
   if (refusal.empty()) {
     held = HoldForDeletion(JoinPath(dir, Uninstaller));
     if (held == nullptr)
       notRemoved.push_back(JoinPath(dir, Uninstaller) + " (another program holds it open)");
     else
       notRemoved = RemoveProduct(installation);
-    code = notRemoved.empty() ? Removed : Failed;
   }
-  // The first process ends with the outcome of everything but its own file, which is held.
-  HANDLE outcome = code == Removed ? removedEvent : failedEvent;
+  int code = !refusal.empty() ? CouldNotStart : notRemoved.empty() ? Removed : Failed;
+  // The first process ends with the outcome of everything but its own file, which is held; on
+  // a refusal it learns this program's exit code.
+  HANDLE outcome = code == Removed ? removedEvent : code == Failed ? failedEvent : nullptr;
   if (outcome) SetEvent(outcome);
   if (parent) {
-    WaitForSingleObject(parent, ParentWaitMs);
+    if (code != CouldNotStart) WaitForSingleObject(parent, ParentWaitMs);
     CloseHandle(parent);
   }
   if (held) CloseHandle(held);
-  std::vector<std::string> kept;
-  if (!refusal.empty()) {
+  if (code == CouldNotStart) {
     Refuse(refusal);
-    code = CouldNotStart;
   } else {
+    std::vector<std::string> kept;
     if (code == Removed) {
       RemoveUninstallerAndRecord(installation, &notRemoved);
       if (notRemoved.empty()) kept = RemoveCreatedFolders(installation);
