@@ -2,53 +2,59 @@
 //
 //   UnInstal.Exe [/SILENT]
 //
-// It removes the product's files from its own directory (the list compiled in from
-// sample/product.lst), the help book from the Windows help directory, the shortcuts in the
-// programs folder that point to the main program in its directory (whatever their name: the
-// user chose the group name), the uninstall entry when it names this uninstaller, and the
-// directory when nothing else is left in it. It then says what it could not remove.
+// It removes what the installation wrote, as its install record in the uninstaller's own
+// folder names it (system/install_record_pure.h), and nothing else: the files with their
+// folder's name, the shortcut, the help book when no other installation still uses it (and the
+// index WinHelp made beside it), the uninstall entry, and the folders the installation created
+// when nothing else is left in them. A file the installation found and kept (the user's .LIB
+// or .DTP) is not in the record and stays, and so does every other file of the user's.
+//
+// It acts only on a sound record of its own folder, and only when the uninstall entry, if there
+// is one, names this uninstaller: a copy in another folder, a folder renamed after the
+// installation, or an entry that names another installation removes nothing and says why. (A
+// renamed folder's record names the old folder: acting on it would mean trusting paths that no
+// longer say where the files are.)
 //
 // A running program cannot delete its own file, nor can its directory go while the file is
 // there. So the copy that the user starts only asks, then hands the work to a copy of itself in
 // the temporary directory:
 //
-//   <temp copy> /finish DIR WAITHANDLE DELETEHANDLE REMOVEDEVENT FAILEDEVENT [/SILENT]
+//   <temp copy> /SILENT? /finish DIR WAITHANDLE DELETEHANDLE REMOVEDEVENT FAILEDEVENT
 //
-// The temporary copy removes everything but the first UnInstal.Exe and the directory, and sets
-// REMOVEDEVENT when all of that went, FAILEDEVENT otherwise (inherited event handles). The first
-// process waits for one of them and ends with the matching exit code, so that whoever started it
-// learns the outcome. The copy then waits for the first process to end (WAITHANDLE, an
-// inherited handle to it), removes the first UnInstal.Exe and the directory, and reports. Its own
-// file was opened by the first process with FILE_FLAG_DELETE_ON_CLOSE and that handle
+// The temporary copy checks the installation again, makes sure that the first UnInstal.Exe can
+// be deleted once it has ended (nobody else holds it open without sharing its deletion) and
+// keeps it so, removes everything but the first UnInstal.Exe, the record and the entry, and
+// sets REMOVEDEVENT when all of that went, FAILEDEVENT otherwise (inherited event handles). The
+// first process waits for one of them and ends with the matching exit code, so that whoever
+// started it learns the outcome. The copy then waits for the first process to end (WAITHANDLE,
+// an inherited handle to it), removes the first UnInstal.Exe, then the record, then the entry,
+// then the folders, and reports. Whatever fails first stops the rest: the entry and the
+// uninstaller stay until everything else is gone, so that a second run can finish the work.
+// Its own file was opened by the first process with FILE_FLAG_DELETE_ON_CLOSE and that handle
 // (DELETEHANDLE) is inherited by the copy alone: when the copy ends, the last handle closes and
-// the file goes too. Nothing is left, no reboot is needed, no registry value is written. Only if
-// that handle could not be made does the copy fall back to MoveFileEx(MOVEFILE_DELAY_UNTIL_REBOOT).
+// the file goes too. Only if that handle could not be made does the copy fall back to
+// MoveFileEx(MOVEFILE_DELAY_UNTIL_REBOOT).
 //
 // /SILENT answers the question with Yes and shows no window at all. Without it the user is asked
-// and told. Exit codes: 0 removed; 1 could not start (an unknown switch); 2 cancelled by the
-// user; 4 failed (a file, the shortcut or the entry could not be removed). A directory kept for
-// files that the product did not install is no failure.
+// and told. Exit codes: 0 removed; 1 could not start (an unknown switch, or no installation here
+// that it may remove: nothing was removed); 2 cancelled by the user; 4 failed (a file, the
+// shortcut or the entry could not be removed; the uninstaller and the entry stay when anything
+// else does). A folder kept for files that the product did not install is no failure.
 #include <windows.h>
-#include <objbase.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <string>
 #include <vector>
 
-#include "product_files.h"
 #include "runtime/runtime.h"
 #include "system/files_pure.h"
+#include "system/install_record_pure.h"
 #include "system/uninstall_pure.h"
 
 namespace {
 
 const char Caption[] = "Marrowgate";
-const char MainProgram[] = "Pelworth.Exe";
 const char Uninstaller[] = "UnInstal.Exe";
 const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
-const char ShellFoldersKey[] =
-    "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders";
 constexpr DWORD ParentWaitMs = 30000;      // the first process ends within moments of handing over
 constexpr DWORD BusyFileRetryMs = 5000;    // an image being unmapped may stay locked briefly
 constexpr DWORD BusyFileRetryStepMs = 100;
@@ -126,128 +132,272 @@ std::string ReadString(HKEY root, const char* key, const char* value) {
   return data;
 }
 
-// The target of a shortcut file, or empty when it cannot be read.
-std::string ShortcutTarget(const std::string& linkPath) {
-  IShellLinkA* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              reinterpret_cast<void**>(&link))))
-    return std::string();
-  std::string target;
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    wchar_t wide[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, wide, MAX_PATH) > 0 &&
-        SUCCEEDED(file->Load(wide, STGM_READ))) {
-      char path[MAX_PATH] = {};
-      if (SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH))) target = path;
-    }
-    file->Release();
-  }
-  link->Release();
-  return target;
+// The installation in the uninstaller's folder, as its record describes it.
+struct Installation {
+  std::string Dir;                // the folder, canonical
+  std::vector<RecordItem> Items;  // the record's items, the R line first
+  bool EntryWritten = false;      // the record names the uninstall entry
+};
+
+// The whole record in dir; false when there is none or it is longer than any record.
+bool ReadRecordText(const std::string& dir, std::string* text) {
+  HANDLE file = CreateFileA(JoinPath(dir, InstallRecordName).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  text->assign(MaxRecordBytes + 1, '\0');
+  DWORD read = 0;
+  const BOOL ok = ReadFile(file, &(*text)[0], static_cast<DWORD>(text->size()), &read, nullptr);
+  CloseHandle(file);
+  if (!ok || read > MaxRecordBytes) return false;
+  text->resize(read);
+  return true;
 }
 
-// Every *.lnk in folder whose target is mainProgram.
-void RemoveShortcuts(const std::string& folder, const std::string& mainProgram,
-                     std::vector<std::string>* notRemoved) {
-  if (folder.empty()) return;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(JoinPath(folder, "*.lnk").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  std::vector<std::string> links;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      links.push_back(JoinPath(folder, found.cFileName));
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  for (const std::string& link : links) {
-    if (SamePath(ShortcutTarget(link), mainProgram) && !RemoveFile(link, false))
-      notRemoved->push_back("the shortcut " + link);
+// Checks that dir holds an installation this uninstaller may remove and reads its record into
+// *found. Gives why not, in words, or an empty string when it may.
+std::string CheckInstallation(const std::string& dir, Installation* found) {
+  found->Dir = dir;
+  found->Items.clear();
+  std::string text;
+  if (!ReadRecordText(dir, &text))
+    return "There is no record of an installation of Marrowgate in " + dir + ".";
+  const std::string damaged = "The record of the installation in " + dir + " (" +
+                              InstallRecordName + ") is damaged.";
+  size_t offset = 0;
+  if (!RecordHeaderAt(text, &offset)) return damaged;
+  RecordItem item;
+  while (offset < text.size()) {
+    if (!ReadRecordLine(text, &offset, &item)) return damaged;
+    const bool first = found->Items.empty();
+    if (first != (item.Kind == RecordKind::Folder)) return damaged;
+    if (!RecordItemFits(found->Items.empty() ? item.Text : found->Items.front().Text, item))
+      return damaged;
+    if (item.Kind == RecordKind::Entry) found->EntryWritten = true;
+    found->Items.push_back(item);
   }
-}
-
-// The uninstall entry, when it is this installation's (a later installation elsewhere owns it).
-void RemoveUninstallEntry(const std::string& dir, std::vector<std::string>* notRemoved) {
+  if (found->Items.empty()) return damaged;
+  const std::string& recorded = found->Items.front().Text;
+  if (!SamePath(recorded, dir))
+    return "Marrowgate was installed into " + recorded + ", not into " + dir +
+           ", where this uninstaller is. A copy, or a folder that was moved or renamed, is not "
+           "removed: run the uninstaller in " + recorded + ", or move the folder back first.";
   const std::string registered =
       CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString"));
-  if (registered.empty() || !SamePath(registered, JoinPath(dir, Uninstaller))) return;
-  // The whole key, and with it every value that this or an earlier installer wrote.
-  if (RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKey) != ERROR_SUCCESS)
-    notRemoved->push_back("the entry \"Marrowgate\" in the list of installed programs");
+  if (!registered.empty() && !SamePath(registered, JoinPath(dir, Uninstaller)))
+    return "The uninstall entry of Marrowgate names " + registered + ", not " +
+           JoinPath(dir, Uninstaller) + ": that is the installation to remove.";
+  return std::string();
+}
+
+bool IsOwnFile(const Installation& installation, const std::string& path) {
+  return SamePath(path, JoinPath(installation.Dir, Uninstaller)) ||
+         SamePath(path, JoinPath(installation.Dir, InstallRecordName));
+}
+
+// The registry key of the users of a shared help book.
+std::string HelpUsersKeyOf(const std::string& book) {
+  return std::string(HelpUsersKey) + "\\" + book.substr(book.rfind('\\') + 1);
+}
+
+// Deletes the key below HKEY_LOCAL_MACHINE when it has neither subkeys nor values.
+bool DeleteEmptyKey(const std::string& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    return false;
+  DWORD subkeys = 1, values = 1;
+  const LONG read = RegQueryInfoKeyA(handle, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                     nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+  RegCloseKey(handle);
+  return read == ERROR_SUCCESS && subkeys == 0 && values == 0 &&
+         RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS;
+}
+
+// Takes this installation off the users of the shared help book; true when nobody else uses
+// it any more (the book may go), false when it stays (another installation, or a book that was
+// there before the first of them).
+bool LastHelpBookUser(const std::string& book, const std::string& recordedFolder) {
+  const std::string key = HelpUsersKeyOf(book);
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS)
+    return false;  // nobody recorded its use: it is not known to be this installation's alone
+  char data[HelpUsersMaxBytes] = {};
+  DWORD size = sizeof data - 1;
+  DWORD type = 0;
+  if (RegQueryValueExA(handle, HelpUsersValue, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                       &size) != ERROR_SUCCESS || type != REG_SZ) {
+    RegCloseKey(handle);
+    return false;  // a list it cannot read: the book stays
+  }
+  const std::string users = WithoutHelpUser(data, recordedFolder);
+  bool last = false;
+  if (!users.empty()) {
+    RegSetValueExA(handle, HelpUsersValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(users.c_str()),
+                   static_cast<DWORD>(users.size() + 1));
+  } else {
+    last = true;
+  }
+  RegCloseKey(handle);
+  if (last) {
+    // The book's key, then the keys above it that nothing else uses (Windows 95 would delete a
+    // key with all below it: only an empty one is deleted).
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    if (DeleteEmptyKey(HelpUsersKey))
+      DeleteEmptyKey(std::string(HelpUsersKey).substr(0, std::string(HelpUsersKey).rfind('\\')));
+  }
+  return last;
 }
 
 void RemoveListed(const std::string& path, bool retry, std::vector<std::string>* notRemoved) {
   if (!RemoveFile(path, retry)) notRemoved->push_back(path);
 }
 
-// Removes everything of the installation in dir but the uninstaller's own file and the
-// directory. Gives what could not be removed, in words.
-std::vector<std::string> RemoveProduct(const std::string& dir) {
+// Removes everything the record names but the uninstaller's own file, the record, the entry and
+// the folders. Gives what could not be removed, in words.
+std::vector<std::string> RemoveProduct(const Installation& installation) {
   std::vector<std::string> notRemoved;
-  const std::string mainProgram = JoinPath(dir, MainProgram);
-
-  // Shortcuts first, while the main program still exists to compare long and short names. The
-  // installer puts the shortcut into the product's directory when it finds no programs folder.
-  CoInitialize(nullptr);
-  RemoveShortcuts(ReadString(HKEY_CURRENT_USER, ShellFoldersKey, "programs"), mainProgram,
-                  &notRemoved);
-  RemoveShortcuts(dir, mainProgram, &notRemoved);
-  CoUninitialize();
-
-  RemoveUninstallEntry(dir, &notRemoved);
-
-  char windows[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(windows, MAX_PATH);
-  const std::string helpDir = JoinPath(std::string(windows, n < MAX_PATH ? n : 0), "Help");
-  for (const char* name : ProductFiles) {
-    if (UpperExtension(name) == ".HLP") {
-      // Help books go below Windows, or beside the program when there was no help directory;
-      // WinHelp leaves its index (.GID) beside the book.
-      for (const std::string& folder : {helpDir, dir}) {
-        RemoveListed(JoinPath(folder, name), false, &notRemoved);
-        RemoveListed(JoinPath(folder, ReplaceExtension(name, ".GID")), false, &notRemoved);
-      }
-    } else if (lstrcmpiA(name, Uninstaller) != 0) {
-      RemoveListed(JoinPath(dir, name), false, &notRemoved);
+  const std::string& recordedFolder = installation.Items.front().Text;
+  std::vector<std::string> booksGone;  // help books removed, whose index goes with them
+  std::vector<std::string> booksKept;
+  for (const RecordItem& item : installation.Items) {
+    switch (item.Kind) {
+      case RecordKind::File:
+        if (!IsOwnFile(installation, item.Text)) RemoveListed(item.Text, false, &notRemoved);
+        break;
+      case RecordKind::Shortcut:
+        if (!RemoveFile(item.Text, false)) notRemoved.push_back("the shortcut " + item.Text);
+        break;
+      case RecordKind::HelpBook:
+        if (LastHelpBookUser(item.Text, recordedFolder)) {
+          RemoveListed(item.Text, false, &notRemoved);
+          booksGone.push_back(ReplaceExtension(item.Text, ".GID"));
+        } else {
+          booksKept.push_back(ReplaceExtension(item.Text, ".GID"));
+        }
+        break;
+      default:
+        break;
     }
+  }
+  // An index goes with its book; one in the folder beside a book written there goes anyway.
+  for (const RecordItem& item : installation.Items) {
+    if (item.Kind != RecordKind::HelpIndex) continue;
+    bool gone = RecordPathBelow(item.Text, recordedFolder);
+    for (const std::string& index : booksGone) gone = gone || SamePath(index, item.Text);
+    for (const std::string& index : booksKept) gone = gone && !SamePath(index, item.Text);
+    if (gone) RemoveListed(item.Text, false, &notRemoved);
   }
   return notRemoved;
 }
 
-// The last of it, once the first UnInstal.Exe has ended (its image may stay locked briefly).
-void RemoveUninstallerAndDirectory(const std::string& dir, std::vector<std::string>* notRemoved) {
+// The last of it, once the first UnInstal.Exe has ended (its image may stay locked briefly):
+// that file, the record, the entry, the folders the installation created. Each step only when
+// the one before it succeeded, so that a failure leaves the means to run again.
+void RemoveUninstallerAndRecord(const Installation& installation,
+                                std::vector<std::string>* notRemoved) {
+  const std::string& dir = installation.Dir;
   RemoveListed(JoinPath(dir, Uninstaller), true, notRemoved);
-  if (!RemoveDirectoryA(dir.c_str()) && Exists(dir))
-    notRemoved->push_back("the directory " + dir + " (it still holds files that Marrowgate did "
-                          "not install)");
+  if (!notRemoved->empty()) return;
+  RemoveListed(JoinPath(dir, InstallRecordName), false, notRemoved);
+  if (!notRemoved->empty()) return;
+  // The entry, when the installation wrote it and it still names this uninstaller (a later
+  // installation elsewhere owns it otherwise).
+  const std::string registered =
+      CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString"));
+  if (installation.EntryWritten && !registered.empty() &&
+      SamePath(registered, JoinPath(dir, Uninstaller)) &&
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKey) != ERROR_SUCCESS) {
+    notRemoved->push_back("the entry \"Marrowgate\" in the list of installed programs");
+    return;
+  }
 }
 
-void Report(const std::vector<std::string>& notRemoved) {
+// The folders the installation created, deepest first, each only when empty. Gives the
+// folders kept, in words: they hold files that the installation did not write.
+std::vector<std::string> RemoveCreatedFolders(const Installation& installation) {
+  std::vector<std::string> kept;
+  for (size_t i = installation.Items.size(); i-- > 0;) {
+    const RecordItem& item = installation.Items[i];
+    if (item.Kind != RecordKind::CreatedFolder) continue;
+    if (!RemoveDirectoryA(item.Text.c_str()) && Exists(item.Text))
+      kept.push_back("the directory " + item.Text +
+                     " (it still holds files that Marrowgate did not install)");
+  }
+  return kept;
+}
+
+// What is left when everything went but folders that hold the user's files.
+void Report(const std::vector<std::string>& notRemoved, bool failed) {
   if (Quiet) return;
   std::string text;
   if (notRemoved.empty()) {
     text = "Marrowgate has been removed from your computer.";
-  } else {
+  } else if (!failed) {
     text = "Marrowgate has been removed, but these could not be removed:\r\n";
     for (const std::string& item : notRemoved) text += "\r\n" + item;
     text += "\r\n\r\nYou can remove them yourself.";
+  } else {
+    text = "Marrowgate could not be removed completely. These could not be removed:\r\n";
+    for (const std::string& item : notRemoved) text += "\r\n" + item;
+    text += "\r\n\r\nClose the programs that use them, then run the uninstaller again: it and "
+            "the entry in the list of installed programs stay for that.";
   }
   MessageBoxA(nullptr, text.c_str(), Caption, MB_OK);
+}
+
+// Why nothing was removed: in a box, unless /SILENT. Gives the exit code.
+int Refuse(const std::string& why) {
+  if (!Quiet) {
+    const std::string text = "Nothing has been removed.\r\n\r\n" + why;
+    MessageBoxA(nullptr, text.c_str(), Caption, MB_OK);
+  }
+  return CouldNotStart;
+}
+
+// Opens the first UnInstal.Exe so that it can be deleted once its process has ended, and so
+// that nobody can hold it open in the meantime without sharing its deletion. Null when someone
+// already does (the file could not be removed).
+HANDLE HoldForDeletion(const std::string& path) {
+  HANDLE held = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return held == INVALID_HANDLE_VALUE ? nullptr : held;
 }
 
 // The second half: runs from the temporary copy. The first process ends on the event.
 int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removedEvent,
            HANDLE failedEvent) {
-  std::vector<std::string> notRemoved = RemoveProduct(dir);
-  const int code = notRemoved.empty() ? Removed : Failed;
-  HANDLE outcome = code == Removed ? removedEvent : failedEvent;
+  Installation installation;
+  const std::string refusal = CheckInstallation(dir, &installation);
+  std::vector<std::string> notRemoved;
+  HANDLE held = nullptr;
+  if (refusal.empty()) {
+    held = HoldForDeletion(JoinPath(dir, Uninstaller));
+    if (held == nullptr)
+      notRemoved.push_back(JoinPath(dir, Uninstaller) + " (another program holds it open)");
+    else
+      notRemoved = RemoveProduct(installation);
+  }
+  int code = !refusal.empty() ? CouldNotStart : notRemoved.empty() ? Removed : Failed;
+  // The first process ends with the outcome of everything but its own file, which is held; on
+  // a refusal it learns this program's exit code.
+  HANDLE outcome = code == Removed ? removedEvent : code == Failed ? failedEvent : nullptr;
   if (outcome) SetEvent(outcome);
   if (parent) {
-    WaitForSingleObject(parent, ParentWaitMs);
+    if (code != CouldNotStart) WaitForSingleObject(parent, ParentWaitMs);
     CloseHandle(parent);
   }
-  RemoveUninstallerAndDirectory(dir, &notRemoved);
-  Report(notRemoved);
+  if (held) CloseHandle(held);
+  if (code == CouldNotStart) {
+    Refuse(refusal);
+  } else {
+    std::vector<std::string> kept;
+    if (code == Removed) {
+      RemoveUninstallerAndRecord(installation, &notRemoved);
+      if (notRemoved.empty()) kept = RemoveCreatedFolders(installation);
+      else code = Failed;
+    }
+    Report(notRemoved.empty() ? kept : notRemoved, code == Failed);
+  }
   // ownFile stays open until this process ends; its close deletes this copy.
   if (ownFile == nullptr) MoveFileExA(ProgramPath().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   return code;
@@ -264,10 +414,14 @@ HANDLE HandleFromText(const char* text) {
   return reinterpret_cast<HANDLE>(value);
 }
 
-// The first half: asks, then starts the temporary copy and ends so that its own file is free.
+// The first half: checks and asks, then starts the temporary copy and ends so that its own
+// file is free.
 int Start() {
   const std::string self = ProgramPath();
   const std::string dir = DirectoryPart(self).empty() ? "." : Canonical(DirectoryPart(self));
+  Installation installation;
+  const std::string refusal = CheckInstallation(dir, &installation);
+  if (!refusal.empty()) return Refuse(refusal);
   if (!Quiet) {
     const std::string question = "Do you want to remove Marrowgate and all of its files from\r\n" +
                                  dir + "\r\nand the shortcut from your Start menu?";
@@ -290,10 +444,11 @@ int Start() {
                            &inherit, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &ownHandle,
                     SYNCHRONIZE, TRUE, 0);
-    std::string command = "\"" + copy + "\" /finish \"" + dir + "\" " + HandleText(ownHandle) +
-                          " " + HandleText(copyFile == INVALID_HANDLE_VALUE ? nullptr : copyFile) +
-                          " " + HandleText(removedEvent) + " " + HandleText(failedEvent) +
-                          (Quiet ? " /SILENT" : "");
+    // /SILENT first, so that nothing the folder's name holds can hide it from the copy.
+    std::string command = QuotedArgument(copy) + (Quiet ? " /SILENT" : "") + " /finish " +
+                          QuotedArgument(dir) + " " + HandleText(ownHandle) + " " +
+                          HandleText(copyFile == INVALID_HANDLE_VALUE ? nullptr : copyFile) +
+                          " " + HandleText(removedEvent) + " " + HandleText(failedEvent);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -304,10 +459,13 @@ int Start() {
       // program's own file once this process has ended.
       const HANDLE waited[] = {removedEvent, failedEvent, process.hProcess};
       const DWORD which = WaitForMultipleObjects(3, waited, FALSE, CopyWorkWaitMs);
+      DWORD copyCode = Failed;
+      if (which == WAIT_OBJECT_0 + 2) GetExitCodeProcess(process.hProcess, &copyCode);
       CloseHandle(process.hProcess);
       CloseHandle(removedEvent);
       CloseHandle(failedEvent);
-      return which == WAIT_OBJECT_0 ? Removed : Failed;
+      if (which == WAIT_OBJECT_0) return Removed;
+      return which == WAIT_OBJECT_0 + 2 && copyCode == CouldNotStart ? CouldNotStart : Failed;
     }
     if (copyFile != INVALID_HANDLE_VALUE) CloseHandle(copyFile);  // deletes the copy
     RemoveFile(copy, false);
@@ -315,12 +473,12 @@ int Start() {
   }
   if (removedEvent) CloseHandle(removedEvent);
   if (failedEvent) CloseHandle(failedEvent);
-  // No copy could be started: remove what can go while this file runs, and say what stays.
-  std::vector<std::string> notRemoved = RemoveProduct(dir);
-  const int code = notRemoved.empty() ? Removed : Failed;
-  RemoveUninstallerAndDirectory(dir, &notRemoved);
-  Report(notRemoved);
-  return code;
+  // No copy could be started: remove what can go while this file runs, and say what stays
+  // (this file, and with it the record and the entry, for a later run).
+  std::vector<std::string> notRemoved = RemoveProduct(installation);
+  notRemoved.push_back(self);
+  Report(notRemoved, true);
+  return Failed;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "setup/switches_pure.h"
 #include "system/destination.h"
 #include "system/files.h"
+#include "system/install_record.h"
 #include "system/log.h"
 #include "system/shortcut.h"
 #include "system/uninstall.h"
@@ -220,6 +221,10 @@ void Finish() {
     return;
   }
   EntryWritten = RegisterUninstall(UnpackedSize);
+  // The uninstaller removes only what the record names: without it, nothing. Its failure is
+  // the entry's (the log says which).
+  DWORD recordError = NO_ERROR;
+  if (!WriteInstallRecord(EntryWritten, &recordError)) EntryWritten = false;
   if (!EntryWritten)
     ShowMessage(BackdropWindow,
                 "The files of " + ProductName + " are installed, but " + ProductName +

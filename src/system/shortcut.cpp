@@ -12,6 +12,7 @@
 #include "run/state.h"
 #include "system/files.h"
 #include "system/files_pure.h"
+#include "system/install_record.h"
 #include "system/log.h"
 #include "system/registry.h"
 
@@ -46,10 +47,12 @@ void SaveLink(IShellLinkA* link, const std::string& linkName) {
   WideName(linkName, wide);
   const HRESULT saved = file->Save(wide, FALSE);
   file->Release();
-  if (SUCCEEDED(saved))
+  if (SUCCEEDED(saved)) {
     LogFileWritten(linkName);
-  else
+    NoteShortcut(linkName);
+  } else {
     LogError("Cannot save the shortcut " + linkName, static_cast<DWORD>(saved));
+  }
 }
 
 }  // namespace

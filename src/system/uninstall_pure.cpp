@@ -53,3 +53,9 @@ std::string CommandProgramPath(const std::string& command) {
   while (!path.empty() && path.back() == ' ') path.pop_back();
   return path;
 }
+
+std::string QuotedArgument(const std::string& text) {
+  size_t trailing = 0;
+  while (trailing < text.size() && text[text.size() - 1 - trailing] == '\\') ++trailing;
+  return "\"" + text + std::string(trailing, '\\') + "\"";
+}

@@ -39,3 +39,8 @@ void UninstallEntryValues(const UninstallEntryFacts& facts,
 // double quotes when it starts with one, else everything up to the first " /" switch (an entry
 // written before the quotes, whose path may hold spaces). Surrounding blanks are dropped.
 std::string CommandProgramPath(const std::string& command);
+
+// text as one argument of a command line that the C run time's rules split: in double quotes,
+// with every run of backslashes before the closing quote doubled, so that "C:\" is not read
+// as a quote of its own ("C:\\" gives C:\).
+std::string QuotedArgument(const std::string& text);

@@ -8,6 +8,7 @@
 #include "run/state.h"
 #include "system/files.h"
 #include "system/files_pure.h"
+#include "system/install_record.h"
 #include "system/log.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
@@ -40,13 +41,20 @@ bool KeptWhenPresent(const std::string& upperExtension) {
 bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
   std::string inDestination = JoinPath(DestinationDir, entry.Name);
   std::string extension = UpperExtension(entry.Name);
+  // A kept file is not this installation's: the record leaves it out, and it stays.
   if (KeptWhenPresent(extension) && FileExists(inDestination)) return true;
   std::string target = IsHelpFile(entry.Name)
                            ? JoinPath(JoinPath(WindowsDir, "Help"), entry.Name)
                            : inDestination;
+  // For the log and the record: whether the write replaces a file, and for a help book below
+  // Windows whether the index that WinHelp keeps beside it was there (it then stays).
+  const bool there = FileExists(target);
+  const bool indexThere = FileExists(ReplaceExtension(target, ".GID"));
+  bool moved = false;  // a help book that went beside the program after all
   ExtractTo = CreateTarget(target);
   if (ExtractTo == INVALID_HANDLE_VALUE && target != inDestination) {
     target = inDestination;
+    moved = true;
     ExtractTo = CreateTarget(target);
   }
   if (ExtractTo == INVALID_HANDLE_VALUE) {
@@ -61,7 +69,13 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
     error = GetLastError();
   CloseIfOpen(&ExtractTo);
   if (result == CopyResult::Done) {
+    if (there && !moved) LogLine("Replaced the file that was there: " + target);
     LogFileWritten(target);
+    const uint64_t size = static_cast<uint64_t>(entry.Size);
+    if (target != inDestination)
+      NoteHelpBook(target, size, there, indexThere);
+    else
+      NoteWrittenFile(target, size);
     return true;
   }
   DeleteFileA(target.c_str());
@@ -184,6 +198,9 @@ void RunUnpackWork(HWND dialog) {
   LogFileWritten(MainProgramPath(), "Archive decoded into");
   if (ExtractFiles(dialog) != ExtractResult::Done) return;
   if (!CutContainer(dialog)) return;
+  // At its final size: up to the first entry, or the whole decoded archive without entries.
+  NoteWrittenFile(MainProgramPath(), static_cast<uint64_t>(FileTable != nullptr ? FileTable->Offset
+                                                                                : UnpackedSize));
   FreeFileTable();
 }
 

@@ -102,4 +102,20 @@ TEST(CommandProgramPath, ReadsQuotedAndOlderUnquotedEntries) {
   }
 }
 
+// By the C run time's rules 2n backslashes before a quote give n and the quote closes; a
+// folder's trailing backslash must not escape it.
+TEST(QuotedArgument, KeepsTheClosingQuoteAfterBackslashes) {
+  const CommandCase cases[] = {
+      {"C:\\MG", "\"C:\\MG\""},
+      {"C:\\", "\"C:\\\\\""},
+      {"C:\\MG\\\\", "\"C:\\MG\\\\\\\\\""},
+      {"C:\\Program Files\\MG", "\"C:\\Program Files\\MG\""},
+      {"", "\"\""},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.Command);
+    EXPECT_EQ(QuotedArgument(c.Command), c.Path);
+  }
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "driver/sample_helpers.h"
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
+#include "system/install_record_pure.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ TEST_P(WholeRoad, InstallsFromThreeDisksAndStartsTheProduct) {
     EXPECT_TRUE(got == want) << placed << " differs (" << got.size() << " of " << want.size()
                              << " bytes)";
   }
+  inDestination.push_back(InstallRecordName);  // what the uninstaller works from
   std::vector<std::string> files = DestinationFiles();
   std::sort(files.begin(), files.end());
   std::sort(inDestination.begin(), inDestination.end());

@@ -1,14 +1,17 @@
 // UnInstal.Exe against an installation laid out by hand as the installer leaves it: the
-// product's files in a directory, the help book below Windows, a shortcut to the main program
-// and the uninstall entry. Checked from outside: what is gone, what stays.
+// product's files in a directory, the help book below Windows, a shortcut to the main program,
+// the uninstall entry and the install record that names them; and against installations that
+// setup.exe made. Checked from outside: what is gone, what stays.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "driver/acceptance_helpers.h"
 #include "driver/driver.h"
 #include "driver/sample_helpers.h"
 #include "driver/user_helpers.h"
+#include "system/install_record_pure.h"
 
 namespace {
 
@@ -20,19 +23,25 @@ struct Layout {
   bool HelpBelowWindows;    // false: the help book beside the program (no help directory)
   bool LinkInProgramDir;    // the installer's place for the shortcut without a programs folder
   const char* UserFile;     // a file of the user's in the product directory, or nullptr
-  bool EntryIsElsewhere;    // the uninstall entry names another installation's uninstaller
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.Label; }
 
 const Layout Layouts[] = {
-    {"help_below_windows_link_in_programs", true, false, nullptr, false},
-    {"help_beside_program_link_in_program_dir", false, true, nullptr, false},
-    {"user_file_keeps_the_directory", true, false, "My notes.txt", false},
-    {"entry_of_another_installation_stays", true, false, nullptr, true},
+    {"help_below_windows_link_in_programs", true, false, nullptr},
+    {"help_beside_program_link_in_program_dir", false, true, nullptr},
+    {"user_file_keeps_the_directory", true, false, "My notes.txt"},
 };
 
-class UninstallerTest : public ::testing::TestWithParam<Layout> {
+constexpr int Removed = 0;
+constexpr int NothingToRemove = 1;
+constexpr int Failed = 4;
+
+// The help book's key of users (HelpUsersKey).
+std::string HelpUsers(const std::string& book) { return std::string(HelpUsersKey) + "\\" + book; }
+
+// An installation laid out by hand, and the uninstaller run on it.
+class HandInstallation : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PathIsFile(SampleDir() + "\\UnInstal.Exe")) << "build the sample product first";
@@ -50,13 +59,19 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
     for (const std::string& path : {OurLink, OtherLink, HelpDir + "\\Marrowgt.hlp"})
       DeleteFileA(path.c_str());
     RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
   }
 
   void Install(const Layout& layout) {
+    std::string record = std::string(InstallRecordHeader) + "\r\n" +
+                         RecordLine(RecordKind::Folder, Dir);
     for (const std::string& name : SampleProductFiles()) {
-      const std::string target = (IsHelpBook(name) && layout.HelpBelowWindows ? HelpDir : Dir) +
-                                 "\\" + name;
+      const bool shared = IsHelpBook(name) && layout.HelpBelowWindows;
+      const std::string target = (shared ? HelpDir : Dir) + "\\" + name;
       ASSERT_TRUE(CopyOneFile(SampleDir() + "\\" + name, target)) << target;
+      record += RecordLine(shared ? RecordKind::HelpBook : RecordKind::File, target, 1);
+      if (shared)
+        ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, HelpUsers(name), HelpUsersValue, Dir + "|"));
     }
     const std::string main = Dir + "\\" + SampleProductFiles().front();
     OurLinkPlace = layout.LinkInProgramDir ? Dir + "\\Marrowgate.LNK" : OurLink;
@@ -69,11 +84,23 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
     // installer writes it.
     ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName", "Marrowgate"));
     ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString",
-                             layout.EntryIsElsewhere ? "\"C:\\Elsewhere\\UnInstal.Exe\""
-                                                     : "\"" + Dir + "\\UnInstal.Exe\""));
+                             "\"" + Dir + "\\UnInstal.Exe\""));
     ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "Publisher",
                              "Halverdane Software Ltd."));
     ASSERT_TRUE(RegSetDword(HKEY_LOCAL_MACHINE, UninstallEntry, "NoModify", 1));
+    record += RecordLine(RecordKind::Shortcut, OurLinkPlace) +
+              RecordLine(RecordKind::Entry, "Marrowgate") +
+              RecordLine(RecordKind::CreatedFolder, Dir);
+    ASSERT_TRUE(WriteBytes(Dir + "\\" + InstallRecordName, record));
+  }
+
+  // Every file of the installation and of the user still there, and the entry.
+  void ExpectNothingRemoved(const std::string& dir) {
+    for (const std::string& name : SampleProductFiles())
+      EXPECT_TRUE(PathIsFile((IsHelpBook(name) ? HelpDir : dir) + "\\" + name)) << name;
+    EXPECT_TRUE(PathIsFile(dir + "\\" + InstallRecordName));
+    EXPECT_TRUE(PathIsFile(OurLink));
+    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
   }
 
   void RunUninstaller(const std::string& args, Process* started) {
@@ -92,7 +119,8 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
     }
     EXPECT_FALSE(PathIsFile(OurLinkPlace));
     EXPECT_TRUE(PathIsFile(OtherLink)) << "a shortcut to another program was removed";
-    EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry), layout.EntryIsElsewhere);
+    EXPECT_FALSE(PathIsFile(Dir + "\\" + InstallRecordName));
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
     if (layout.UserFile) {
       EXPECT_TRUE(PathIsFile(Dir + "\\" + layout.UserFile)) << "the user's file was removed";
     } else {
@@ -103,6 +131,8 @@ class UninstallerTest : public ::testing::TestWithParam<Layout> {
   std::string Dir, HelpDir, Programs, OurLink, OtherLink, OurLinkPlace;
 };
 
+class UninstallerTest : public HandInstallation, public ::testing::WithParamInterface<Layout> {};
+
 TEST_P(UninstallerTest, SilentRunLeavesNothingOfTheProduct) {
   const Layout& layout = GetParam();
   ASSERT_NO_FATAL_FAILURE(Install(layout));
@@ -110,7 +140,7 @@ TEST_P(UninstallerTest, SilentRunLeavesNothingOfTheProduct) {
   ASSERT_NO_FATAL_FAILURE(RunUninstaller("/SILENT", &started));
   DWORD code = 99;
   ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
-  // A kept directory (the user's file) or another installation's entry is no failure.
+  // A kept directory (the user's file) is no failure.
   EXPECT_EQ(code, 0u) << DescribeExitCode(code);
   ASSERT_TRUE(WaitFinished(started)) << "the temporary copy of the uninstaller was left behind";
   EndProcess(started);
@@ -122,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, UninstallerTest, ::testing::ValuesIn(Layouts),
                            return std::string(info.param.Label);
                          });
 
-using UninstallerDialogTest = UninstallerTest;
+using UninstallerDialogTest = HandInstallation;
 
 TEST_F(UninstallerDialogTest, NoToTheQuestionRemovesNothing) {
   ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
@@ -181,6 +211,288 @@ TEST_F(UninstallerDialogTest, AnUnknownSwitchEndsWithOneAndRemovesNothing) {
   EndProcess(started);
   EXPECT_TRUE(PathIsFile(Dir + "\\" + SampleProductFiles().front()));
   EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+}
+
+// Where the uninstaller is run from, or what it is told, when it must remove nothing at all:
+// neither there nor in the installation, nor the help book, the shortcut or the entry.
+enum class Refused {
+  CopyElsewhere,        // UnInstal.Exe copied into a folder of the user's
+  CopyWithTheRecord,    // the same, with the install record copied beside it
+  CopyNamedByTheEntry,  // the same, with the entry edited to name the copy
+  FinishSwitch,         // the installed uninstaller told /finish with the user's folder
+  RenamedFolder,        // the installation's folder renamed after the installation
+  EntryOfAnother,       // the entry names another installation's uninstaller
+};
+
+struct RefusalCase {
+  const char* Label;
+  Refused How;
+};
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.Label; }
+
+const RefusalCase RefusalCases[] = {
+    {"copy_in_another_folder", Refused::CopyElsewhere},
+    {"copy_with_the_record", Refused::CopyWithTheRecord},
+    {"copy_named_by_the_entry", Refused::CopyNamedByTheEntry},
+    {"finish_switch_on_another_folder", Refused::FinishSwitch},
+    {"renamed_folder", Refused::RenamedFolder},
+    {"entry_of_another_installation", Refused::EntryOfAnother},
+};
+
+class UninstallerRefusalTest : public HandInstallation,
+                               public ::testing::WithParamInterface<RefusalCase> {
+ protected:
+  void TearDown() override {
+    RemoveTree(Dir + "2");
+    RemoveTree(Dir + "_user");
+    HandInstallation::TearDown();
+  }
+};
+
+TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  // The user's folder, with files named like the product's.
+  const std::string other = Dir + "_user";
+  RemoveTree(other);
+  RemoveTree(Dir + "2");
+  ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr));
+  for (const char* name : {"README.TXT", "Regions.dtp"})
+    ASSERT_TRUE(WriteBytes(other + "\\" + name, "the user's own"));
+  std::string program = other + "\\UnInstal.Exe";
+  std::string args = "/SILENT";
+  std::string installation = Dir;
+  switch (GetParam().How) {
+    case Refused::CopyWithTheRecord:
+      ASSERT_TRUE(CopyOneFile(Dir + "\\" + InstallRecordName, other + "\\" + InstallRecordName));
+      [[fallthrough]];
+    case Refused::CopyElsewhere:
+      ASSERT_TRUE(CopyOneFile(Dir + "\\UnInstal.Exe", program));
+      break;
+    case Refused::CopyNamedByTheEntry:
+      ASSERT_TRUE(CopyOneFile(Dir + "\\UnInstal.Exe", program));
+      ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString",
+                               "\"" + program + "\""));
+      break;
+    case Refused::FinishSwitch:
+      program = Dir + "\\UnInstal.Exe";
+      args = "/finish \"" + other + "\" 0 0 0 0 /SILENT";
+      break;
+    case Refused::RenamedFolder:
+      installation = Dir + "2";
+      ASSERT_TRUE(MoveFileA(Dir.c_str(), installation.c_str()));
+      program = installation + "\\UnInstal.Exe";
+      break;
+    case Refused::EntryOfAnother:
+      program = Dir + "\\UnInstal.Exe";
+      ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString",
+                               "\"C:\\Elsewhere\\UnInstal.Exe\""));
+      break;
+  }
+  Process started = Launch(program, args, "C:\\");
+  ASSERT_NE(started.Handle, nullptr);
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(NothingToRemove)) << DescribeExitCode(code);
+  EXPECT_TRUE(WaitFinished(started));
+  EndProcess(started);
+  for (const char* name : {"README.TXT", "Regions.dtp"}) {
+    std::string bytes;
+    EXPECT_TRUE(ReadBytes(other + "\\" + name, &bytes) && bytes == "the user's own") << name;
+  }
+  EXPECT_TRUE(PathIsDir(other));
+  ExpectNothingRemoved(installation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, UninstallerRefusalTest, ::testing::ValuesIn(RefusalCases),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                           return std::string(info.param.Label);
+                         });
+
+// A file of the installation that another program holds open: exit code 4 (not 3), the file
+// named, the entry, the record and the uninstaller kept for a second run, which then ends 0.
+struct HeldCase {
+  const char* Label;
+  const char* File;  // held open with read sharing only
+  bool Silent;
+};
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.Label; }
+
+const HeldCase HeldCases[] = {
+    {"product_file", "Pelcore.dll", false},
+    {"uninstallers_own_file", "UnInstal.Exe", true},
+};
+
+class UninstallerHeldFileTest : public HandInstallation,
+                                public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(UninstallerHeldFileTest, FailsWithFourKeepsTheWayToRetryAndASecondRunEndsIt) {
+  const HeldCase& held = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  const std::string heldPath = Dir + "\\" + held.File;
+  HANDLE holder = CreateFileA(heldPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  Process started;
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller(held.Silent ? "/SILENT" : "", &started));
+  std::string report;
+  if (!held.Silent) {
+    ASSERT_TRUE(Answer("Marrowgate", IDYES, nullptr, 10000, started.Pid));
+  }
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(Failed)) << DescribeExitCode(code);
+  if (!held.Silent) {
+    ASSERT_TRUE(Answer("Marrowgate", IDOK, &report, FinishTimeoutMs));
+    EXPECT_NE(report.find(heldPath), std::string::npos) << report;
+    EXPECT_EQ(report.find("did not install"), std::string::npos) << report;
+  }
+  ASSERT_TRUE(WaitFinished(started));
+  EndProcess(started);
+  CloseHandle(holder);
+  EXPECT_TRUE(PathIsFile(heldPath));
+  EXPECT_TRUE(PathIsFile(Dir + "\\UnInstal.Exe"));
+  EXPECT_TRUE(PathIsFile(Dir + "\\" + InstallRecordName));
+  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller("/SILENT", &started));
+  code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(Removed)) << "the second run: " << DescribeExitCode(code);
+  ASSERT_TRUE(WaitFinished(started));
+  EndProcess(started);
+  ExpectAllRemoved(Layouts[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldFiles, UninstallerHeldFileTest, ::testing::ValuesIn(HeldCases),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) {
+                           return std::string(info.param.Label);
+                         });
+
+// An installation into the root of drive C: the hand-over's command line keeps its switches
+// (a backslash before a closing quote), so that /SILENT shows nothing and everything goes.
+TEST_F(UninstallerDialogTest, AnInstallationInADriveRootIsRemovedSilently) {
+  const std::string root = "C:\\";
+  std::vector<std::string> placed;
+  std::string record = std::string(InstallRecordHeader) + "\r\n" +
+                       RecordLine(RecordKind::Folder, root);
+  for (const std::string& name : SampleProductFiles()) {
+    const std::string target = (IsHelpBook(name) ? HelpDir + "\\" : root) + name;
+    if (!IsHelpBook(name)) {
+      ASSERT_FALSE(PathIsFile(target)) << target << " is there already";
+      placed.push_back(target);
+    }
+    ASSERT_TRUE(CopyOneFile(SampleDir() + "\\" + name, target)) << target;
+    record += RecordLine(IsHelpBook(name) ? RecordKind::HelpBook : RecordKind::File, target, 1);
+  }
+  placed.push_back(root + InstallRecordName);
+  ASSERT_TRUE(WriteBytes(root + InstallRecordName, record + RecordLine(RecordKind::Entry,
+                                                                       "Marrowgate")));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "QuietUninstallString",
+                           "\"C:\\UnInstal.Exe\" /SILENT"));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString",
+                           "\"C:\\UnInstal.Exe\""));
+  std::string window;
+  const int code = UninstallQuietly(FinishTimeoutMs, &window);
+  EXPECT_EQ(code, Removed);
+  EXPECT_EQ(window, "") << "a window showed";
+  for (const std::string& path : placed) {
+    EXPECT_FALSE(PathIsFile(path)) << path;
+    DeleteFileA(path.c_str());
+  }
+  EXPECT_TRUE(PathIsDir(root + "windows"));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+}
+
+// Installations that setup.exe made, then removed by their uninstallers.
+class InstalledUninstall : public Acceptance {
+ protected:
+  void SetUp() override {
+    Acceptance::SetUp();
+    RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
+    HelpBook = WindowsDirectory() + "\\Help\\Marrowgt.hlp";
+    Index = WindowsDirectory() + "\\Help\\Marrowgt.GID";
+    const PackedProduct& sample = Sample();
+    ASSERT_FALSE(sample.DisksDir.empty());
+    for (int disk = 1; disk <= 3; ++disk)
+      ASSERT_TRUE(InsertDisk(sample.DisksDir + "\\disk" + std::to_string(disk), Drive));
+  }
+  void TearDown() override {
+    DeleteFileA(Index.c_str());
+    RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
+    Acceptance::TearDown();
+  }
+  // Installs silently into dest; gives the log.
+  std::string InstallInto(const std::string& dest) {
+    const std::string log = Dir + "\\setup.log";
+    Setup = Launch(Drive + "\\setup.exe", "/VERYSILENT /DIR=\"" + dest + "\" /LOG=\"" + log + "\"",
+                   Drive, false);
+    EXPECT_NE(Setup.Handle, nullptr);
+    DWORD code = 99;
+    EXPECT_TRUE(WaitExit(Setup, 300000, &code));
+    EXPECT_EQ(code, 0u) << DescribeExitCode(code);
+    EndProcess(Setup);
+    std::string text;
+    EXPECT_TRUE(ReadBytes(log, &text));
+    return text;
+  }
+  // Runs dest's uninstaller silently to its end; gives its exit code.
+  int UninstallFrom(const std::string& dest) {
+    Process run = Launch(dest + "\\UnInstal.Exe", "/SILENT", "C:\\");
+    DWORD code = 99;
+    EXPECT_TRUE(WaitExit(run, FinishTimeoutMs, &code));
+    EXPECT_TRUE(WaitUninstallerCopyGone(run.Pid, FinishTimeoutMs));
+    EndProcess(run);
+    return static_cast<int>(code);
+  }
+  std::string HelpBook, Index;
+};
+
+// The user's files in a destination that was not empty: the installer keeps the .LIB and the
+// .DTP and says that it replaced README.TXT; the uninstall leaves all that it did not write.
+TEST_F(InstalledUninstall, TheUsersKeptFilesSurvive) {
+  ASSERT_TRUE(CreateDirectoryA(Dest.c_str(), nullptr));
+  const std::vector<std::string> kept = {"Regions.dtp", "Pelworth.LIB", "letter.doc"};
+  for (const std::string& name : kept) ASSERT_TRUE(WriteBytes(Dest + "\\" + name, "mine"));
+  ASSERT_TRUE(WriteBytes(Dest + "\\README.TXT", "mine"));
+  const std::string log = InstallInto(Dest);
+  EXPECT_NE(log.find("Replaced the file that was there: " + Upper(Dest) + "\\README.TXT"),
+            std::string::npos) << log;
+  EXPECT_EQ(UninstallFrom(Dest), Removed);
+  for (const std::string& name : kept) {
+    std::string bytes;
+    EXPECT_TRUE(ReadBytes(Dest + "\\" + name, &bytes) && bytes == "mine") << name;
+  }
+  EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth.Exe"));
+  EXPECT_FALSE(PathIsFile(Dest + "\\UnInstal.Exe"));
+  EXPECT_FALSE(PathIsFile(HelpBook));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+}
+
+// Two installations share the help book below Windows: it stays until the last one goes.
+TEST_F(InstalledUninstall, ASharedHelpBookStaysUntilItsLastUserGoes) {
+  const std::string a = Dir + "\\A", b = Dir + "\\B";
+  InstallInto(a);
+  InstallInto(b);
+  EXPECT_EQ(UninstallFrom(b), Removed);
+  EXPECT_TRUE(PathIsFile(HelpBook)) << "installation A still uses it";
+  EXPECT_TRUE(PathIsFile(a + "\\Pelworth.Exe"));
+  EXPECT_FALSE(PathIsDir(b));
+  EXPECT_EQ(UninstallFrom(a), Removed);
+  EXPECT_FALSE(PathIsFile(HelpBook));
+  EXPECT_FALSE(PathIsDir(a));
+}
+
+// Another product's help book and index of the same name, there before the installation: the
+// uninstall takes neither away.
+TEST_F(InstalledUninstall, AHelpBookThatWasThereBeforeStays) {
+  CreateDirectoryA((WindowsDirectory() + "\\Help").c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(HelpBook, "another product's book"));
+  ASSERT_TRUE(WriteBytes(Index, "another product's index"));
+  InstallInto(Dest);
+  EXPECT_EQ(UninstallFrom(Dest), Removed);
+  EXPECT_TRUE(PathIsFile(HelpBook));
+  EXPECT_TRUE(PathIsFile(Index));
+  EXPECT_FALSE(PathIsDir(Dest));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
 #include "system/files.h"
+#include "system/install_record_pure.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void Acceptance::SetUp() {
   CreateDirectoryA(Programs.c_str(), nullptr);
   RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", Programs);
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
   // The keys the installer creates empty: removed while empty, so that the run must make them.
   for (const char* key : {UserUninstallKey, CompanyKey}) {
     const bool existed = RegKeyExists(HKEY_CURRENT_USER, key);
@@ -68,6 +70,7 @@ void Acceptance::TearDown() {
   // killed half-way would otherwise leave a test folder behind for good).
   UseSystemProgramsFolder();
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
   for (const KeyState& k : Keys)
     if (!k.Existed && KeyIsEmpty(k.Root, k.Key)) RegDeleteTree(k.Root, k.Key);
   if (HelpBookSaved)

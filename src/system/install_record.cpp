@@ -1,0 +1,91 @@
+#include "system/install_record.h"
+
+#include <string>
+
+#include "run/profile.h"
+#include "run/state.h"
+#include "system/files.h"
+#include "system/files_pure.h"
+#include "system/install_record_pure.h"
+#include "system/log.h"
+#include "system/registry.h"
+
+namespace {
+
+std::string Notes;      // the record's lines for what this run wrote, in the order it wrote it
+std::string HelpBooks;  // each shared help book's path after '+' when it was there before, else
+                        // after '-', a line each: registered as used once the record is written
+
+// The full form of path ("C:\MG" for "c:\mg\"); path itself when it has none.
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  std::string result = n > 0 && n < MAX_PATH ? std::string(full, n) : path;
+  while (result.size() > 3 && result.back() == '\\') result.pop_back();
+  return result;
+}
+
+// Adds the installation in folder to the users of the shared help book at path; a book that
+// was there before and that no installation has claimed is someone else's and never goes.
+void AddHelpBookUser(const std::string& path, bool thereBefore, const std::string& folder) {
+  RegIniFile reg;
+  RegSwitchRoot(reg, HKEY_LOCAL_MACHINE);
+  const std::string book = std::string(HelpUsersKey) + "\\" + path.substr(path.rfind('\\') + 1);
+  std::string users = RegReadString(reg, book, HelpUsersValue, "");
+  if (thereBefore && users.empty()) users = HelpBookThereBefore;
+  // An installation again into the same folder lists it twice: the uninstall takes off both.
+  users += (users.empty() ? "" : "|") + folder;
+  (void)RegWriteString(reg, book, HelpUsersValue, users);
+}
+
+}  // namespace
+
+void NoteWrittenFile(const std::string& path, uint64_t size) {
+  Notes += RecordLine(RecordKind::File, path, size);
+}
+
+void NoteHelpBook(const std::string& path, uint64_t size, bool bookThereBefore,
+                  bool indexThereBefore) {
+  Notes += RecordLine(RecordKind::HelpBook, path, size);
+  HelpBooks += (bookThereBefore ? "+" : "-") + path + "\n";
+  if (!indexThereBefore) Notes += RecordLine(RecordKind::HelpIndex, ReplaceExtension(path, ".GID"));
+}
+
+void NoteShortcut(const std::string& path) { Notes += RecordLine(RecordKind::Shortcut, path); }
+
+std::string InstallRecordPath() { return JoinPath(DestinationDir, InstallRecordName); }
+
+bool WriteInstallRecord(bool entryWritten, DWORD* error) {
+  const std::string folder = FullPath(DestinationDir);
+  std::string text = std::string(InstallRecordHeader) + "\r\n" +
+                     RecordLine(RecordKind::Folder, folder) + Notes;
+  if (entryWritten) text += RecordLine(RecordKind::Entry, ProductName);
+  // A path the record's rules refuse (a network path) makes the uninstaller refuse the whole
+  // record: it then removes nothing rather than too much.
+  for (const std::string& created : CreatedFolders)
+    text += RecordLine(RecordKind::CreatedFolder, FullPath(created));
+
+  // A record cut short ends inside a line or leaves out what follows: the uninstaller then
+  // refuses it, or removes less.
+  const std::string path = InstallRecordPath();
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  const bool ok = file != INVALID_HANDLE_VALUE &&
+                  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written,
+                            nullptr) &&
+                  written == text.size();
+  *error = GetLastError();
+  CloseIfOpen(&file);
+  if (!ok) {
+    LogError("Cannot write the install record " + path, *error);
+    return false;
+  }
+  LogFileWritten(path);
+  for (size_t start = 0; start < HelpBooks.size();) {
+    const size_t end = HelpBooks.find('\n', start);
+    AddHelpBookUser(HelpBooks.substr(start + 1, end - start - 1), HelpBooks[start] == '+', folder);
+    start = end + 1;
+  }
+  return true;
+}

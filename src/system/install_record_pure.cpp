@@ -1,0 +1,182 @@
+#include "system/install_record_pure.h"
+
+namespace {
+
+constexpr size_t MaxSizeDigits = 19;  // below 2^63 whatever the digits
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(const std::string& a, size_t aLength, const std::string& b,
+                      size_t bLength) {
+  if (aLength != bLength) return false;
+  for (size_t i = 0; i < aLength; ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+// The length of path without its trailing backslashes, but for a root's ("C:\").
+size_t TrimmedLength(const std::string& path) {
+  size_t n = path.size();
+  while (n > 3 && path[n - 1] == '\\') --n;
+  return n;
+}
+
+bool HasExtension(const std::string& path, const char* extension) {
+  const size_t dot = path.find_last_of(".\\");
+  if (dot == std::string::npos || path[dot] != '.') return false;
+  const std::string tail = path.substr(dot);
+  return SameIgnoringCase(tail, tail.size(), extension, std::string(extension).size());
+}
+
+bool HasSize(RecordKind kind) { return kind == RecordKind::File || kind == RecordKind::HelpBook; }
+
+bool KnownKind(char c) {
+  for (char known : {'R', 'F', 'H', 'G', 'L', 'E', 'D'})
+    if (c == known) return true;
+  return false;
+}
+
+// A part of a path between backslashes that would change its meaning: "." or "..".
+bool HasDotPart(const std::string& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part == "." || part == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool KeyNameUsable(const std::string& name) {
+  if (name.empty() || name.size() >= MaxRecordPath) return false;
+  for (char c : name)
+    if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string RecordLine(RecordKind kind, const std::string& text, uint64_t size) {
+  std::string line(1, static_cast<char>(kind));
+  line += ' ';
+  if (HasSize(kind)) {
+    line += std::to_string(static_cast<unsigned long long>(size));
+    line += ' ';
+  }
+  line += text;
+  line += "\r\n";
+  return line;
+}
+
+bool RecordHeaderAt(const std::string& text, size_t* offset) {
+  const std::string header = std::string(InstallRecordHeader) + "\r\n";
+  if (text.compare(0, header.size(), header) != 0) return false;
+  *offset = header.size();
+  return true;
+}
+
+bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item) {
+  const size_t start = *offset;
+  if (start >= text.size()) {
+    *offset = text.size();
+    return false;
+  }
+  const size_t end = text.find("\r\n", start);
+  if (end == std::string::npos) {
+    *offset = text.size();
+    return false;
+  }
+  *offset = end + 2;
+  // "K x": the kind, a blank, then at least one character.
+  if (end - start < 3 || !KnownKind(text[start]) || text[start + 1] != ' ') return false;
+  item->Kind = static_cast<RecordKind>(text[start]);
+  item->Size = 0;
+  size_t at = start + 2;
+  if (HasSize(item->Kind)) {
+    size_t digits = 0;
+    while (at + digits < end && text[at + digits] >= '0' && text[at + digits] <= '9') ++digits;
+    if (digits == 0 || digits > MaxSizeDigits || at + digits >= end || text[at + digits] != ' ')
+      return false;
+    for (size_t i = 0; i < digits; ++i)
+      item->Size = item->Size * 10 + static_cast<uint64_t>(text[at + i] - '0');
+    at += digits + 1;
+  }
+  item->Text = text.substr(at, end - at);
+  return item->Kind == RecordKind::Entry ? KeyNameUsable(item->Text)
+                                         : RecordPathUsable(item->Text);
+}
+
+bool RecordPathUsable(const std::string& path) {
+  if (path.size() < 3 || path.size() >= MaxRecordPath) return false;
+  const char drive = AsciiUpper(path[0]);
+  if (drive < 'A' || drive > 'Z' || path[1] != ':' || path[2] != '\\') return false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c < 0x20 || c == '/' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+        c == '|' || (c == ':' && i != 1))
+      return false;
+    if (c == '\\' && i > 2 && path[i - 1] == '\\') return false;  // an empty part
+  }
+  return !HasDotPart(path.substr(3));
+}
+
+bool SameRecordPath(const std::string& a, const std::string& b) {
+  return !a.empty() && SameIgnoringCase(a, TrimmedLength(a), b, TrimmedLength(b));
+}
+
+bool RecordPathBelow(const std::string& path, const std::string& folder) {
+  const size_t n = TrimmedLength(folder);
+  if (n < 3) return false;
+  const bool root = folder[n - 1] == '\\';  // "C:\": its files follow at once
+  const size_t prefix = root ? n : n + 1;
+  if (path.size() <= prefix || path[prefix] == '\\') return false;
+  if (!root && path[n] != '\\') return false;
+  return SameIgnoringCase(path, n, folder, n);
+}
+
+bool RecordItemFits(const std::string& folder, const RecordItem& item) {
+  switch (item.Kind) {
+    case RecordKind::Folder:
+      return SameRecordPath(item.Text, folder);
+    case RecordKind::File:
+      return RecordPathBelow(item.Text, folder);
+    case RecordKind::HelpBook:
+      return HasExtension(item.Text, ".HLP");
+    case RecordKind::HelpIndex:
+      return HasExtension(item.Text, ".GID");
+    case RecordKind::Shortcut:
+      return HasExtension(item.Text, ".LNK");
+    case RecordKind::Entry:
+      return KeyNameUsable(item.Text);
+    case RecordKind::CreatedFolder:
+      return SameRecordPath(item.Text, folder) || RecordPathBelow(folder, item.Text);
+  }
+  return false;
+}
+
+namespace {
+
+// The offset of user's item in list, or npos.
+size_t HelpUserAt(const std::string& list, const std::string& user) {
+  for (size_t start = 0; start < list.size();) {
+    size_t end = list.find('|', start);
+    if (end == std::string::npos) end = list.size();
+    if (SameIgnoringCase(list.substr(start, end - start), end - start, user, user.size()))
+      return start;
+    start = end + 1;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string WithoutHelpUser(const std::string& list, const std::string& user) {
+  std::string rest = list;
+  for (size_t at = HelpUserAt(rest, user); at != std::string::npos; at = HelpUserAt(rest, user)) {
+    const size_t end = rest.find('|', at);
+    rest.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+  }
+  return rest;
+}

@@ -1,0 +1,89 @@
+// The install record: what an installation wrote, kept as a file in its destination folder by
+// setup.exe and read by the uninstaller, which removes nothing that the record does not name.
+//
+// The file is plain text, one item a line, each line ended by CR LF:
+//
+//   HVRECORD 1                  the first line: the format and its version
+//   R C:\MG                     the destination folder (exactly one, before any other item)
+//   F 123456 C:\MG\Pelworth.Exe a file the installation wrote, with its size in bytes
+//   H 4096 C:\WINDOWS\HELP\M.HLP a help book written outside the destination, which other
+//                               installations may use too (HelpUsersKey)
+//   G C:\WINDOWS\HELP\M.GID     the help index WinHelp may make beside a book; it was not there
+//                               before the installation, so it goes with the book
+//   L C:\...\Programs\M.LNK     the shortcut the installation saved
+//   E Marrowgate                the uninstall entry's key below UninstallEntriesKey
+//   D C:\MG                     a folder the installation created (the destination or one above)
+//
+// A path is absolute ("X:\..."), shorter than MaxRecordPath, without "." or ".." parts, '/',
+// control characters or wildcards (RecordPathUsable), and each kind stays in its place
+// (RecordItemFits). A record that breaks any rule is refused as a whole.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The record's name in the destination folder.
+constexpr const char InstallRecordName[] = "UnInstal.Rec";
+// Its first line, without the line end.
+constexpr const char InstallRecordHeader[] = "HVRECORD 1";
+// The longest record the uninstaller reads; a longer file is no record.
+constexpr size_t MaxRecordBytes = 65536;
+// A path's length limit, the terminating zero included (MAX_PATH).
+constexpr size_t MaxRecordPath = 260;
+
+// Below HKEY_LOCAL_MACHINE: a key per shared help book (its file name) whose value HelpUsersValue
+// lists the installations that use it: their destination folders as the records' R lines give
+// them, separated by '|' (which no path holds), after HelpBookThereBefore when the book was there
+// before the first of them, so that it never goes.
+constexpr const char HelpUsersKey[] = "Software\\Halverdane\\Help book users";
+constexpr const char HelpUsersValue[] = "Users";
+constexpr const char HelpBookThereBefore[] = "(there before)";
+// The longest list, its terminating zero included; a longer one is left as it is.
+constexpr size_t HelpUsersMaxBytes = 4096;
+
+// The list without user (every spelling of it; ASCII case ignored).
+std::string WithoutHelpUser(const std::string& list, const std::string& user);
+// Below HKEY_LOCAL_MACHINE: the uninstall entries.
+constexpr const char UninstallEntriesKey[] =
+    "Software\\microsoft\\windows\\currentversion\\uninstall";
+
+enum class RecordKind : char {
+  Folder = 'R',
+  File = 'F',
+  HelpBook = 'H',
+  HelpIndex = 'G',
+  Shortcut = 'L',
+  Entry = 'E',
+  CreatedFolder = 'D',
+};
+
+struct RecordItem {
+  RecordKind Kind;
+  uint64_t Size;     // F and H; 0 for the others
+  std::string Text;  // the path, or for E the entry's key name
+};
+
+// One line of the record, CR LF included.
+std::string RecordLine(RecordKind kind, const std::string& text, uint64_t size = 0);
+
+// Reads the line of the record text that starts at *offset (after the header, which
+// RecordHeaderAt checks) into *item and moves *offset past it. False when the line breaks a
+// rule of the format by itself (its kind, its size, its path's form) or the text ends inside a
+// line. At the text's end it gives false with *offset == text.size().
+[[nodiscard]] bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item);
+
+// True when text starts with the header line; *offset is then the first item's.
+[[nodiscard]] bool RecordHeaderAt(const std::string& text, size_t* offset);
+
+// True when item may stand in a record whose destination folder is folder (the R line's
+// text): F below the folder, D the folder or one above it, H a ".HLP", G a ".GID" and L a
+// ".LNK" file anywhere, E a plain key name (no backslash). R itself fits when it is folder.
+[[nodiscard]] bool RecordItemFits(const std::string& folder, const RecordItem& item);
+
+// True when path is absolute by the record's rules ("X:\" and more; see above).
+[[nodiscard]] bool RecordPathUsable(const std::string& path);
+
+// True when a and b are the same path apart from ASCII case and trailing backslashes.
+[[nodiscard]] bool SameRecordPath(const std::string& a, const std::string& b);
+// True when path lies below folder (ASCII case ignored), not folder itself.
+[[nodiscard]] bool RecordPathBelow(const std::string& path, const std::string& folder);

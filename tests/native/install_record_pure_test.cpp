@@ -1,0 +1,159 @@
+#include "system/install_record_pure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every item of text after its header; false at the first line that breaks a rule.
+bool ReadAll(const std::string& text, std::vector<RecordItem>* items) {
+  size_t offset = 0;
+  if (!RecordHeaderAt(text, &offset)) return false;
+  RecordItem item;
+  while (offset < text.size()) {
+    if (!ReadRecordLine(text, &offset, &item)) return false;
+    items->push_back(item);
+  }
+  return true;
+}
+
+TEST(InstallRecord, EveryKindReadsBackAsWritten) {
+  const std::vector<RecordItem> written = {
+      {RecordKind::Folder, 0, "C:\\Program Files\\MG"},
+      {RecordKind::File, 2774103, "C:\\Program Files\\MG\\Pelworth.Exe"},
+      {RecordKind::File, 0, "C:\\Program Files\\MG\\Empty.txt"},
+      {RecordKind::HelpBook, 18446744073709551615ull / 2, "C:\\WINDOWS\\Help\\Marrowgt.hlp"},
+      {RecordKind::HelpIndex, 0, "C:\\WINDOWS\\Help\\Marrowgt.GID"},
+      {RecordKind::Shortcut, 0, "C:\\WINDOWS\\Start Menu\\Programs\\Marrowgate.LNK"},
+      {RecordKind::Entry, 0, "Marrowgate"},
+      {RecordKind::CreatedFolder, 0, "C:\\Program Files\\MG"},
+  };
+  std::string text = std::string(InstallRecordHeader) + "\r\n";
+  for (const RecordItem& item : written) text += RecordLine(item.Kind, item.Text, item.Size);
+  std::vector<RecordItem> read;
+  ASSERT_TRUE(ReadAll(text, &read)) << text;
+  ASSERT_EQ(read.size(), written.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read[i].Kind, written[i].Kind);
+    EXPECT_EQ(read[i].Size, written[i].Size);
+    EXPECT_EQ(read[i].Text, written[i].Text);
+    EXPECT_TRUE(RecordItemFits("C:\\Program Files\\MG", read[i]));
+  }
+}
+
+// Lines that break a rule of the format by themselves.
+TEST(InstallRecord, RefusesABrokenLine) {
+  const char* const lines[] = {
+      "",                                  // an empty line
+      "F",                                 // a kind alone
+      "X C:\\MG\\A",                       // an unknown kind
+      "F C:\\MG\\A",                       // a file without its size
+      "F 12x C:\\MG\\A",                   // a size that is no number
+      "F 12345678901234567890 C:\\MG\\A",  // 20 digits
+      "F -1 C:\\MG\\A",                    // a sign
+      "F 12  C:\\MG\\A",                   // two blanks
+      "F 12 ",                             // no path
+      "F 12 MG\\A",                        // a relative path
+      "F 12 C:MG\\A",                      // drive-relative
+      "F 12 \\\\server\\share\\A",         // a network path
+      "F 12 C:\\MG\\..\\WINDOWS\\A",       // a ".." part
+      "F 12 C:\\MG\\.\\A",                 // a "." part
+      "F 12 C:\\MG\\\\A",                  // an empty part
+      "F 12 C:/MG/A",                      // slashes
+      "F 12 C:\\MG\\*.*",                  // a wildcard
+      "F 12 C:\\MG\\A:stream",             // a colon after the drive
+      "F 12 C:\\MG\\A\tB",                 // a control character
+      "R C:\\MG\\A\r",                     // a lone CR
+      "E Marrowgate\\Other",               // a key name with a backslash
+      "E ",                                // no key name
+      "d C:\\MG",                          // a kind in lower case
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const std::string text = std::string(line) + "\r\n";
+    size_t offset = 0;
+    RecordItem item;
+    EXPECT_FALSE(ReadRecordLine(text, &offset, &item));
+    EXPECT_EQ(offset, text.size());
+  }
+  const std::string longPath = "F 1 C:\\" + std::string(MaxRecordPath - 3, 'A') + "\r\n";
+  size_t offset = 0;
+  RecordItem item;
+  EXPECT_FALSE(ReadRecordLine(longPath, &offset, &item)) << "a path as long as MAX_PATH";
+}
+
+TEST(InstallRecord, TextThatEndsInsideALineOrHasNoHeaderIsNoRecord) {
+  const std::string header = std::string(InstallRecordHeader) + "\r\n";
+  std::vector<RecordItem> items;
+  EXPECT_FALSE(ReadAll(header + "F 1 C:\\MG\\A", &items)) << "no line end";
+  EXPECT_FALSE(ReadAll("HVRECORD 2\r\nR C:\\MG\r\n", &items)) << "another version";
+  EXPECT_FALSE(ReadAll("R C:\\MG\r\n", &items)) << "no header";
+  EXPECT_FALSE(ReadAll(std::string(InstallRecordHeader), &items)) << "a header without its end";
+  size_t offset = 0;
+  RecordItem item;
+  EXPECT_FALSE(ReadRecordLine(std::string(), &offset, &item));
+  EXPECT_EQ(offset, 0u);
+}
+
+// An item of a record whose folder is Folder, and whether it may stand there.
+struct FitCase { const char* Folder; RecordKind Kind; const char* Text; bool Fits; };
+
+TEST(InstallRecord, EachKindStaysInItsPlace) {
+  const FitCase cases[] = {
+      {"C:\\MG", RecordKind::File, "C:\\MG\\Pelworth.Exe", true},
+      {"C:\\MG\\", RecordKind::File, "c:\\mg\\Pelworth.Exe", true},
+      {"C:\\MG", RecordKind::File, "C:\\MG2\\Pelworth.Exe", false},
+      {"C:\\MG", RecordKind::File, "C:\\MG", false},
+      {"C:\\MG", RecordKind::File, "C:\\WINDOWS\\Pelworth.Exe", false},
+      {"C:\\", RecordKind::File, "C:\\Pelworth.Exe", true},
+      {"C:\\", RecordKind::File, "D:\\Pelworth.Exe", false},
+      {"C:\\MG", RecordKind::File, "C:\\MG\\Sub\\A.TXT", true},
+      {"C:\\MG", RecordKind::Folder, "c:\\mg\\", true},
+      {"C:\\MG", RecordKind::Folder, "C:\\MG2", false},
+      {"C:\\A\\MG", RecordKind::CreatedFolder, "C:\\A", true},
+      {"C:\\A\\MG", RecordKind::CreatedFolder, "C:\\A\\MG", true},
+      {"C:\\A\\MG", RecordKind::CreatedFolder, "C:\\A\\MG\\Sub", false},
+      {"C:\\A\\MG", RecordKind::CreatedFolder, "C:\\B", false},
+      {"C:\\AB", RecordKind::CreatedFolder, "C:\\A", false},
+      {"C:\\MG", RecordKind::HelpBook, "C:\\WINDOWS\\Help\\Marrowgt.hlp", true},
+      {"C:\\MG", RecordKind::HelpBook, "C:\\WINDOWS\\Help\\Marrowgt.exe", false},
+      {"C:\\MG", RecordKind::HelpIndex, "C:\\WINDOWS\\Help\\Marrowgt.GID", true},
+      {"C:\\MG", RecordKind::HelpIndex, "C:\\WINDOWS\\Help\\Marrowgt.hlp", false},
+      {"C:\\MG", RecordKind::Shortcut, "C:\\Start\\Marrowgate.LNK", true},
+      {"C:\\MG", RecordKind::Shortcut, "C:\\WINDOWS\\notepad.exe", false},
+      {"C:\\MG", RecordKind::Entry, "Marrowgate", true},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Folder) + " " + static_cast<char>(c.Kind) + " " + c.Text);
+    EXPECT_EQ(RecordItemFits(c.Folder, {c.Kind, 0, c.Text}), c.Fits);
+  }
+}
+
+// The list as setup.exe writes it: each installation after the last, a second one into the same
+// folder listed again.
+TEST(HelpUsers, TakingOneOffLeavesTheOthers) {
+  const struct {
+    const char* List;
+    const char* User;
+    const char* Rest;
+  } cases[] = {
+      {"C:\\A|C:\\B", "c:\\b", "C:\\A|"},
+      {"C:\\A|C:\\B", "C:\\A", "C:\\B"},
+      {"C:\\A", "C:\\A", ""},
+      {"C:\\A|C:\\A", "C:\\A", ""},                         // every listing of it
+      {"C:\\A|C:\\B", "C:\\", "C:\\A|C:\\B"},               // a prefix is no user
+      {"C:\\A|C:\\B", "C:\\A|C:\\B", "C:\\A|C:\\B"},        // nor two of them
+      {"C:\\AB", "C:\\A", "C:\\AB"},
+      {"(there before)|C:\\A", "C:\\A", "(there before)|"},  // the book then stays
+      {"", "C:\\A", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.List) + " - " + c.User);
+    EXPECT_EQ(WithoutHelpUser(c.List, c.User), c.Rest);
+  }
+}
+
+}  // namespace
