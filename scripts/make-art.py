@@ -4,9 +4,10 @@
 Standard library only: the BMP and ICO bytes are written directly. The output is committed,
 so the build never runs this script; run it again only to change the artwork.
 
-logo.bmp    204 x 66, 4 bits per pixel, 16-colour palette: the word-mark MARROWGATE embossed
-            in grey on a light grey (192, 192, 192) ground, inside a raised bevel that leaves
-            the ground showing at the corners.
+logo.bmp    204 x 66, 4 bits per pixel, 16-colour palette, run-length encoded (BI_RLE4, which
+            every Windows from 95 on decodes when it loads the bitmap: half the bytes in the
+            program): the word-mark MARROWGATE embossed in grey on a light grey (192, 192, 192)
+            ground, inside a raised bevel that leaves the ground showing at the corners.
 mainicon.ico  one 32 x 32 image, 16 colours: a raised grey tile with a blue M.
 """
 import os
@@ -117,17 +118,59 @@ def dib_bits(img):
     return bytes(out)
 
 
+def rle4_bits(img):
+    """The rows as BI_RLE4, bottom row first: runs of one colour (or of two alternating ones) as
+    count and colours, stretches of short runs in absolute mode; end of line after each row,
+    end of bitmap after the last."""
+    out = bytearray()
+    for row in reversed(img):
+        x, width, literal = 0, len(row), []
+
+        def flush():
+            # Absolute mode holds 3 to 255 pixels, padded to a 16-bit boundary; shorter
+            # stretches go as runs of alternating colours.
+            while literal:
+                n = min(len(literal), 255)
+                if n < 3:
+                    pair = literal[:2]
+                    out.extend([len(pair), pair[0] << 4 | (pair[1] if len(pair) > 1 else pair[0])])
+                else:
+                    packed = bytearray(literal[i] << 4 | (literal[i + 1] if i + 1 < n else 0)
+                                       for i in range(0, n, 2))
+                    out.extend([0, n])
+                    out.extend(packed + bytes(len(packed) % 2))
+                del literal[:min(n, 255) if n >= 3 else len(pair)]
+
+        while x < width:
+            run = 1
+            while x + run < width and row[x + run] == row[x] and run < 255:
+                run += 1
+            if run >= 4:
+                flush()
+                out.extend([run, row[x] << 4 | row[x]])
+            else:
+                literal.extend(row[x:x + run])
+            x += run
+        flush()
+        out.extend([0, 0])
+    out[-2:] = bytes([0, 1])
+    return bytes(out)
+
+
 def palette_bytes():
     return b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in PALETTE)
 
 
-def info_header(width, height, image_size):
-    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, image_size, 0, 0, 16, 0)
+def info_header(width, height, image_size, compression=0):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, compression, image_size, 0, 0, 16, 0)
+
+
+BI_RLE4 = 2
 
 
 def bmp_file(img):
-    bits = dib_bits(img)
-    header = info_header(len(img[0]), len(img), len(bits)) + palette_bytes()
+    bits = rle4_bits(img)
+    header = info_header(len(img[0]), len(img), len(bits), BI_RLE4) + palette_bytes()
     offset = 14 + len(header)
     return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + header + bits
 
