@@ -79,10 +79,7 @@ bool SpaceSuffices(const std::string& entry, std::string* refusal) {
   uint64_t free = 0, cluster = 1;
   if (!DiskSpaceOf(DeepestExisting(entry), &free, &cluster)) return true;
   // Help files go below the Windows directory: they count when it is on the same drive.
-  char windowsDrive = WindowsDir[0];
-  if (windowsDrive >= 'a' && windowsDrive <= 'z') windowsDrive = windowsDrive - 'a' + 'A';
-  const bool helpOnSameDrive = WindowsDir[1] == ':' && windowsDrive == entry[0];
-  const uint64_t needed = PeakBytes(Needs, cluster, helpOnSameDrive);
+  const uint64_t needed = PeakBytes(Needs, cluster, HelpOnSameDrive(WindowsDir, entry));
   if (needed <= free) return true;
   *refusal = SpaceRefusalText(entry.substr(0, 2), needed, free);
   return false;
