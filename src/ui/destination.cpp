@@ -104,23 +104,29 @@ bool MakeFolders(const std::string& entry, std::string* refusal) {
 
 }  // namespace
 
+// Everything from here on works with the entry's one absolute path (DestinationTextRefusal):
+// the folders are created, entered, recorded and removed by it, so that no step depends on
+// which folder is current.
 bool AcceptDestination(const std::string& entry, std::string* refusal) {
   refusal->clear();
   DestinationDir = entry;
   RefusalFacts facts;
   facts.Entry = entry;
   facts.LongestName = LongestWrittenName();
-  DestinationRefusal why = DestinationTextRefusal(entry, facts.LongestName);
+  std::string path;
+  DestinationRefusal why = DestinationTextRefusal(entry, facts.LongestName, &path);
   if (why == DestinationRefusal::None) {
-    const char root[4] = {entry[0], ':', '\\', '\0'};
+    const char root[4] = {path[0], ':', '\\', '\0'};
     if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) why = DestinationRefusal::NoSuchDrive;
   }
-  if (why == DestinationRefusal::None) why = FileRefusal(entry, &facts.Path);
+  if (why == DestinationRefusal::None) why = FileRefusal(path, &facts.Path);
   if (why != DestinationRefusal::None) {
     *refusal = DestinationRefusalText(why, facts);
     return false;
   }
-  return SpaceSuffices(entry, refusal) && MakeFolders(entry, refusal);
+  if (!SpaceSuffices(path, refusal) || !MakeFolders(path, refusal)) return false;
+  DestinationDir = path;
+  return true;
 }
 
 INT_PTR CALLBACK DestinationDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
