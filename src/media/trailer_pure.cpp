@@ -1,5 +1,7 @@
 #include "media/trailer_pure.h"
 
+#include "system/files_pure.h"
+
 #include <cstring>
 #include <utility>
 
@@ -51,26 +53,6 @@ std::string Quoted(const std::string& name) {
 
 std::string EntryLabel(size_t index, const std::string& name) {
   return "entry " + std::to_string(index + 1) + " (" + Quoted(name) + ")";
-}
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Windows' own rule for reserved device names: the part of the name before its first dot, less
-// trailing spaces, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT followed by one digit
-// or by the superscript 1, 2 or 3 of code page 1252 (0xB9, 0xB2, 0xB3), in any letter case.
-// Such a name opens the device, whatever extension follows.
-bool IsDeviceName(const std::string& name) {
-  std::string stem = name.substr(0, name.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  for (char& c : stem) c = AsciiUpper(c);
-  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (stem == device) return true;
-  }
-  if (stem.size() != 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) {
-    return false;
-  }
-  const unsigned char last = static_cast<unsigned char>(stem[3]);
-  return (last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
 }
 
 // Unicode of 1252's bytes 0x80-0x9F; the rest of 1252 is Latin-1, byte = character.
@@ -139,30 +121,8 @@ TrailerResult CheckEntryName(const std::string& name, std::string* why) {
            std::to_string(TrailerMaxNameLength) + " fit";
     return TrailerResult::BadNameLength;
   }
-  for (unsigned char c : name) {
-    if (c < 0x20) {
-      *why = "the name holds a control character, which a file name cannot contain";
-      return TrailerResult::BadName;
-    }
-    if (std::string("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string::npos) {
-      *why = std::string("the name holds '") + static_cast<char>(c) +
-             "', which a file name cannot contain";
-      return TrailerResult::BadName;
-    }
-  }
-  if (name == "." || name == "..") {
-    *why = "the name is \"" + name + "\", which names a directory, not a file";
-    return TrailerResult::BadName;
-  }
-  if (name.back() == '.' || name.back() == ' ') {
-    *why = "the name ends with a dot or a space, which Windows drops from file names";
-    return TrailerResult::BadName;
-  }
-  if (IsDeviceName(name)) {
-    *why = "the name is that of a Windows device, not of a file";
-    return TrailerResult::BadName;
-  }
-  return TrailerResult::Ok;
+  *why = FileNameProblem(name);
+  return why->empty() ? TrailerResult::Ok : TrailerResult::BadName;
 }
 
 TrailerResult CheckSetupTrailer(const SetupTrailer& trailer, std::string* reason) {

@@ -98,12 +98,9 @@ enum class TrailerResult {
   RangePastEnd,    // Offset + Size lies past UnpackedSize
 };
 
-// Checks one name against the rule that every entry name follows: 1 to 19 characters; none of
-// \ / : * ? " < > | or a control character (below 0x20); not "." or ".."; no trailing dot or
-// space; not a device name of Windows, which would send the file's bytes to the device: the part
-// before the first dot, less trailing spaces, is none of CON, PRN, AUX, NUL, CONIN$, CONOUT$,
-// COM0-COM9, LPT0-LPT9, COM or LPT with a superscript 1, 2 or 3 (bytes 0xB9, 0xB2, 0xB3), in any
-// letter case. Names are bytes of Windows code page 1252, one byte per character.
+// Checks one name against the rule that every entry name follows: 1 to 19 characters, and a
+// file's name by FileNameProblem (system/files_pure.h), the one rule that the installer's
+// /GROUP shares. Names are bytes of Windows code page 1252, one byte per character.
 // Results: Ok; BadNameLength or BadName with *why set to plain words about the name (no
 // prefix), e.g. "the name holds ':', which a file name cannot contain".
 [[nodiscard]] TrailerResult CheckEntryName(const std::string& name, std::string* why);

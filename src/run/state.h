@@ -20,13 +20,15 @@ extern ReadBytesProc DecoderSource; // handed to LzhDecode by the unpack stage (
 extern WriteBytesProc DecoderSink;
 extern int32_t StageResult;         // result of the last stage dialog (sequence)
 extern uint8_t InstallAborted;      // 1 once a stage was cancelled or failed (sequence)
-extern std::string DestinationDir;  // as the user typed it (Destination dialog, MakeDestinationDir)
+extern std::string DestinationDir;  // as typed, then its absolute path (Destination dialog)
 extern std::string GivenDestination;  // /DIR's value, the Destination dialog's proposal (sequence)
 
 // What this run has written, so that the clean-up after an abort removes only that:
 extern bool StagingFileWritten;     // the copy stage created the staging file
 extern bool ContainerWritten;       // the unpack stage created or opened the container
-extern bool DestinationDirCreated;  // MakeDestinationDir created the destination directory
+// The run created the destination directory or a folder above it (MakeDestinationDir,
+// MakeParentFolders); cleared again when the Destination dialog took them away after a failure.
+extern bool DestinationDirCreated;
 // Every folder this run created for the destination, from the top down: its missing parents
 // and the destination itself (AcceptDestination, MakeDestinationDir). An aborted run removes
 // the empty ones, deepest first.

@@ -1,5 +1,7 @@
 #include "runtime/runtime.h"
 
+#include "runtime/arguments_pure.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -49,35 +51,6 @@ namespace {
 
 char** Arguments = nullptr;  // split on first use; lives as long as the process
 int ArgumentTotal = 0;
-
-// Copies the next argument of *line into *out (zero-terminated); false at the end of the line.
-bool NextArgument(const char** line, char** out) {
-  const char* in = *line;
-  while (*in == ' ' || *in == '\t') ++in;
-  if (*in == '\0') return false;
-  char* to = *out;
-  bool quoted = false;
-  while (*in != '\0' && (quoted || (*in != ' ' && *in != '\t'))) {
-    size_t slashes = 0;
-    while (*in == '\\') ++slashes, ++in;
-    if (*in == '"') {
-      for (size_t i = 0; i < slashes / 2; ++i) *to++ = '\\';
-      if (slashes % 2 == 1) {
-        *to++ = '"';
-      } else {
-        quoted = !quoted;
-      }
-      ++in;
-    } else {
-      for (size_t i = 0; i < slashes; ++i) *to++ = '\\';
-      if (*in != '\0' && (quoted || (*in != ' ' && *in != '\t'))) *to++ = *in++;
-    }
-  }
-  *to++ = '\0';
-  *out = to;
-  *line = in;
-  return true;
-}
 
 void SplitArguments() {
   const char* line = GetCommandLineA();

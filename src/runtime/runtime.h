@@ -5,9 +5,8 @@
 // below, which each program defines.
 #pragma once
 
-// The command line split as the C run time splits it into __argv: blanks separate arguments,
-// double quotes group, 2n backslashes before a quote give n and the quote groups, 2n+1 give n
-// and a literal quote. Argument 0 is the program. Split once, on the first call.
+// The command line split as the C run time splits it into __argv (NextArgument,
+// runtime/arguments_pure.h). Argument 0 is the program. Split once, on the first call.
 int ArgumentCount();
 const char* ArgumentAt(int index);  // 0 to ArgumentCount() - 1
 

@@ -21,7 +21,7 @@ struct SetupRunOutcome {
   bool SetupDamaged;        // a template the chain needs, or the trailer, was unusable
   bool CommandLineRefused;  // a switch, its value, or the log it names could not be used
   bool Failed;              // a stage or the run time met an error (else an abort is a cancel)
-  bool DirectoryCreated;    // MakeDestinationDir created the destination directory
+  bool DirectoryCreated;    // the run created the destination or a folder above it
   bool StagingFileWritten;  // the copy stage created the staging file
   bool ContainerWritten;    // the unpack stage created or opened the container
 };

@@ -111,9 +111,9 @@ bool TakeSwitches(const Switches& given) {
     Refuse(SwitchFaultText(given));
     return false;
   }
-  if (given.GroupGiven && !GroupNameUsable(given.Group)) {
-    Refuse("The group name \"" + given.Group +
-           "\" cannot name a shortcut: it is empty or holds one of \\ / : * ? \" < > |.");
+  std::string why;
+  if (given.GroupGiven && !GroupNameUsable(given.Group, &why)) {
+    Refuse("The group name \"" + given.Group + "\" cannot name a shortcut: " + why + ".");
     return false;
   }
   if (given.GroupGiven) GroupName = given.Group;
@@ -277,14 +277,20 @@ bool RunStage(const char* templateName, DLGPROC proc) {
   return true;
 }
 
+// The claim comes first: a second run given the same /LOG would otherwise find the log held by
+// the first and say so, instead of bringing the first forward. Its own log, when it can open
+// one, still says why it ended.
 int RunSetupSequence(const Switches& switches) {
-  if (!TakeSwitches(switches)) return EndRun();
   if (!ClaimSingleInstance()) {
-    LogLine("Another installer of " + ProductName + " is running: it was brought to the front");
-    LogLine("Setup ended with exit code 1");
-    CloseLog();
+    DWORD error = 0;
+    if (switches.LogGiven && !switches.Log.empty() && OpenLog(switches.Log, &error)) {
+      LogLine("Another installer of " + ProductName + " is running: it was brought to the front");
+      LogLine("Setup ended with exit code 1");
+      CloseLog();
+    }
     return static_cast<int>(SetupExitCode::CouldNotStart);
   }
+  if (!TakeSwitches(switches)) return EndRun();
   StartUp(GetModuleHandleA(nullptr));
   RunChain();
   ReleaseRunState();

@@ -1,5 +1,7 @@
 #include "setup/switches_pure.h"
 
+#include "system/files_pure.h"
+
 namespace {
 
 enum class SwitchId { Silent, VerySilent, SuppressMsgBoxes, NoIcons, Help, Dir, Group, Log };
@@ -73,7 +75,7 @@ Switches ParseSwitches(int count, const char* (*argumentAt)(int)) {
         argument.empty() || argument[0] != '/' ? nullptr : FindSwitch(argument.substr(0, equals));
     if (row == nullptr)
       NoteFault(&s, SwitchFault::Unknown, argument);
-    else if (row->TakesValue && !hasValue)
+    else if (row->TakesValue && (!hasValue || equals + 1 == argument.size()))
       NoteFault(&s, SwitchFault::MissingValue, argument);
     else if (!row->TakesValue && hasValue)
       NoteFault(&s, SwitchFault::UnexpectedValue, argument);
@@ -100,7 +102,8 @@ std::string SwitchFaultText(const Switches& switches) {
                                         : "Unknown argument: \"" + a + "\"";
       break;
     case SwitchFault::MissingValue:
-      first = a + " needs a value: " + a + "=\"...\"";
+      first = a.substr(0, a.find('=')) + " needs a value: " + a.substr(0, a.find('=')) +
+              "=\"...\"";
       break;
     case SwitchFault::UnexpectedValue:
       first = a.substr(0, a.find('=')) + " takes no value: " + a;
@@ -109,6 +112,12 @@ std::string SwitchFaultText(const Switches& switches) {
   return first + "\r\n\r\n" + SwitchListText();
 }
 
-bool GroupNameUsable(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:*?\"<>|") == std::string::npos;
+bool GroupNameUsable(const std::string& name, std::string* why) {
+  constexpr size_t LongestGroup = LongestFileName - 4;  // room for ".LNK"
+  std::string problem = FileNameProblem(name);
+  if (problem.empty() && name.size() > LongestGroup)
+    problem = "the name has " + std::to_string(name.size()) + " characters; at most " +
+              std::to_string(LongestGroup) + " fit";
+  if (why != nullptr) *why = problem;
+  return problem.empty();
 }

@@ -7,7 +7,7 @@
 enum class SwitchFault {
   None,
   Unknown,          // a switch that is not in the list, or an argument that is no switch
-  MissingValue,     // /DIR, /GROUP or /LOG without ="..."
+  MissingValue,     // /DIR, /GROUP or /LOG without ="...", or with an empty value ("/DIR=")
   UnexpectedValue,  // a value given to a switch that takes none (/SILENT=1)
 };
 
@@ -40,6 +40,8 @@ std::string SwitchFaultText(const Switches& switches);
 // The list of switches, one line each, for /? and after a fault.
 std::string SwitchListText();
 
-// Whether name can name the shortcut file: not empty and none of \ / : * ? " < > |. The Group
-// dialog takes any text; on the command line only what cannot be a file name is refused.
-[[nodiscard]] bool GroupNameUsable(const std::string& name);
+// Whether name can name the shortcut file (name + ".LNK"): by the file-name rule that the
+// builder applies to the product's files (FileNameProblem, system/files_pure.h), and short
+// enough that the shortcut's name fits in LongestFileName. False with *why (when given) in
+// plain words without a full stop. On the command line what cannot be a file name is refused.
+[[nodiscard]] bool GroupNameUsable(const std::string& name, std::string* why = nullptr);

@@ -42,14 +42,24 @@ bool DirectoryExists(const std::string& path) {
   return FirstEntryAttributes(tested, &attributes) && (attributes & DirectoryAttribute) != 0;
 }
 
-// Creates one folder and notes it as this run's; false with *error set when it cannot.
+// Creates one folder and notes it as this run's; false with *error set when it cannot. Only a
+// whole path is created and recorded: the clean-up removes by these strings later, when
+// another folder may be current. A folder that is there already is no failure, and not this
+// run's.
 static bool CreateFolder(const std::string& path, DWORD* error) {
+  if (!IsFullPath(path)) {
+    *error = ERROR_INVALID_NAME;
+    LogError("Cannot create the folder " + path + ": it is no whole path", *error);
+    return false;
+  }
   if (!CreateDirectoryA(path.c_str(), nullptr)) {
     *error = GetLastError();
+    if (*error == ERROR_ALREADY_EXISTS && DirectoryExists(path)) return true;
     LogError("Cannot create the folder " + path, *error);
     return false;
   }
   CreatedFolders.push_back(path);
+  DestinationDirCreated = true;
   LogLine("Created the folder " + path);
   return true;
 }
@@ -85,6 +95,7 @@ void RemoveCreatedFolders(size_t keep) {
   while (CreatedFolders.size() > keep) {
     const std::string folder = CreatedFolders.back();
     CreatedFolders.pop_back();
+    if (!IsFullPath(folder)) continue;  // never recorded (CreateFolder); no current-folder guess
     if (DestinationDirCreated && folder == DestinationDir) SetCurrentDirectoryA(WindowsDir);
     if (RemoveDirectoryA(folder.c_str()))
       LogLine("Removed the folder " + folder);

@@ -10,11 +10,11 @@ bool IsDriveValid(char letter);
 bool DirectoryExists(const std::string& path);
 // Creates (last component only) and enters path unless it exists; sets DestinationDir then, and
 // DestinationDirCreated when this call created the directory, which it also adds to
-// CreatedFolders. On false, *error (when given) holds why: the creation's error, or the change
+// CreatedFolders. Only a whole path (IsFullPath) is created. On false, *error (when given) holds why: the creation's error, or the change
 // of directory's when the creation did not fail by itself.
 bool MakeDestinationDir(const std::string& path, DWORD* error = nullptr);
 // Creates the missing folders above path (ParentFolders), from the top down, and adds each to
-// CreatedFolders. False when one cannot be created: *failed names it, *error holds why; the
+// CreatedFolders, and sets DestinationDirCreated. False when one cannot be created: *failed names it, *error holds why; the
 // folders made before it stay (RemoveCreatedFolders takes them away).
 [[nodiscard]] bool MakeParentFolders(const std::string& path, std::string* failed,
                                      DWORD* error);

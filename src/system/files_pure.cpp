@@ -15,6 +15,47 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + '\\' + name;
 }
 
+bool IsFullPath(const std::string& path) {
+  return path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+         path[1] == ':' && path[2] == '\\';
+}
+
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+bool IsDeviceName(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = AsciiUpper(c);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (stem == device) return true;
+  }
+  if (stem.size() != 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) {
+    return false;
+  }
+  const unsigned char last = static_cast<unsigned char>(stem[3]);
+  return (last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
+}
+
+std::string FileNameProblem(const std::string& name) {
+  if (name.empty()) return "the name is empty";
+  for (unsigned char c : name) {
+    if (c < 0x20) return "the name holds a control character, which a file name cannot contain";
+    if (std::string("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string::npos)
+      return std::string("the name holds '") + static_cast<char>(c) +
+             "', which a file name cannot contain";
+  }
+  if (name == "." || name == "..")
+    return "the name is \"" + name + "\", which names a directory, not a file";
+  if (name.back() == '.' || name.back() == ' ')
+    return "the name ends with a dot or a space, which Windows drops from file names";
+  if (IsDeviceName(name)) return "the name is that of a Windows device, not of a file";
+  return std::string();
+}
+
 bool HasWildcards(const std::string& path) {
   return path.find_first_of("*?") != std::string::npos;
 }

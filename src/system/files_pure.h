@@ -1,11 +1,28 @@
 // Path strings: pure, no file system access. The backslash is the only separator; a drive is a
 // letter and a colon.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
 // directory + name with exactly one backslash between; an empty directory gives name alone.
 std::string JoinPath(const std::string& directory, const std::string& name);
+// True when path starts at a drive's root: a letter, ':' and '\\'. Only such a path means the
+// same folder whatever folder is current.
+bool IsFullPath(const std::string& path);
+// Why name cannot be the name of a file in a folder, in plain words without a prefix or a full
+// stop ("the name holds ':', which a file name cannot contain"); empty when it can. The rule:
+// not empty; none of \ / : * ? " < > | or a control character (below 0x20); not "." or "..";
+// no trailing dot or space; not a device name of Windows (IsDeviceName), which would send the
+// file's bytes to the device. The length is the caller's to limit.
+std::string FileNameProblem(const std::string& name);
+// Windows' rule for reserved device names: the part of the name before its first dot, less
+// trailing spaces, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT followed by one digit
+// or by the superscript 1, 2 or 3 of code page 1252 (0xB9, 0xB2, 0xB3), in any letter case.
+// Such a name opens the device, whatever extension follows.
+bool IsDeviceName(const std::string& name);
+// The longest name of one file or folder that Windows' file systems take, in characters.
+constexpr size_t LongestFileName = 255;
 // True when path contains '*' or '?'.
 bool HasWildcards(const std::string& path);
 // Everything up to and including the last '\' or ':'; empty when there is neither.

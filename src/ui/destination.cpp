@@ -79,10 +79,7 @@ bool SpaceSuffices(const std::string& entry, std::string* refusal) {
   uint64_t free = 0, cluster = 1;
   if (!DiskSpaceOf(DeepestExisting(entry), &free, &cluster)) return true;
   // Help files go below the Windows directory: they count when it is on the same drive.
-  char windowsDrive = WindowsDir[0];
-  if (windowsDrive >= 'a' && windowsDrive <= 'z') windowsDrive = windowsDrive - 'a' + 'A';
-  const bool helpOnSameDrive = WindowsDir[1] == ':' && windowsDrive == entry[0];
-  const uint64_t needed = PeakBytes(Needs, cluster, helpOnSameDrive);
+  const uint64_t needed = PeakBytes(Needs, cluster, HelpOnSameDrive(WindowsDir, entry));
   if (needed <= free) return true;
   *refusal = SpaceRefusalText(entry.substr(0, 2), needed, free);
   return false;
@@ -107,23 +104,29 @@ bool MakeFolders(const std::string& entry, std::string* refusal) {
 
 }  // namespace
 
+// Everything from here on works with the entry's one absolute path (DestinationTextRefusal):
+// the folders are created, entered, recorded and removed by it, so that no step depends on
+// which folder is current.
 bool AcceptDestination(const std::string& entry, std::string* refusal) {
   refusal->clear();
   DestinationDir = entry;
   RefusalFacts facts;
   facts.Entry = entry;
   facts.LongestName = LongestWrittenName();
-  DestinationRefusal why = DestinationTextRefusal(entry, facts.LongestName);
+  std::string path;
+  DestinationRefusal why = DestinationTextRefusal(entry, facts.LongestName, &path);
   if (why == DestinationRefusal::None) {
-    const char root[4] = {entry[0], ':', '\\', '\0'};
+    const char root[4] = {path[0], ':', '\\', '\0'};
     if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) why = DestinationRefusal::NoSuchDrive;
   }
-  if (why == DestinationRefusal::None) why = FileRefusal(entry, &facts.Path);
+  if (why == DestinationRefusal::None) why = FileRefusal(path, &facts.Path);
   if (why != DestinationRefusal::None) {
     *refusal = DestinationRefusalText(why, facts);
     return false;
   }
-  return SpaceSuffices(entry, refusal) && MakeFolders(entry, refusal);
+  if (!SpaceSuffices(path, refusal) || !MakeFolders(path, refusal)) return false;
+  DestinationDir = path;
+  return true;
 }
 
 INT_PTR CALLBACK DestinationDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -1,6 +1,6 @@
 // The Destination dialog (template "Main"): proposes a directory from the registry, accepts an
-// entry that starts with a drive letter and a colon, creates and enters the directory and sets
-// DestinationDir. Ends with 1 when a directory was accepted, 0 on a confirmed exit or when the
+// entry that is a whole path from a drive's root, creates and enters the directory and sets
+// DestinationDir to its one absolute path. Ends with 1 when a directory was accepted, 0 on a confirmed exit or when the
 // dialog is destroyed.
 #pragma once
 #include <windows.h>
@@ -9,6 +9,8 @@
 INT_PTR CALLBACK DestinationDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // What the dialog's OK does with an entry, also for a destination given on the command line:
-// sets DestinationDir to entry, checks it, and creates and enters the directory. False when the
-// entry is refused; *refusal then says in one line why (empty when there is nothing to say).
+// sets DestinationDir to entry, checks it, creates and enters the directory, and on acceptance
+// sets DestinationDir to the entry's one absolute path (DestinationTextRefusal: "C:\\MG\\." gives
+// "C:\\MG"). False when the entry is refused; *refusal then says in one line why (empty when
+// there is nothing to say).
 [[nodiscard]] bool AcceptDestination(const std::string& entry, std::string* refusal);

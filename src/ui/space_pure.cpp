@@ -33,6 +33,13 @@ uint64_t PeakBytes(const InstallNeeds& needs, uint64_t cluster, bool helpOnSameD
   return std::max(decoding, extracting);
 }
 
+bool HelpOnSameDrive(const std::string& windowsDir, const std::string& destination) {
+  if (windowsDir.size() < 2 || windowsDir[1] != ':' || destination.empty()) return false;
+  char windowsDrive = windowsDir[0];
+  if (windowsDrive >= 'a' && windowsDrive <= 'z') windowsDrive = windowsDrive - 'a' + 'A';
+  return windowsDrive == destination[0];
+}
+
 std::string SizeWords(uint64_t bytes, bool roundUp) {
   constexpr uint64_t Kb = 1024;
   constexpr uint64_t Mb = Kb * 1024;

@@ -19,6 +19,11 @@ uint64_t ClusterRounded(uint64_t bytes, uint64_t cluster);
 // needs.Known is false.
 uint64_t PeakBytes(const InstallNeeds& needs, uint64_t cluster, bool helpOnSameDrive);
 
+// Whether the help books, which go below windowsDir, land on the drive of destination (whose
+// first character is its drive letter, in capitals): the drive letters match in any case.
+// False when windowsDir names no drive.
+bool HelpOnSameDrive(const std::string& windowsDir, const std::string& destination);
+
 // A size for a person: whole KB below 1 MB, else MB (then GB) with one decimal; 1 KB = 1024
 // bytes. roundUp picks the side the last digit rounds to, so that a need is never shown
 // smaller than it is, nor free space larger.

@@ -24,7 +24,14 @@ const TextCase TextCases[] = {
     {"empty", "", DestinationRefusal::TooShort},
     {"one letter", "C", DestinationRefusal::TooShort},
     {"network path", "\\\\SERVER\\SHARE", DestinationRefusal::NetworkPath},
-    {"rooted without drive", "\\APPS", DestinationRefusal::NetworkPath},
+    {"network path with slashes", "//SERVER/SHARE", DestinationRefusal::NetworkPath},
+    {"rooted without drive", "\\APPS", DestinationRefusal::NoDrive},
+    {"drive-relative name", "C:LOGS", DestinationRefusal::DriveRelative},
+    {"drive-relative folders", "C:LOGS\\MG", DestinationRefusal::DriveRelative},
+    {"bare drive", "C:", DestinationRefusal::DriveRelative},
+    {"a part ending in a blank", "C:\\MG \\X", DestinationRefusal::BadPart},
+    {"a part ending in a dot", "C:\\MG.", DestinationRefusal::BadPart},
+    {"a part that is three dots", "C:\\...\\MG", DestinationRefusal::BadPart},
     {"lower-case drive", "c:\\apps", DestinationRefusal::LowerCaseDrive},
     {"digit for a drive", "1:\\X", DestinationRefusal::NoDriveLetter},
     {"no colon", "CC:\\X", DestinationRefusal::NoDriveLetter},
@@ -34,7 +41,6 @@ const TextCase TextCases[] = {
     {"one character too long", Longest + "A", DestinationRefusal::TooLong},
     {"longest that fits", Longest, DestinationRefusal::None},
     {"longest with a trailing backslash", Longest + "\\", DestinationRefusal::None},
-    {"bare drive", "C:", DestinationRefusal::None},
     {"drive root", "C:\\", DestinationRefusal::None},
     {"new folder below a missing one", "C:\\GAMES\\MARROWGATE", DestinationRefusal::None},
 };
@@ -44,6 +50,48 @@ TEST(DestinationTextRefusal, TellsEachKindFromTheText) {
     SCOPED_TRACE(::testing::PrintToString(c));
     EXPECT_EQ(DestinationTextRefusal(c.Entry, NameLength), c.Expected);
   }
+}
+
+// The one absolute path that an accepted entry names, which the run creates, installs into and
+// removes again: no part of it depends on a current folder.
+struct PathCase {
+  const char* Label;
+  std::string Entry;
+  std::string Expected;
+};
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.Label << ": \"" << c.Entry << '"'; }
+
+const PathCase PathCases[] = {
+    {"already whole", "C:\\MG", "C:\\MG"},
+    {"drive root", "C:\\", "C:\\"},
+    {"trailing backslash", "C:\\MG\\", "C:\\MG"},
+    {"a dot at the end", "C:\\MG\\.", "C:\\MG"},
+    {"a dot in the middle", "C:\\.\\MG", "C:\\MG"},
+    {"up from an existing folder", "C:\\WINDOWS\\..\\MG", "C:\\MG"},
+    {"up from a new folder", "C:\\NEW1\\..\\MG", "C:\\MG"},
+    {"up past the root stays at the root", "C:\\..\\..\\MG", "C:\\MG"},
+    {"up to the root", "C:\\MG\\..", "C:\\"},
+    {"slashes", "C:/NEW1/MG", "C:\\NEW1\\MG"},
+    {"mixed and doubled separators", "C:\\A//B\\\\C", "C:\\A\\B\\C"},
+    {"trailing blanks dropped", "C:\\MG  ", "C:\\MG"},
+    {"blanks inside a part kept", "C:\\PROGRAM FILES\\MG", "C:\\PROGRAM FILES\\MG"},
+    {"a name with dots inside", "C:\\V1.2\\..MG", "C:\\V1.2\\..MG"},
+};
+
+TEST(DestinationTextRefusal, GivesTheOneAbsolutePathOfAnAcceptedEntry) {
+  for (const PathCase& c : PathCases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    std::string path = "unset";
+    EXPECT_EQ(DestinationTextRefusal(c.Entry, NameLength, &path), DestinationRefusal::None);
+    EXPECT_EQ(path, c.Expected);
+  }
+}
+
+TEST(DestinationTextRefusal, CountsTheLengthOfThePathNotOfTheEntry) {
+  const std::string entry = Longest + "\\X\\..";  // the same folder, longer written
+  std::string path;
+  EXPECT_EQ(DestinationTextRefusal(entry, NameLength, &path), DestinationRefusal::None);
+  EXPECT_EQ(path, Longest);
 }
 
 TEST(DestinationTextRefusal, TheLongestNameDecidesTheRoom) {
@@ -70,6 +118,18 @@ const WordsCase WordsCases[] = {
     {DestinationRefusal::NetworkPath, "\\\\SERVER\\X", "", "",
      "Marrowgate cannot be installed to a network path such as \\\\SERVER\\X: please enter a "
      "drive letter, a colon and a folder, such as C:\\Marrowgate."},
+    {DestinationRefusal::NoDrive, "\\MG", "", "",
+     "The folder \\MG names no drive: please enter a drive letter, a colon and a folder, such "
+     "as C:\\MG."},
+    {DestinationRefusal::DriveRelative, "C:LOGS", "", "",
+     "C:LOGS is not a whole path: it names a folder below whichever folder is current on drive "
+     "C:. Please enter the path from the root of the drive, such as C:\\LOGS."},
+    {DestinationRefusal::DriveRelative, "D:", "", "",
+     "D: is not a whole path: it names a folder below whichever folder is current on drive D:. "
+     "Please enter the path from the root of the drive, such as D:\\Marrowgate."},
+    {DestinationRefusal::BadPart, "C:\\MG \\X", "", "",
+     "The folder name C:\\MG \\X has a part that ends with a blank or a dot, which Windows "
+     "drops from folder names."},
     {DestinationRefusal::LowerCaseDrive, "d:\\apps", "", "",
      "The drive letter must be a capital: D:, not d:."},
     {DestinationRefusal::Wildcards, "C:\\APPS\\*", "", "",

@@ -114,6 +114,21 @@ TEST(UpperExtension, GivesLastDotOnInUpperCase) {
   }
 }
 
+TEST(IsFullPath, WantsADriveAndItsRoot) {
+  const struct {
+    const char* Path;
+    bool Expected;
+  } cases[] = {
+      {"C:\\", true},  {"C:\\MG", true}, {"z:\\a\\b", true}, {"C:", false},
+      {"C:LOGS", false}, {"LOGS", false}, {"\\MG", false},   {"\\\\S\\X", false},
+      {"", false},       {"1:\\X", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(IsFullPath(c.Path), c.Expected);
+  }
+}
+
 TEST(ParentFolders, GivesTheFoldersAboveFromTheTopDown) {
   const struct {
     const char* Path;
@@ -135,12 +150,13 @@ TEST(ParentFolders, GivesTheFoldersAboveFromTheTopDown) {
   }
 }
 
-TEST(DestinationEntryPasses, WantsUpperCaseDriveLetterAndColon) {
+TEST(DestinationEntryPasses, WantsUpperCaseDriveLetterColonAndRoot) {
   const struct {
     const char* entry;
     bool expected;
   } cases[] = {
-      {"C:", true},          {"C:\\", true},        {"Z:\\Apps\\x", true}, {"C:x", true},
+      {"C:", false},         {"C:\\", true},        {"Z:\\Apps\\x", true}, {"C:x", false},
+      {"C:/x", true},        {"C:LOGS", false},
       {"", false},           {"C", false},           {"c:\\x", false},       {"\\\\server\\x", false},
       {"1:\\x", false},      {"CC:\\x", false},      {" C:\\x", false},      {"@:", false},
       {"[:", false},

@@ -60,6 +60,25 @@ TEST(PeakBytes, TakesTheLargerOfDecodingAndExtraction) {
   }
 }
 
+TEST(HelpOnSameDrive, ComparesTheDriveLettersInAnyCase) {
+  const struct {
+    const char* WindowsDir;
+    const char* Destination;
+    bool Expected;
+  } cases[] = {
+      {"C:\\WINDOWS", "C:\\MG", true},
+      {"c:\\windows", "C:\\MG", true},
+      {"C:\\WINDOWS", "D:\\MG", false},
+      {"D:\\WIN", "C:\\MG", false},
+      {"", "C:\\MG", false},
+      {"\\\\SERVER\\WIN", "C:\\MG", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.WindowsDir) + " " + c.Destination);
+    EXPECT_EQ(HelpOnSameDrive(c.WindowsDir, c.Destination), c.Expected);
+  }
+}
+
 TEST(PeakBytes, UnknownNeedsNeedNothing) {
   InstallNeeds needs = Needs(1000, 1000, {1000}, {});
   needs.Known = false;
@@ -85,6 +104,9 @@ TEST(SizeWords, RoundsNeedsUpAndFreeSpaceDown) {
       {3565158, false, "3.3 MB"},
       {1258291, false, "1.1 MB"},  // a fraction of a byte short of 1.2 MB
       {1258292, false, "1.2 MB"},
+      {1073741823, false, "1023.9 MB"},  // a byte short of 1 GB stays in MB
+      {1073741824, true, "1.0 GB"},
+      {1073741824, false, "1.0 GB"},
       {5368709120ull, true, "5.0 GB"},
       {5368709121ull, true, "5.1 GB"},
   };

@@ -61,7 +61,15 @@ const ParseCase Cases[] = {
     {"dir name in lower case, value kept as given", {"/dir=c:\\Apps\\mg"},
      WithDir("c:\\Apps\\mg")},
     {"the last of a repeated switch counts", {"/DIR=C:\\A", "/DIR=D:\\B"}, WithDir("D:\\B")},
-    {"an empty value is given, to be refused by its check", {"/DIR="}, WithDir("")},
+    {"an empty dir is no value", {"/DIR="}, Fault(SwitchFault::MissingValue, "/DIR=")},
+    {"an empty group is no value", {"/GROUP="}, Fault(SwitchFault::MissingValue, "/GROUP=")},
+    {"an empty log is no value", {"/silent", "/log="},
+     [] {
+       Expected e = Silent();
+       e.Fault = SwitchFault::MissingValue;
+       e.Faulty = "/log=";
+       return e;
+     }()},
     {"a value holding '='", {"/GROUP=a=b"}, [] { Expected e; e.Group = "a=b"; return e; }()},
     {"group and log", {"/GROUP=Games", "/LOG=C:\\mg.log"},
      [] { Expected e; e.Group = "Games"; e.Log = "C:\\mg.log"; return e; }()},
@@ -123,6 +131,7 @@ TEST(SwitchFaultText, NamesTheArgumentThenListsTheSwitches) {
       {{"/FOO"}, "Unknown switch: /FOO"},
       {{"stray"}, "Unknown argument: \"stray\""},
       {{"/LOG"}, "/LOG needs a value: /LOG=\"...\""},
+      {{"/DIR="}, "/DIR needs a value: /DIR=\"...\""},
       {{"/NOICONS=yes"}, "/NOICONS takes no value: /NOICONS=yes"},
   };
   for (const auto& row : rows) {
@@ -133,10 +142,42 @@ TEST(SwitchFaultText, NamesTheArgumentThenListsTheSwitches) {
 }
 
 TEST(GroupNameUsable, RefusesOnlyWhatCannotNameAFile) {
-  for (const char* good : {"Marrowgate", "My Games", "a.b", "Games & Tools"})
+  // The shortcut's name is the group's with ".LNK": 251 characters leave it at 255.
+  for (const std::string& good : {std::string("Marrowgate"), std::string("My Games"),
+                                  std::string("a.b"), std::string("Games & Tools"),
+                                  std::string("CONSOLE"), std::string("COM10"),
+                                  std::string(251, 'g')})
     EXPECT_TRUE(GroupNameUsable(good)) << good;
-  for (const char* bad : {"", "a\\b", "a/b", "a:b", "a*", "a?", "a\"b", "<a", "a>", "a|b"})
-    EXPECT_FALSE(GroupNameUsable(bad)) << bad;
+  const struct {
+    std::string Name;
+    const char* Why;
+  } bad[] = {
+      {"", "the name is empty"},
+      {"a\\b", "the name holds '\\', which a file name cannot contain"},
+      {"a/b", "the name holds '/', which a file name cannot contain"},
+      {"a:b", "the name holds ':', which a file name cannot contain"},
+      {"a*", "the name holds '*', which a file name cannot contain"},
+      {"a?", "the name holds '?', which a file name cannot contain"},
+      {"a\"b", "the name holds '\"', which a file name cannot contain"},
+      {"<a", "the name holds '<', which a file name cannot contain"},
+      {"a>", "the name holds '>', which a file name cannot contain"},
+      {"a|b", "the name holds '|', which a file name cannot contain"},
+      {"a\tb", "the name holds a control character, which a file name cannot contain"},
+      {"CON", "the name is that of a Windows device, not of a file"},
+      {"nul", "the name is that of a Windows device, not of a file"},
+      {"COM1", "the name is that of a Windows device, not of a file"},
+      {"LPT9.txt", "the name is that of a Windows device, not of a file"},
+      {"Games.", "the name ends with a dot or a space, which Windows drops from file names"},
+      {"Games ", "the name ends with a dot or a space, which Windows drops from file names"},
+      {std::string(252, 'g'), "the name has 252 characters; at most 251 fit"},
+      {std::string(300, 'g'), "the name has 300 characters; at most 251 fit"},
+  };
+  for (const auto& row : bad) {
+    SCOPED_TRACE(row.Name);
+    std::string why;
+    EXPECT_FALSE(GroupNameUsable(row.Name, &why));
+    EXPECT_EQ(why, row.Why);
+  }
 }
 
 }  // namespace

@@ -29,13 +29,15 @@ struct ParentCase {
   const char* Label;
   bool ParentThere;       // the parent folder is there before the run
   bool FileIntoParent;    // while the licence shows, another file is put into the parent
+  const char* Typed;      // typed after the destination: a way of writing the same folder
 };
 void PrintTo(const ParentCase& c, std::ostream* os) { *os << c.Label; }
 
 const ParentCase ParentCases[] = {
-    {"BothCreatedBothRemoved", false, false},
-    {"AParentThatWasThereStays", true, false},
-    {"AParentThatNowHoldsAFileStays", false, true},
+    {"BothCreatedBothRemoved", false, false, ""},
+    {"AParentThatWasThereStays", true, false, ""},
+    {"AParentThatNowHoldsAFileStays", false, true, ""},
+    {"ADotAfterTheDestinationNamesItToo", false, false, "\\."},
 };
 
 class MissingParent : public Acceptance, public ::testing::WithParamInterface<ParentCase> {};
@@ -47,8 +49,11 @@ TEST_P(MissingParent, GivingUpInTheLicenceRemovesTheFoldersTheRunCreated) {
   if (c.ParentThere) {
     ASSERT_TRUE(CreateDirectoryA(parent.c_str(), nullptr));
   }
+  const std::string destination = Dest;
+  Dest += c.Typed;
   StartSetup(Pack(SmallProduct()));
   HWND licence = PassDestination();
+  Dest = destination;
   ASSERT_NE(licence, nullptr);
   EXPECT_TRUE(PathIsDir(Dest)) << "the destination was not created";
   if (c.FileIntoParent) {

@@ -95,6 +95,8 @@ TEST_F(Switches, VerySilentInstallsWithNoWindowAndLogsEveryFileAndValue) {
   const std::string parent = Dir + "\\Apps Folder";  // a blank, which the quotes keep together
   ASSERT_TRUE(CreateDirectoryA(parent.c_str(), nullptr));
   const std::string dest = parent + "\\MG";
+  // An older, longer log of the same name: the run's log replaces it whole.
+  ASSERT_TRUE(WriteBytes(LogPath(), std::string(200000, '#') + "old tail\r\n"));
   ASSERT_NO_FATAL_FAILURE(Run("/VERYSILENT /DIR=\"" + dest + "\" /LOG=\"" + LogPath() + "\""));
   std::vector<std::string> windows;
   ASSERT_NO_FATAL_FAILURE(WatchToTheEnd(0, &windows));
@@ -122,6 +124,18 @@ TEST_F(Switches, VerySilentInstallsWithNoWindowAndLogsEveryFileAndValue) {
        {std::string("DisplayName = Marrowgate"),
         "UnInstallString = \"" + Upper(dest) + "\\UnInstal.Exe\"", std::string("NoModify = 1")})
     EXPECT_NE(log.find(entry + Lower(value)), std::string::npos) << value;
+  EXPECT_EQ(log.find("old tail"), std::string::npos) << "the old log's tail survived";
+  EXPECT_EQ(log.find('#'), std::string::npos) << "the old log's bytes survived";
+  EXPECT_NE(log.find(Lower("Destination: " + Upper(dest) + " (created)\r\n")), std::string::npos)
+      << "the destination, created by the run";
+  for (int disk = 1; disk <= 3; ++disk) {
+    const std::string volume = Drive + "\\Pelworth.00" + std::to_string(disk);
+    std::string bytes;
+    ASSERT_TRUE(ReadBytes(volume, &bytes)) << volume;
+    const std::string line =
+        Lower("Volume copied: " + volume + " (" + std::to_string(bytes.size()) + " bytes)");
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
   for (const char* line : {"stage started: copying the installation disks",
                            "stage ended: unpacking the files, result 1",
                            "licence agreement accepted", "setup ended with exit code 0\r\n"})
@@ -299,9 +313,17 @@ const BadLineCase BadLines[] = {
      "message \"marrowgate\": unknown switch: /foo"},
     {"RelativeDir", "/VERYSILENT /DIR=\"relative\\path\" /LOG=\"{log}\"", nullptr,
      "setup cannot install marrowgate into \"relative\\path\""},
+    {"DriveRelativeDir", "/VERYSILENT /DIR=C:logs /LOG=\"{log}\"", nullptr,
+     "setup cannot install marrowgate into \"c:logs\": c:logs is not a whole path"},
+    {"DirWithoutDrive", "/VERYSILENT /DIR=\\MG /LOG=\"{log}\"", nullptr,
+     "the folder \\mg names no drive"},
     {"BadGroup", "/GROUP=\"a|b\" /DIR=\"{dest}\"",
      "The group name \"a|b\" cannot name a shortcut", nullptr},
+    {"DeviceGroup", "/GROUP=NUL /DIR=\"{dest}\"",
+     "The group name \"NUL\" cannot name a shortcut: the name is that of a Windows device",
+     nullptr},
     {"DirWithoutValue", "/SILENT /DIR", "/DIR needs a value", nullptr},
+    {"DirWithAnEmptyValue", "/DIR=\"\"", "/DIR needs a value", nullptr},
     {"Help", "/?", "Setup understands these switches:\r\n\r\n/SILENT\t", nullptr},
     {"LogNotCreated", "/LOG=\"{dest}\\no\\such\\folder.log\"", "Setup cannot create the log",
      nullptr},
@@ -317,6 +339,10 @@ TEST_P(BadCommandLine, EndsWithCodeOneAndSaysWhy) {
   const PackedProduct& sample = Sample();
   ASSERT_FALSE(sample.DisksDir.empty());
   ASSERT_TRUE(InsertDisk(sample.DisksDir + "\\disk1", Drive));
+  // An empty folder that a drive-relative "C:logs" names once the Windows directory is current.
+  const std::string windowsLogs = WindowsDirectory() + "\\logs";
+  CreateDirectoryA(windowsLogs.c_str(), nullptr);
+  ASSERT_TRUE(PathIsDir(windowsLogs));
   ASSERT_NO_FATAL_FAILURE(Run(Fill(Fill(GetParam().Args, "{log}", LogPath()), "{dest}", Dest)));
   if (GetParam().Box != nullptr) {
     const std::string text = AnswerProductBox(VK_RETURN, 60000);
@@ -332,6 +358,8 @@ TEST_P(BadCommandLine, EndsWithCodeOneAndSaysWhy) {
   }
   EXPECT_FALSE(PathIsDir(Dest)) << "the destination was made";
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+  EXPECT_TRUE(PathIsDir(windowsLogs)) << "a folder the run did not create was removed";
+  EXPECT_FALSE(PathIsDir("C:\\LOGS")) << "a folder of the refused destination is left";
 }
 
 }  // namespace

@@ -196,6 +196,10 @@ std::string Expand(const std::string& text, const std::string& root) {
 
 TEST_F(Destination, RefusesWithAReasonAndKeepsTheEntry) {
   ASSERT_TRUE(WriteBytes(Root + "\\FILE.TXT", "x"));
+  // An empty folder that "C:LOGS" would name once the Windows directory is current on C:.
+  const std::string windowsLogs = WindowsDirectory() + "\\logs";
+  CreateDirectoryA(windowsLogs.c_str(), nullptr);
+  ASSERT_TRUE(PathIsDir(windowsLogs));
   const std::string tooLong = "%\\" + std::string(235, 'A');  // 250 characters in all
   const std::string enterFolder = "Please enter a drive letter, a colon and a folder, such as "
                                   "C:\\Marrowgate.";
@@ -204,12 +208,24 @@ TEST_F(Destination, RefusesWithAReasonAndKeepsTheEntry) {
       {"one character", "C", enterFolder},
       {"no drive letter", "1:\\X", enterFolder},
       {"lower-case drive", "c:\\hvtest\\dest\\LOWER", "The drive letter must be a capital: C:, not c:."},
+      {"drive-relative", "C:LOGS",
+       "C:LOGS is not a whole path: it names a folder below whichever folder is current on drive "
+       "C:. Please enter the path from the root of the drive, such as C:\\LOGS."},
+      {"bare drive", "C:",
+       "C: is not a whole path: it names a folder below whichever folder is current on drive C:. "
+       "Please enter the path from the root of the drive, such as C:\\Marrowgate."},
+      {"rooted without a drive", "\\MG",
+       "The folder \\MG names no drive: please enter a drive letter, a colon and a folder, such "
+       "as C:\\MG."},
+      {"a part ending in a blank", "%\\NEW \\X",
+       "The folder name %\\NEW \\X has a part that ends with a blank or a dot, which Windows "
+       "drops from folder names."},
       {"network path", "\\\\SERVER\\X",
        "Marrowgate cannot be installed to a network path such as \\\\SERVER\\X: please enter a "
        "drive letter, a colon and a folder, such as C:\\Marrowgate."},
       {"wildcard below an existing folder", "%\\*",
        "The folder name %\\* holds * or ?, which a folder name cannot hold."},
-      {"no such drive", "Q:", "There is no drive Q: on this computer."},
+      {"no such drive", "Q:\\MG", "There is no drive Q: on this computer."},
       {"a file of that name", "%\\FILE.TXT", "%\\FILE.TXT is a file, not a folder."},
       {"a file in the way of a parent", "%\\FILE.TXT\\SUB",
        "The folder %\\FILE.TXT\\SUB cannot be created: %\\FILE.TXT is a file, not a folder."},
@@ -250,6 +266,8 @@ TEST_F(Destination, RefusesWithAReasonAndKeepsTheEntry) {
   EXPECT_FALSE(PathIsDir("C:\\hvtest\\dest\\LOWER"));
   EXPECT_FALSE(PathIsDir(Root + "\\FILE.TXT\\SUB"));
   EXPECT_FALSE(PathIsDir(Root + "\\NEW")) << "the folder made for a refused entry is left";
+  EXPECT_TRUE(PathIsDir(windowsLogs));
+  EXPECT_FALSE(PathIsDir("C:\\LOGS"));
   EXPECT_EQ(CurrentDirectory(), StartDir);
 }
 
@@ -261,20 +279,28 @@ struct AcceptCase {
   std::string Entry;  // "%" stands for the fixture's directory
   Confirm How;
   bool Created;       // the dialog had to make the directory (and entered it)
+  std::string Path;   // DestinationDir then: the entry's one absolute path
 };
 void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.Label << ": " << c.Entry; }
 
 TEST_F(Destination, AcceptsADriveAndDirectoryAndEntersANewOne) {
   ASSERT_TRUE(CreateDirectoryA((Root + "\\EXISTS").c_str(), nullptr));
   const AcceptCase cases[] = {
-      {"bare drive", "C:", Confirm::Click, false},
-      {"drive root", "C:\\", Confirm::Click, false},
-      {"existing directory", "%\\EXISTS", Confirm::Click, false},
-      {"new directory", "%\\NEW", Confirm::Click, true},
-      {"new directory with backslash", "%\\NEW2\\", Confirm::Click, true},
-      {"new directory below a missing one", "%\\MISSING\\NEW", Confirm::Click, true},
-      {"proposal taken with Enter", "%\\VIAENTER", Confirm::EnterOnProposal, true},
-      {"OK through WM_SYSCOMMAND", "%\\VIASYS", Confirm::SysCommand, true},
+      {"drive root", "C:\\", Confirm::Click, false, "C:\\"},
+      {"existing directory", "%\\EXISTS", Confirm::Click, false, "%\\EXISTS"},
+      {"new directory", "%\\NEW", Confirm::Click, true, "%\\NEW"},
+      {"new directory with backslash", "%\\NEW2\\", Confirm::Click, true, "%\\NEW2"},
+      {"new directory below a missing one", "%\\MISSING\\NEW", Confirm::Click, true,
+       "%\\MISSING\\NEW"},
+      {"a dot after a new directory", "%\\DOTTED\\.", Confirm::Click, true, "%\\DOTTED"},
+      {"up from an existing directory", "%\\EXISTS\\..\\UP", Confirm::Click, true, "%\\UP"},
+      {"up from a missing directory", "%\\NEW1\\..\\UP2", Confirm::Click, true, "%\\UP2"},
+      {"a dot in the middle", "%\\.\\MIDDLE", Confirm::Click, true, "%\\MIDDLE"},
+      {"slashes", "%/SLASHED/NEW", Confirm::Click, true, "%\\SLASHED\\NEW"},
+      {"a trailing blank", "%\\BLANK ", Confirm::Click, true, "%\\BLANK"},
+      {"proposal taken with Enter", "%\\VIAENTER", Confirm::EnterOnProposal, true,
+       "%\\VIAENTER"},
+      {"OK through WM_SYSCOMMAND", "%\\VIASYS", Confirm::SysCommand, true, "%\\VIASYS"},
   };
   for (const AcceptCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
@@ -295,11 +321,11 @@ TEST_F(Destination, AcceptsADriveAndDirectoryAndEntersANewOne) {
       WaitGone(dialog, 3000);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(DestinationDir, entry);
-    std::string bare = entry;
-    if (bare.size() > 3 && bare.back() == '\\') bare.pop_back();
+    const std::string bare = Expand(c.Path, Root);
+    EXPECT_EQ(DestinationDir, bare);
     if (c.Created) {
       EXPECT_TRUE(PathIsDir(bare));
+      EXPECT_EQ(CreatedFolders.empty() ? "" : CreatedFolders.back(), bare);
       EXPECT_TRUE(SameText(CurrentDirectory(), bare)) << CurrentDirectory();
     } else {
       EXPECT_EQ(CurrentDirectory(), StartDir);

@@ -14,12 +14,14 @@ struct SecondStartCase {
   const char* Label;
   bool AtExitQuestion;  // the first shows the exit question (a box of its own) when the second starts
   const char* FrontCaption;  // the window of the first that must come to the front
+  bool SameLog;         // both runs are given the same /LOG, which the first holds open
 };
 void PrintTo(const SecondStartCase& c, std::ostream* os) { *os << c.Label; }
 
 const SecondStartCase SecondStarts[] = {
-    {"WhileTheDestinationDialogIsOpen", false, "Destination Directory"},
-    {"WhileTheExitQuestionIsOpen", true, "Exit Marrowgate"},
+    {"WhileTheDestinationDialogIsOpen", false, "Destination Directory", false},
+    {"WhileTheExitQuestionIsOpen", true, "Exit Marrowgate", false},
+    {"WithTheSameLog", false, "Destination Directory", true},
 };
 
 // A plain window of the test's own, to hold the foreground before the second start.
@@ -39,7 +41,10 @@ class SingleInstance : public Acceptance,
                        public ::testing::WithParamInterface<SecondStartCase> {};
 
 TEST_P(SingleInstance, SecondStartBringsTheFirstForwardAndEndsWithOne) {
-  StartSetup(Sample());
+  const std::string args = GetParam().SameLog ? "/LOG=\"" + Dir + "\\setup.log\"" : "";
+  ASSERT_TRUE(InsertDisk(Sample().DisksDir + "\\disk1", Drive));
+  Setup = Launch(Drive + "\\setup.exe", args, Drive);
+  ASSERT_NE(Setup.Handle, nullptr);
   HWND destination = Await("Destination Directory");
   ASSERT_NE(destination, nullptr);
   if (GetParam().AtExitQuestion) {
@@ -52,7 +57,7 @@ TEST_P(SingleInstance, SecondStartBringsTheFirstForwardAndEndsWithOne) {
   HWND elsewhere = MakeForegroundWindow();
   ASSERT_EQ(GetForegroundWindow(), elsewhere) << "the test cannot take the foreground";
 
-  Process second = Launch(Drive + "\\setup.exe", "", Drive);
+  Process second = Launch(Drive + "\\setup.exe", args, Drive);
   ASSERT_NE(second.Handle, nullptr);
   DWORD exitCode = 0;
   ASSERT_TRUE(WaitExit(second, 30000, &exitCode)) << "the second setup.exe did not end";
