@@ -118,10 +118,10 @@ def dib_bits(img):
     return bytes(out)
 
 
-def rle4_bits(img):
-    """The rows as BI_RLE4, bottom row first: runs of one colour (or of two alternating ones) as
-    count and colours, stretches of short runs in absolute mode; end of line after each row,
-    end of bitmap after the last."""
+def rle4_bits(img, min_run):
+    """The rows as BI_RLE4, bottom row first: runs of one colour of at least min_run pixels as
+    count and colour, the pixels between them in absolute mode; end of line after each row, end
+    of bitmap after the last."""
     out = bytearray()
     for row in reversed(img):
         x, width, literal = 0, len(row), []
@@ -145,7 +145,7 @@ def rle4_bits(img):
             run = 1
             while x + run < width and row[x + run] == row[x] and run < 255:
                 run += 1
-            if run >= 4:
+            if run >= min_run:
                 flush()
                 out.extend([run, row[x] << 4 | row[x]])
             else:
@@ -169,7 +169,8 @@ BI_RLE4 = 2
 
 
 def bmp_file(img):
-    bits = rle4_bits(img)
+    # The shortest encoding over the run lengths worth a count of their own.
+    bits = min((rle4_bits(img, n) for n in range(3, 17)), key=len)
     header = info_header(len(img[0]), len(img), len(bits), BI_RLE4) + palette_bytes()
     offset = 14 + len(header)
     return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + header + bits

@@ -70,8 +70,9 @@ class HandInstallation : public ::testing::Test {
       const std::string target = (shared ? HelpDir : Dir) + "\\" + name;
       ASSERT_TRUE(CopyOneFile(SampleDir() + "\\" + name, target)) << target;
       record += RecordLine(shared ? RecordKind::HelpBook : RecordKind::File, target, 1);
-      if (shared)
+      if (shared) {
         ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, HelpUsers(name), HelpUsersValue, Dir + "|"));
+      }
     }
     const std::string main = Dir + "\\" + SampleProductFiles().front();
     OurLinkPlace = layout.LinkInProgramDir ? Dir + "\\Marrowgate.LNK" : OurLink;
