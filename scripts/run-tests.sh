@@ -39,7 +39,10 @@ mapfile -t screen800 < <(names -L screen800)
 
 # Longest first, each to the lane with less so far; a test without a kept time counts as 60 s.
 costs=$windows/Testing/Temporary/CTestCostData.txt
-cost() { awk -v t="$1" '$1 == t { c = $3 } END { print int((c == "" ? 60 : c) * 1000) }' "$costs" 2>/dev/null || echo 60000; }
+cost() {
+  [ -f "$costs" ] || { echo 60000; return; }
+  awk -v t="$1" '$1 == t { c = $3 } END { print int((c == "" ? 60 : c) * 1000) }' "$costs"
+}
 lane1=() lane2=() load1=0 load2=0
 while read -r c t; do
   if [ "$load1" -le "$load2" ]; then lane1+=("$t") load1=$((load1 + c)); else lane2+=("$t") load2=$((load2 + c)); fi

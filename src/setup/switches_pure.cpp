@@ -29,8 +29,6 @@ const SwitchRow SwitchTable[] = {
     {"/?", SwitchId::Help, false, "/?", "this list"},
 };
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool SameName(const std::string& given, const char* name) {
   size_t i = 0;
   for (; i < given.size() && name[i] != '\0'; ++i)

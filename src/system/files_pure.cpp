@@ -16,15 +16,9 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 }
 
 bool IsFullPath(const std::string& path) {
-  return path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-         path[1] == ':' && path[2] == '\\';
+  const char drive = AsciiUpper(path.empty() ? '\0' : path[0]);
+  return path.size() >= 3 && drive >= 'A' && drive <= 'Z' && path[1] == ':' && path[2] == '\\';
 }
-
-namespace {
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 bool IsDeviceName(const std::string& name) {
   std::string stem = name.substr(0, name.find('.'));
@@ -77,9 +71,7 @@ std::string UpperExtension(const std::string& name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::string();
   std::string extension = name.substr(dot);
-  for (char& c : extension) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : extension) c = AsciiUpper(c);
   return extension;
 }
 

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+// c in upper case when it is an ASCII letter; any other byte as it is (no locale: file names
+// and switches compare the same on every system).
+inline char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 // directory + name with exactly one backslash between; an empty directory gives name alone.
 std::string JoinPath(const std::string& directory, const std::string& name);
 // True when path starts at a drive's root: a letter, ':' and '\\'. Only such a path means the

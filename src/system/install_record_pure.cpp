@@ -1,10 +1,10 @@
 #include "system/install_record_pure.h"
 
+#include "system/files_pure.h"
+
 namespace {
 
 constexpr size_t MaxSizeDigits = 19;  // below 2^63 whatever the digits
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameIgnoringCase(const std::string& a, size_t aLength, const std::string& b,
                       size_t bLength) {
@@ -19,13 +19,6 @@ size_t TrimmedLength(const std::string& path) {
   size_t n = path.size();
   while (n > 3 && path[n - 1] == '\\') --n;
   return n;
-}
-
-bool HasExtension(const std::string& path, const char* extension) {
-  const size_t dot = path.find_last_of(".\\");
-  if (dot == std::string::npos || path[dot] != '.') return false;
-  const std::string tail = path.substr(dot);
-  return SameIgnoringCase(tail, tail.size(), extension, std::string(extension).size());
 }
 
 bool HasSize(RecordKind kind) { return kind == RecordKind::File || kind == RecordKind::HelpBook; }
@@ -109,9 +102,7 @@ bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item) {
 }
 
 bool RecordPathUsable(const std::string& path) {
-  if (path.size() < 3 || path.size() >= MaxRecordPath) return false;
-  const char drive = AsciiUpper(path[0]);
-  if (drive < 'A' || drive > 'Z' || path[1] != ':' || path[2] != '\\') return false;
+  if (!IsFullPath(path) || path.size() >= MaxRecordPath) return false;
   for (size_t i = 0; i < path.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
     if (c < 0x20 || c == '/' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
@@ -143,11 +134,11 @@ bool RecordItemFits(const std::string& folder, const RecordItem& item) {
     case RecordKind::File:
       return RecordPathBelow(item.Text, folder);
     case RecordKind::HelpBook:
-      return HasExtension(item.Text, ".HLP");
+      return IsHelpFile(item.Text);
     case RecordKind::HelpIndex:
-      return HasExtension(item.Text, ".GID");
+      return UpperExtension(item.Text) == ".GID";
     case RecordKind::Shortcut:
-      return HasExtension(item.Text, ".LNK");
+      return UpperExtension(item.Text) == ".LNK";
     case RecordKind::Entry:
       return KeyNameUsable(item.Text);
     case RecordKind::CreatedFolder:
