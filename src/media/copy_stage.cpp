@@ -23,9 +23,16 @@ constexpr const char* DiskPrompts[] = {
 };
 static_assert(sizeof DiskPrompts / sizeof DiskPrompts[0] == MaxDiskCount - 1,
               "one prompt for each disk after the first");
+static_assert(PvDisk4Prompt - PvDisk2Prompt == MaxDiskCount - 2, "and one value for each");
+
+// The prompt for disk (2 to 4): the product record's, or the built-in words.
+const char* DiskPrompt(int disk) {
+  return ProductText(static_cast<ProductValue>(PvDisk2Prompt + disk - 2), DiskPrompts[disk - 2]);
+}
 
 // The copy's working state, for the block callback.
 int32_t CopiedCount = 0;                       // bytes copied over all volumes
+int32_t ArchiveSize = 0;                       // CopiedCount at 100 percent
 MeterRule CopyRule = MeterRule::Always;        // the rule of the volume being copied
 HANDLE VolumeHandle = INVALID_HANDLE_VALUE;    // the volume being read
 HANDLE StagingOut = INVALID_HANDLE_VALUE;      // the staging file being written
@@ -38,7 +45,7 @@ void ShowCopyProgress(const uint8_t* block, DWORD bytes) {
   VolumeCrc = Crc32Update(VolumeCrc, block, bytes);
   VolumeBytes += bytes;
   CopiedCount += static_cast<int32_t>(bytes);
-  MeterUpdate(CopiedCount, ExpectedArchiveSize, CopyRule);
+  MeterUpdate(CopiedCount, ArchiveSize, CopyRule);
   PumpMessages();
 }
 
@@ -133,8 +140,8 @@ bool FetchVolume(HWND dialog, int disk, const std::string& volumePath,
       return false;
     }
     CopiedCount = copiedBefore;
-    MeterUpdate(CopiedCount, ExpectedArchiveSize, MeterRule::Always);
-    if (disk > 1 && !WaitForVolume(dialog, volumePath, DiskPrompts[disk - 2])) return false;
+    MeterUpdate(CopiedCount, ArchiveSize, MeterRule::Always);
+    if (disk > 1 && !WaitForVolume(dialog, volumePath, DiskPrompt(disk))) return false;
   }
 }
 
@@ -142,10 +149,10 @@ void RunCopyWork(HWND dialog) {
   std::string reason;
   if (!ReadSetupTrailer(&reason)) {
     SetupDamaged = true;
-    StopStage(dialog, "The setup program is damaged and cannot install " + ProductName +
-                          ":\r\n" + reason + "\r\nPlease use an undamaged copy of the disks.");
+    StopStage(dialog, DamagedSetupText(reason));
     return;
   }
+  ArchiveSize = static_cast<int32_t>(ArchiveSizeOf(DiskSums));
   std::string firstVolume = JoinPath(SourceDir, VolumeFile);
   std::string stagingPath = StagingPath();
   if (!OpenVolume(dialog, firstVolume)) return;
@@ -163,7 +170,7 @@ void RunCopyWork(HWND dialog) {
     if (DiskCount < disk || ContinueFlag == 0) break;
     VolumeFile = VolumeName(VolumeFile, disk);
     std::string volumePath = JoinPath(SourceDir, VolumeFile);
-    if (!WaitForVolume(dialog, volumePath, DiskPrompts[disk - 2])) break;
+    if (!WaitForVolume(dialog, volumePath, DiskPrompt(disk))) break;
     if (!FetchVolume(dialog, disk, volumePath, stagingPath, MeterRule::WhenChangedUpTo100)) break;
   }
   CloseIfOpen(&StagingOut);
@@ -177,7 +184,11 @@ void CloseCopyFiles() {
 
 }  // namespace
 
-const WorkStage CopyWork = {RunCopyWork, CloseCopyFiles, "copying the installation disks"};
+constexpr DialogText CopyTexts[] = {
+    {0, PvProgressCaption}, {IDCANCEL, PvCancelButton}, {LabelId, PvCopyingLabel}, {0, 0}};
+
+const WorkStage CopyWork = {RunCopyWork, CloseCopyFiles, "copying the installation disks",
+                            CopyTexts};
 
 INT_PTR CALLBACK CopyStageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return WorkDialogMessage(dialog, message, wParam, CopyWork);

@@ -21,7 +21,6 @@ void Store(uint8_t* p, uint32_t value, int width) {
 // The rules every value keeps, in the record and in what mksetup would write.
 bool ItemSound(uint16_t value, const uint8_t* bytes, size_t length) {
   if (IsColourValue(value)) return length == 4;
-  if (value == PvLogo) return length > 40;
   return length > 0 && std::memchr(bytes, 0, length) == nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/copy_stage_pure.h"
+#include "media/product_record_pure.h"
 #include "media/trailer_pure.h"
 #include "run/profile.h"
 #include "system/files.h"
@@ -19,24 +20,18 @@ std::string ErrorText(const char* what, const std::string& path) {
   return std::string(what) + " " + path + " (Windows error " + std::to_string(error) + ")";
 }
 
-// Reads the last bytes of the open file into *tail and its length into *fileSize.
-bool ReadTail(HANDLE file, const std::string& path, std::vector<uint8_t>* tail,
-              uint64_t* fileSize, std::string* reason) {
-  if (!FileLength(file, fileSize)) {
-    *reason = ErrorText("cannot tell the length of", path);
-    return false;
-  }
-  const uint64_t want = std::min<uint64_t>(*fileSize, SetupTailMaxBytes);
-  if (!SeekTo(file, *fileSize - want)) {
+// Reads count bytes from offset of the open file into *bytes.
+bool ReadAt(HANDLE file, const std::string& path, uint64_t offset, size_t count,
+            std::vector<uint8_t>* bytes, std::string* reason) {
+  if (!SeekTo(file, offset)) {
     *reason = ErrorText("cannot move in", path);
     return false;
   }
-  tail->assign(static_cast<size_t>(want), 0);
+  bytes->assign(count, 0);
   size_t done = 0;
-  while (done < tail->size()) {
+  while (done < count) {
     DWORD got = 0;
-    if (!ReadFile(file, tail->data() + done, static_cast<DWORD>(tail->size() - done), &got,
-                  nullptr)) {
+    if (!ReadFile(file, bytes->data() + done, static_cast<DWORD>(count - done), &got, nullptr)) {
       *reason = ErrorText("cannot read", path);
       return false;
     }
@@ -49,52 +44,119 @@ bool ReadTail(HANDLE file, const std::string& path, std::vector<uint8_t>* tail,
   return true;
 }
 
+// The end of the running program's file: its last bytes (enough for the trailer, the sums and
+// the product record's fixed part), its length, the trailer, and where the sums begin, as
+// bytes from the end (the trailer's alone when there are none). The file stays open in File,
+// which the caller sets to INVALID_HANDLE_VALUE first and closes.
+struct ProgramEnd {
+  HANDLE File;
+  std::string Path;
+  std::vector<uint8_t> Tail;
+  uint64_t Size;
+  SetupTrailer Trailer;
+  size_t SumsFromEnd;
+};
+
+bool ReadProgramEnd(ProgramEnd* end, std::string* reason) {
+  end->Path = OwnProgramPath();
+  if (end->Path.empty()) {
+    *reason = "the setup program cannot find its own file (Windows error " +
+              std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  end->File = CreateFileA(end->Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (end->File == INVALID_HANDLE_VALUE) {
+    *reason = ErrorText("cannot open", end->Path);
+    return false;
+  }
+  if (!FileLength(end->File, &end->Size)) {
+    *reason = ErrorText("cannot tell the length of", end->Path);
+    return false;
+  }
+  const uint64_t want = std::min<uint64_t>(end->Size, SetupTailMaxBytes + ProductRecordFixedBytes);
+  if (!ReadAt(end->File, end->Path, end->Size - want, static_cast<size_t>(want), &end->Tail,
+              reason))
+    return false;
+  std::string why;
+  if (ParseSetupTrailer(end->Tail.data(), end->Tail.size(), end->Size, &end->Trailer, &why) !=
+      TrailerResult::Ok) {
+    *reason = "the list of files at the end of " + end->Path + " is not valid: " + why;
+    return false;
+  }
+  end->SumsFromEnd = TrailerFooterBytes + TrailerRecordBytes * end->Trailer.Entries.size();
+  if (ParseVolumeSums(end->Tail.data(), end->Tail.size() - end->SumsFromEnd, &DiskSums) ==
+      VolumeSumsResult::Damaged) {
+    *reason = "the checksums of the disks before the list of files at the end of " + end->Path +
+              " are damaged";
+    return false;
+  }
+  if (DiskSums.Count > 0)
+    end->SumsFromEnd += VolumeSumsFixedBytes + VolumeRecordBytes * DiskSums.Count;
+  return true;
+}
+
+// The product record in front of the sums, when there is one, into the profile.
+bool ReadProductValues(ProgramEnd* end, std::string* reason) {
+  uint32_t length = 0, crc = 0;
+  const size_t before = end->Tail.size() - end->SumsFromEnd;
+  const ProductRecordResult found =
+      DiskSums.Count == 0 ? ProductRecordResult::Missing
+                          : FindProductRecord(end->Tail.data(), before, &length, &crc);
+  if (found == ProductRecordResult::Missing) return true;
+  std::vector<uint8_t> body;
+  ProductItem items[ProductValueEnd];
+  const uint64_t fromEnd = end->SumsFromEnd + ProductRecordFixedBytes + uint64_t{length};
+  if (found == ProductRecordResult::Ok && fromEnd <= end->Size) {
+    if (!ReadAt(end->File, end->Path, end->Size - fromEnd, length, &body, reason)) return false;
+    if (ParseProductRecord(body.data(), length, crc, items) == ProductRecordResult::Ok) {
+      ApplyProductRecord(items);
+      return true;
+    }
+  }
+  *reason = "the product's values at the end of " + end->Path + " are damaged";
+  return false;
+}
+
 }  // namespace
 
 bool ReadSetupTrailer(std::string* reason) {
   FreeFileTable();
   UnpackedSize = 0;
   DiskSums = VolumeSums();
-
-  const std::string path = OwnProgramPath();
-  if (path.empty()) {
-    *reason = "the setup program cannot find its own file (Windows error " +
-              std::to_string(GetLastError()) + ")";
-    return false;
-  }
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    *reason = ErrorText("cannot open", path);
-    return false;
-  }
-  std::vector<uint8_t> tail;
-  uint64_t fileSize = 0;
-  const bool read = ReadTail(file, path, &tail, &fileSize, reason);
-  CloseHandle(file);
-  if (!read) return false;
-
-  SetupTrailer trailer;
-  std::string why;
-  if (ParseSetupTrailer(tail.data(), tail.size(), fileSize, &trailer, &why) != TrailerResult::Ok) {
-    *reason = "the list of files at the end of " + path + " is not valid: " + why;
-    return false;
-  }
-  const size_t trailerBytes = TrailerFooterBytes + TrailerRecordBytes * trailer.Entries.size();
-  if (ParseVolumeSums(tail.data(), tail.size() - trailerBytes, &DiskSums) ==
-      VolumeSumsResult::Damaged) {
-    *reason = "the checksums of the disks before the list of files at the end of " + path +
-              " are damaged";
+  ProgramEnd end;
+  end.File = INVALID_HANDLE_VALUE;
+  const bool read = ReadProgramEnd(&end, reason);
+  if (end.File != INVALID_HANDLE_VALUE) CloseHandle(end.File);
+  if (!read) {
+    DiskSums = VolumeSums();
     return false;
   }
   // A disk read without its sum would go in unchecked: the block must name every one.
   const int volumes = InstallerVolumes(DiskCount);
   if (DiskSums.Count != 0 && DiskSums.Count < volumes) {
-    *reason = "the checksums at the end of " + path + " cover " + std::to_string(DiskSums.Count) +
-              " of the " + std::to_string(volumes) + " disks that Setup reads";
+    *reason = "the checksums at the end of " + end.Path + " cover " +
+              std::to_string(DiskSums.Count) + " of the " + std::to_string(volumes) +
+              " disks that Setup reads";
     DiskSums = VolumeSums();
     return false;
   }
-  BuildFileTable(trailer);
+  BuildFileTable(end.Trailer);
   return true;
+}
+
+bool ReadProductRecord(std::string* reason) {
+  // An end that cannot be read is the copy stage's to report, as it always was.
+  ProgramEnd end;
+  end.File = INVALID_HANDLE_VALUE;
+  std::string unread;
+  const bool read = !ReadProgramEnd(&end, &unread) || ReadProductValues(&end, reason);
+  if (end.File != INVALID_HANDLE_VALUE) CloseHandle(end.File);
+  DiskSums = VolumeSums();
+  return read;
+}
+
+std::string DamagedSetupText(const std::string& reason) {
+  return "The setup program is damaged and cannot install " + ProductName + ":\r\n" + reason +
+         "\r\nPlease use an undamaged copy of the disks.";
 }

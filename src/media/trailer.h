@@ -1,4 +1,5 @@
-// ReadSetupTrailer: the installer reads the file list appended to its own program file (Win32).
+// The installer reads what mksetup appended to its own program file: the file list, the volume
+// sums and the product record (Win32).
 #pragma once
 #include <string>
 
@@ -12,3 +13,13 @@
 // damaged sums, or sums of fewer volumes than InstallerVolumes(DiskCount), which would let the
 // others in unchecked). The file is closed again in both cases.
 [[nodiscard]] bool ReadSetupTrailer(std::string* reason);
+
+// Reads the product record (run/product_record.h) in front of the volume sums at the end of the
+// running program's file into the profile (ApplyProductRecord). true when it was read, when
+// the program carries none (then the profile keeps its built-in values), and when the end of
+// the file cannot be read at all (the copy stage reports that); false with *reason when the
+// record is damaged or cannot be read. Leaves DiskSums empty.
+[[nodiscard]] bool ReadProductRecord(std::string* reason);
+
+// The words of a setup program that cannot be used: what is damaged (reason), and what to do.
+std::string DamagedSetupText(const std::string& reason);

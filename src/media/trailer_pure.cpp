@@ -269,24 +269,24 @@ namespace {
 
 constexpr uint8_t VolumeSumsTag[VolumeSumsTagBytes] = {'H', 'v', 'S', 'u', 'm', 's', 0x1A, 0x00};
 
-// The byte-at-a-time table of the reflected polynomial, made by the compiler (1 KB of data).
-struct Crc32Table {
-  uint32_t Entry[256];
-  constexpr Crc32Table() : Entry() {
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      Entry[n] = c;
-    }
+// The byte-at-a-time table of the reflected polynomial, made at the first sum: in zeroed data it
+// takes no room in the setup program on disk 1, where a table made by the compiler takes 1 KB.
+uint32_t Crc32Bytes[256];
+
+void MakeCrc32Table() {
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    Crc32Bytes[n] = c;
   }
-};
-constexpr Crc32Table Crc32Bytes;
+}
 
 }  // namespace
 
 uint32_t Crc32Update(uint32_t crc, const uint8_t* bytes, size_t count) {
+  if (Crc32Bytes[1] == 0) MakeCrc32Table();  // entry 1 is never 0 once made
   uint32_t c = ~crc;
-  for (size_t i = 0; i < count; ++i) c = Crc32Bytes.Entry[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+  for (size_t i = 0; i < count; ++i) c = Crc32Bytes[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
   return ~c;
 }
 
@@ -313,6 +313,13 @@ VolumeSumsResult ParseVolumeSums(const uint8_t* before, size_t size, VolumeSums*
   }
   sums->Count = count;
   return VolumeSumsResult::Ok;
+}
+
+int64_t ArchiveSizeOf(const VolumeSums& sums) {
+  if (sums.Count == 0) return ExpectedArchiveSize;
+  int64_t size = 0;
+  for (int32_t k = 0; k < sums.Count; ++k) size += sums.Volumes[k].Size;
+  return size;
 }
 
 size_t WriteVolumeSums(const VolumeSums& sums, uint8_t* out) {

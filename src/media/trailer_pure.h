@@ -48,6 +48,7 @@
 
 #include "media/copy_stage_pure.h"
 #include "run/disk_count_record.h"
+#include "run/profile.h"
 
 constexpr int TrailerFooterBytes = 5;       // count byte + UnpackedSize
 constexpr int TrailerRecordBytes = 28;      // one entry record
@@ -191,6 +192,11 @@ enum class VolumeSumsResult {
 // *sums is always set: Count 0 unless Ok.
 [[nodiscard]] VolumeSumsResult ParseVolumeSums(const uint8_t* before, size_t size,
                                                VolumeSums* sums);
+
+// The bytes of the joined archive: the volumes' summed sizes, or ExpectedArchiveSize (the
+// built-in product's) for a program that carries no sums. The copy stage's meter shows it as
+// 100 percent.
+int64_t ArchiveSizeOf(const VolumeSums& sums);
 
 // The block's bytes for sums (Count 1 to MaxDiskCount, sizes not negative) into out, which
 // holds VolumeSumsMaxBytes; gives how many were written, 0 when sums is out of range.

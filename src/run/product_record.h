@@ -1,5 +1,7 @@
 // The product record: the values of one product that mksetup packs into the setup program on
-// disk 1, so that one setup.exe serves every product. Written by `mksetup pack --product`, read
+// disk 1, so that one setup.exe serves every product. The logo, the icon and the disk count are
+// not in it: mksetup replaces them in the program itself (the "logo" bitmap and the icon in
+// their resources, the disk count in its record, run/disk_count_record.h). Written by `mksetup pack --product`, read
 // once at start-up, before any window; every value the record leaves out keeps the profile's
 // built-in one (run/profile.cpp). The uninstaller that mksetup adds to an archive carries one too.
 //
@@ -15,8 +17,7 @@
 //   +0    2    the value's ProductValue, unsigned little-endian
 //   +2    2    its length L in bytes, unsigned little-endian
 //   +4    L    the value: a text in code page 1252 with lines ending CR LF and no NUL byte;
-//              a colour as 4 bytes, a COLORREF (0x00BBGGRR) little-endian; the logo as a
-//              packed DIB (BITMAPINFOHEADER, 16 palette entries, the pixels)
+//              a colour as 4 bytes, a COLORREF (0x00BBGGRR) little-endian
 //
 // A tag with a length out of range, too few bytes before it, a wrong CRC, an item that runs past
 // the body, an unknown value, a value given twice, an empty text or one holding NUL means a
@@ -47,7 +48,6 @@ enum ProductValue : uint16_t {
   PvVolume,           // VolumeFile, the first volume's name
   PvStaging,          // StagingFileName
   PvLicence,          // the licence dialog's agreement
-  PvLogo,             // the "logo" bitmap, a packed DIB, LogoWidth x LogoHeight, 4 bits per pixel
   // [Backdrop]
   PvTitle,            // BackdropTitle
   PvTopColour,        // colours: 4 bytes each
@@ -74,11 +74,15 @@ enum ProductValue : uint16_t {
   PvCancelButton,
   PvProgressCaption,
   PvGroupCaption,
-  PvExitCaption,      // the exit question's caption, in front of the product's name
+  PvExitCaption,      // the exit question's caption, put before a blank and the product's name
+  PvDisk2Prompt,      // the prompts for disks 2, 3 and 4
+  PvDisk3Prompt,
+  PvDisk4Prompt,
+  PvBackdropCaption,  // the backdrop window's text (the taskbar shows it)
   ProductValueEnd     // one past the last
 };
 
-// Whether a value is a colour (4 bytes) or the logo (a DIB); every other value is a text.
+// Whether a value is a colour (4 bytes); every other value is a text.
 inline bool IsColourValue(uint16_t value) {
   return value == PvTopColour || value == PvBottomColour || value == PvTitleColour;
 }

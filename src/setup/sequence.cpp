@@ -3,6 +3,7 @@
 #include <string>
 
 #include "media/copy_stage.h"
+#include "media/trailer.h"
 #include "media/trailer_pure.h"
 #include "runtime/runtime.h"
 #include "run/profile.h"
@@ -174,9 +175,10 @@ void StartUp(HINSTANCE instance) {
   if (!VerySilent) {
     backdropClass.hInstance = instance;
     RegisterClassA(&backdropClass);
-    BackdropWindow = CreateWindowExA(0, BackdropClassName, "Installation", WS_POPUP | WS_VISIBLE,
-                                     0, 0, ScreenWidth, ScreenHeight, nullptr, nullptr, instance,
-                                     nullptr);
+    BackdropWindow = CreateWindowExA(0, BackdropClassName,
+                                     ProductText(PvBackdropCaption, "Installation"),
+                                     WS_POPUP | WS_VISIBLE, 0, 0, ScreenWidth, ScreenHeight,
+                                     nullptr, nullptr, instance, nullptr);
     LogoBitmap = LoadBitmapA(instance, "logo");
   }
   GetWindowsDirectoryA(WindowsDir, sizeof WindowsDir);
@@ -277,10 +279,13 @@ bool RunStage(const char* templateName, DLGPROC proc) {
   return true;
 }
 
-// The claim comes first: a second run given the same /LOG would otherwise find the log held by
+// The claim comes before the log: a second run given the same /LOG would otherwise find the log held by
 // the first and say so, instead of bringing the first forward. Its own log, when it can open
 // one, still says why it ended.
 int RunSetupSequence(const Switches& switches) {
+  // The product's values first: its name names the claim, the log and every window.
+  std::string damage;
+  const bool productRead = ReadProductRecord(&damage);
   if (!ClaimSingleInstance()) {
     DWORD error = 0;
     if (switches.LogGiven && !switches.Log.empty() && OpenLog(switches.Log, &error)) {
@@ -291,6 +296,11 @@ int RunSetupSequence(const Switches& switches) {
     return static_cast<int>(SetupExitCode::CouldNotStart);
   }
   if (!TakeSwitches(switches)) return EndRun();
+  if (!productRead) {
+    SetupDamaged = true;
+    ShowMessage(nullptr, DamagedSetupText(damage), MB_OK);
+    return EndRun();
+  }
   StartUp(GetModuleHandleA(nullptr));
   RunChain();
   ReleaseRunState();

@@ -34,10 +34,7 @@ void ReadInstallNeeds() {
   std::string reason;
   if (!ReadSetupTrailer(&reason)) return;
   // The staging file holds the volumes joined: their sizes when the program carries them.
-  uint64_t archive = 0;
-  for (int32_t volume = 0; volume < DiskSums.Count; ++volume)
-    archive += static_cast<uint64_t>(DiskSums.Volumes[volume].Size);
-  Needs.ArchiveBytes = DiskSums.Count > 0 ? archive : static_cast<uint64_t>(ExpectedArchiveSize);
+  Needs.ArchiveBytes = static_cast<uint64_t>(ArchiveSizeOf(DiskSums));
   Needs.UnpackedBytes = static_cast<uint64_t>(UnpackedSize);
   for (const TrailerEntry* entry = FileTable; entry != nullptr; entry = entry->Next) {
     const uint64_t size = static_cast<uint64_t>(entry->Size);

@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-// The product's "RegDir" below HKEY_CURRENT_USER\Software\Halverdane\Marrowgate when it is set;
-// else the ProgramFilesDir that HKEY_LOCAL_MACHINE\software\microsoft\windows\CurrentVersion
-// names ("C:\Program Files" when it names none) joined with "Marrowgate".
+// The product's "RegDir" below HKEY_CURRENT_USER\Software\<CompanyName>\<ProductName> when it
+// is set; else the product's destination (the record's, or BuiltInDestination), moved below the ProgramFilesDir that
+// HKEY_LOCAL_MACHINE\software\microsoft\windows\CurrentVersion names ("C:\Program Files" when
+// it names none) when it lies below "C:\Program Files" (ProposedFolder).
 std::string ProposeDestination();

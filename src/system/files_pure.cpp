@@ -15,6 +15,16 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + '\\' + name;
 }
 
+std::string ProposedFolder(const std::string& defaultDestination,
+                           const std::string& programFiles) {
+  static const char Built[] = "C:\\PROGRAM FILES\\";
+  const size_t length = sizeof Built - 1;
+  if (defaultDestination.size() <= length) return defaultDestination;
+  for (size_t i = 0; i < length; ++i)
+    if (AsciiUpper(defaultDestination[i]) != Built[i]) return defaultDestination;
+  return JoinPath(programFiles, defaultDestination.substr(length));
+}
+
 bool IsFullPath(const std::string& path) {
   const char drive = AsciiUpper(path.empty() ? '\0' : path[0]);
   return path.size() >= 3 && drive >= 'A' && drive <= 'Z' && path[1] == ':' && path[2] == '\\';

@@ -12,6 +12,10 @@ inline char AsciiUpper(char c) {
 }
 // directory + name with exactly one backslash between; an empty directory gives name alone.
 std::string JoinPath(const std::string& directory, const std::string& name);
+// The folder to propose for a product whose profile names defaultDestination: below the
+// system's programFiles folder when the profile names a folder below "C:\Program Files" (in
+// any letter case), where each system keeps its programs; else defaultDestination as it is.
+std::string ProposedFolder(const std::string& defaultDestination, const std::string& programFiles);
 // True when path starts at a drive's root: a letter, ':' and '\\'. Only such a path means the
 // same folder whatever folder is current.
 bool IsFullPath(const std::string& path);

@@ -40,7 +40,19 @@ int ShowMessage(HWND owner, const std::string& text, UINT buttons) {
 
 bool ConfirmExit() {
   // No owner: the dialog underneath stays enabled while the question is up.
-  return ShowMessage(nullptr, "Exit " + ProductName, ExitQuestion, MB_YESNO) == IDYES;
+  return ShowMessage(nullptr, ProductText(PvExitCaption, "Exit") + (" " + ProductName), ExitQuestion,
+                     MB_YESNO) == IDYES;
+}
+
+void SetProductTexts(HWND dialog, const DialogText* texts) {
+  for (; texts->Value != 0; ++texts) {
+    const std::string& text = ProductTexts[texts->Value];
+    if (text.empty()) continue;
+    if (texts->Control == 0)
+      SetWindowTextA(dialog, text.c_str());
+    else
+      SetDlgItemTextA(dialog, texts->Control, text.c_str());
+  }
 }
 
 void PumpMessages() {

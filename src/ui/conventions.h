@@ -2,6 +2,7 @@
 // work dialogs the start message and the queue draining that keeps the screen alive.
 #pragma once
 #include <windows.h>
+#include <cstdint>
 #include <string>
 #include "run/continue_flag.h"
 
@@ -22,7 +23,21 @@ int ShowMessage(HWND owner, const std::string& caption, const std::string& text,
 // The same captioned ProductName, as most of the installer's messages are.
 int ShowMessage(HWND owner, const std::string& text, UINT buttons);
 
-// Asks ExitQuestion, captioned "Exit " + ProductName, with no owner; true on "Yes".
+// One text of a dialog that the product record may give: the control's id (0: the caption) and
+// the value (run/product_record.h). A list of them ends with {0, 0}.
+struct DialogText {
+  uint16_t Control;
+  uint16_t Value;
+};
+// Replaces each text of the dialog in texts that the product record gives; the others stay as
+// the template or the dialog set them.
+void SetProductTexts(HWND dialog, const DialogText* texts);
+
+// The id of a template's label that has none of its own (-1 in the template).
+constexpr uint16_t LabelId = 0xFFFF;
+
+// Asks ExitQuestion, captioned "Exit" (or the record's ExitCaption), a blank and ProductName,
+// with no owner; true on "Yes".
 bool ConfirmExit();
 
 // Dispatches every waiting message of the thread's queue; WM_QUIT is removed and dropped.

@@ -19,9 +19,14 @@ namespace {
 constexpr int DirectoryEdit = 104;
 constexpr int EntryBufferSize = 255;  // characters, the terminating zero included
 
+constexpr DialogText Texts[] = {{0, PvDestinationCaption}, {IDOK, PvOkButton},
+                                {IDCANCEL, PvCancelButton}, {LabelId, PvDestinationPrompt},
+                                {0, 0}};
+
 void OnInitDialog(HWND dialog) {
   DestinationDir = OwnDirectory();
   SetWindowTextA(dialog, "Destination Directory");
+  SetProductTexts(dialog, Texts);
   DefaultDestination = GivenDestination.empty() ? ProposeDestination() : GivenDestination;
   SetDlgItemTextA(dialog, DirectoryEdit, DefaultDestination.c_str());
   CentreOnScreen(dialog);

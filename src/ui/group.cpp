@@ -11,8 +11,12 @@ namespace {
 constexpr int GroupEdit = 102;
 constexpr int EntryBufferSize = 255;     // characters, the terminating zero included
 
+constexpr DialogText Texts[] = {{0, PvGroupCaption}, {IDOK, PvOkButton},
+                                {IDCANCEL, PvCancelButton}, {101, PvGroupPrompt}, {0, 0}};
+
 void OnInitDialog(HWND dialog) {
   SetWindowTextA(dialog, "Program Group");
+  SetProductTexts(dialog, Texts);
   CentreOnScreen(dialog);
   SetDlgItemTextA(dialog, GroupEdit, GroupName.c_str());
   SetFocus(GetDlgItem(dialog, IDOK));  // Enter accepts the proposal at once

@@ -1,5 +1,6 @@
 #include "ui/licence.h"
 
+#include "run/profile.h"
 #include "ui/conventions.h"
 #include "ui/licence_pure.h"
 #include "ui/question_dialog.h"
@@ -9,6 +10,10 @@ namespace {
 constexpr DWORD LicenseEditStyle = 0x50200804;  // child, visible, vertical scroll, read-only, multi-line
 constexpr int AgreeButton = 1;
 
+constexpr DialogText Texts[] = {{0, PvLicenceCaption}, {AgreeButton, PvAgreeButton},
+                                {IDCANCEL, PvExitButton}, {101, PvLicenceFooter},
+                                {102, PvLicenceHeading}, {0, 0}};
+
 // The text box; it belongs to the dialog and goes with it.
 HWND LicenseEdit = nullptr;
 
@@ -16,7 +21,9 @@ HWND LicenseEdit = nullptr;
 void OnInitDialog(HWND dialog) {
   RECT client;
   GetClientRect(dialog, &client);
-  LicenseEdit = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", LicenseAgreementText,
+  SetProductTexts(dialog, Texts);
+  LicenseEdit = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit",
+                                ProductText(PvLicence, LicenseAgreementText),
                                 LicenseEditStyle, 10, 10, client.right - 20, client.bottom - 90,
                                 dialog, nullptr, GetModuleHandleA(nullptr), nullptr);
   CentreOnScreen(dialog);

@@ -44,6 +44,7 @@ INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, const WorkSt
   switch (message) {
     case WM_INITDIALOG:
       SetWindowTextA(dialog, "Please Stand By...");
+      SetProductTexts(dialog, stage.Texts);
       MeterSetUp(dialog);
       SetFocus(GetDlgItem(dialog, IDCANCEL));
       PostMessageA(dialog, StartWorkMessage, 0, 0);

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <string>
 
+#include "ui/conventions.h"
+
 // What a work stage runs: its work (given its dialog, nullptr when it runs without one), what
 // closes its files whatever happened, and its activity in words ("copying the installation
 // disks") for the reports.
@@ -10,6 +12,7 @@ struct WorkStage {
   void (*Work)(HWND dialog);
   void (*CloseFiles)();
   const char* Activity;
+  const DialogText* Texts;  // what the product record may replace (SetProductTexts)
 };
 
 // The message handling that both work stages share: WM_INITDIALOG (caption, meter, focus on

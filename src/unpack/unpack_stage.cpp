@@ -225,7 +225,11 @@ ExtractResult ExtractFiles(HWND dialog) {
   return result;
 }
 
-const WorkStage UnpackWork = {RunUnpackWork, CloseStageFiles, "unpacking the files"};
+constexpr DialogText UnpackTexts[] = {
+    {0, PvProgressCaption}, {IDCANCEL, PvCancelButton}, {LabelId, PvUnpackingLabel}, {0, 0}};
+
+const WorkStage UnpackWork = {RunUnpackWork, CloseStageFiles, "unpacking the files",
+                              UnpackTexts};
 
 INT_PTR CALLBACK UnpackStageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return WorkDialogMessage(dialog, message, wParam, UnpackWork);

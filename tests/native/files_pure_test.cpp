@@ -168,3 +168,21 @@ TEST(DestinationEntryPasses, WantsUpperCaseDriveLetterColonAndRoot) {
 }
 
 }  // namespace
+
+TEST(ProposedFolder, MovesTheProgramFilesPartOnlyToTheSystemsFolder) {
+  const struct {
+    const char* Default;
+    const char* Expected;
+  } cases[] = {
+      {"C:\\Program Files\\Marrowgate", "D:\\Programme\\Marrowgate"},
+      {"c:\\PROGRAM FILES\\Brightwater\\Atlas", "D:\\Programme\\Brightwater\\Atlas"},
+      {"C:\\Apps\\Marrowgate", "C:\\Apps\\Marrowgate"},
+      {"D:\\Program Files\\X", "D:\\Program Files\\X"},
+      {"C:\\Program Files\\", "C:\\Program Files\\"},
+      {"C:\\Program FilesX\\Y", "C:\\Program FilesX\\Y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Default);
+    EXPECT_EQ(ProposedFolder(c.Default, "D:\\Programme"), c.Expected);
+  }
+}

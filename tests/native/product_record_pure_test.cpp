@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/trailer_pure.h"
+#include "run/profile.h"
 
 namespace {
 
@@ -111,6 +112,29 @@ TEST(ProductRecord, WriterRefusesWhatTheReaderWould) {
   items[PvLicence] = ProductItem{reinterpret_cast<const uint8_t*>(big.data()), 65535};
   EXPECT_FALSE(WriteProductRecord(items, &bytes));  // over ProductRecordMaxBytes
   EXPECT_EQ(bytes, std::vector<uint8_t>{7});
+}
+
+}  // namespace
+
+namespace {
+
+// The record's values replace the profile's; what it leaves out keeps the built-in value.
+TEST(ProductRecord, AppliedRecordReplacesOnlyTheValuesItGives) {
+  const std::string name = ProductName, publisher = Publisher;
+  const Colour top = TopColour, bottom = BottomColour;
+  const std::vector<uint8_t> record = SampleRecord();
+  ProductItem items[ProductValueEnd];
+  ASSERT_EQ(Read(record, items), ProductRecordResult::Ok);
+  ApplyProductRecord(items);
+  EXPECT_EQ(ProductName, "Brightwater");
+  EXPECT_EQ(TopColour, 0x00302010u);  // the bytes of a COLORREF: red, green, blue
+  EXPECT_STREQ(ProductText(PvLicence, "built in"), "Line one\r\nLine two");
+  EXPECT_STREQ(ProductText(PvOkButton, "built in"), "built in");
+  EXPECT_EQ(Publisher, publisher);
+  EXPECT_EQ(BottomColour, bottom);
+  ProductName = name;
+  TopColour = top;
+  ProductTexts[PvLicence].clear();
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(Acceptance, BackdropStandsBehindTheDestinationDialog) {
   ExpectTerminated(2);  // cancelled before anything was written
 }
 
-TEST_F(Acceptance, CopyMeterAtTheFirstDiskPromptShowsTheFirstVolumeOfTheExpectedSize) {
+TEST_F(Acceptance, CopyMeterAtTheFirstDiskPromptShowsTheFirstVolumeOfTheWholeArchive) {
   const PackedProduct& sample = Sample();
   ASSERT_FALSE(sample.DisksDir.empty());
   StartSetup(sample);
@@ -59,7 +59,11 @@ TEST_F(Acceptance, CopyMeterAtTheFirstDiskPromptShowsTheFirstVolumeOfTheExpected
   ASSERT_TRUE(ReadBytes(sample.DisksDir + "\\disk1\\Pelworth.001", &volume1));
   const int32_t done = static_cast<int32_t>(volume1.size());
   const Bar bar = BarOf(copy);
-  const int ink = ExpectBarPicture(shot, bar, done, ExpectedArchiveSize, IsInk);
+  // The meter's whole is the archive that the three disks hold together.
+  uint64_t archive = 0;
+  for (int disk = 1; disk <= 3; ++disk)
+    archive += ArchiveBytes(sample.DisksDir + "\\disk" + std::to_string(disk));
+  const int ink = ExpectBarPicture(shot, bar, done, static_cast<int32_t>(archive), IsInk);
   EXPECT_GT(ink, 20) << "the percentage text near " << bar.At.TextX << "," << bar.At.TextY;
 
   AnswerMessageBox(prompt, IDCANCEL);

@@ -56,15 +56,6 @@ void ExpectDialogTexts(HWND dialog, const char* templateName, const char* captio
   }
 }
 
-// Gives the box's text and answers it by its button, waiting for it to go.
-std::string ReadAndAnswer(HWND box, int buttonId) {
-  if (box == nullptr) return "<no message box>";
-  const std::string text = MessageBoxText(box);
-  AnswerMessageBox(box, buttonId);
-  EXPECT_TRUE(WaitGone(box)) << "\"" << text << "\" stayed";
-  return text;
-}
-
 TEST_F(Acceptance, EveryWindowShowsTheProductsWords) {
   const PackedProduct& sample = Sample();
   ASSERT_FALSE(sample.DisksDir.empty());

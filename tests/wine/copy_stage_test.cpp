@@ -76,6 +76,7 @@ TEST_F(CopyStageTest, AllVolumesInOneFolderInstallsEveryFileWithoutAPrompt) {
   Process p = Start(3, "both");
   auto r = Finish(p);
   EXPECT_EQ(r["copy"], "1");
+  EXPECT_EQ(r["copy_percent"], "100") << "a small product's copy ends at 100% too";
   EXPECT_EQ(r["unpack"], "1");
   EXPECT_EQ(r["volume"], "Pelworth.003");
   EXPECT_EQ(r["failure"], "");
@@ -88,9 +89,8 @@ TEST_F(CopyStageTest, AllVolumesInOneFolderInstallsEveryFileWithoutAPrompt) {
   EXPECT_FALSE(PathIsFile(Staging()));
 }
 
-// The sample product's archive is about the size the installer expects: the copy's meter ends
-// at 100%.
-TEST_F(CopyStageTest, ArchiveOfTheExpectedSizeEndsTheMeterAt100) {
+// The sample product's archive: the copy's meter ends at 100%.
+TEST_F(CopyStageTest, SampleArchiveEndsTheMeterAt100) {
   MakeFolders("copy_expected_size");
   for (const std::string& name : SampleProductFiles()) {
     Files.push_back({name, ""});
@@ -103,7 +103,7 @@ TEST_F(CopyStageTest, ArchiveOfTheExpectedSizeEndsTheMeterAt100) {
   auto r = Finish(p);
   EXPECT_EQ(r["copy"], "1");
   EXPECT_EQ(r["copy_percent"], "100") << "archive of " << JoinedBytes(Set.Volumes).size()
-                                      << " bytes, " << ExpectedArchiveSize << " expected";
+                                      << " bytes";
 }
 
 // DiskCount below 2 copies the first volume only, above 4 stops at the fourth.
@@ -214,9 +214,8 @@ TEST_F(CopyStageTest, DamagedVolumeIsTakenBackAndAnotherCopyCopiedOnRetry) {
       << "the staging file holds the damaged copy's bytes (" << staging.size() << " bytes)";
   const int32_t archive = static_cast<int32_t>(JoinedBytes(Set.Volumes).size());
   const int32_t twice = archive + static_cast<int32_t>(JoinedBytes({Set.Volumes[1]}).size());
-  ASSERT_NE(MeterPercent(twice, ExpectedArchiveSize), MeterPercent(archive, ExpectedArchiveSize))
-      << "disk 2 too small to show in the meter";
-  EXPECT_EQ(r["copy_percent"], std::to_string(MeterPercent(archive, ExpectedArchiveSize)));
+  ASSERT_NE(MeterPercent(twice, archive), 100) << "disk 2 too small to show in the meter";
+  EXPECT_EQ(r["copy_percent"], "100");
 }
 
 // A damaged disk is refused wherever it lies in the set, the last one too, and whatever the

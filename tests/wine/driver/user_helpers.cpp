@@ -1,5 +1,7 @@
 #include "driver/user_helpers.h"
 
+#include <gtest/gtest.h>
+
 #include "driver/driver.h"
 #include "driver/sample_helpers.h"
 #include "system/uninstall_pure.h"
@@ -218,4 +220,13 @@ std::vector<std::string> CaptionsUntilExit(Process& p, int timeoutMs, DWORD* exi
     if (!*ended) Sleep(PollMs);
   }
   return seen;
+}
+
+// Gives the box's text and answers it by its button, waiting for it to go.
+std::string ReadAndAnswer(HWND box, int buttonId) {
+  if (box == nullptr) return "<no message box>";
+  const std::string text = MessageBoxText(box);
+  AnswerMessageBox(box, buttonId);
+  EXPECT_TRUE(WaitGone(box)) << "\"" << text << "\" stayed";
+  return text;
 }

@@ -52,3 +52,7 @@ bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs);
 // code, *ended whether it ended in time.
 std::vector<std::string> CaptionsUntilExit(Process& p, int timeoutMs, DWORD* exitCode,
                                            bool* ended);
+
+// Gives the box's text (a placeholder when box is nullptr) and answers it by its button,
+// failing the test when the box stays.
+std::string ReadAndAnswer(HWND box, int buttonId);
