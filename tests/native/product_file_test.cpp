@@ -490,6 +490,67 @@ TEST_F(ProductFile, InitThenPackThenVerify) {
   EXPECT_EQ(Bytes(Work / "my/product.ini"), before);
 }
 
+// Both sample products from the one setup program of the i686 build, without rebuilding it:
+// Marrowgate's product file gives the built-in values, so its disk 1 carries the program as
+// built; Brightwater's differs in every value, its icon and its disk count set in place.
+TEST(SampleProducts, PackFromOneSetupProgram) {
+  const fs::path build = fs::path(HV_BINARY_DIR) / "../win32";
+  const fs::path marrowgate = build / "sample/product/marrowgate.ini";
+  const fs::path brightwater = build / "sample/brightwater/brightwater.ini";
+  if (!fs::exists(build / "setup.exe") || !fs::exists(marrowgate) || !fs::exists(brightwater))
+    GTEST_SKIP() << "no build/win32 with its sample products yet (make build)";
+  const fs::path work = FreshFolder("sample_products");
+  const std::vector<uint8_t> built = Bytes(build / "setup.exe");
+  size_t iconAt = 0, iconSize = 0;
+  std::string reason;
+  ASSERT_TRUE(FindIconResource(built, &iconAt, &iconSize, &reason)) << reason;
+  for (const fs::path& product : {marrowgate, brightwater}) {
+    const std::string name = product.stem().string();
+    SCOPED_TRACE(name);
+    const RunResult pack = RunMksetup(work, "pack --setup '" + (build / "setup.exe").string() +
+                                                "' --product '" + product.string() + "' --out " + name);
+    ASSERT_EQ(pack.Code, 0) << pack.Output;
+    const RunResult verify = RunMksetup(work, "verify " + name);
+    EXPECT_EQ(verify.Code, 0) << verify.Output;
+
+    const std::string setup = (work / name / "disk1/setup.exe").string();
+    const std::vector<uint8_t> packed = Bytes(setup);
+    SetupTrailer trailer;
+    bool readable = false;
+    ASSERT_EQ(ReadTrailerOf(setup, &trailer, &reason, &readable), TrailerResult::Ok) << reason;
+    std::vector<uint8_t> body;
+    ProductItem items[ProductValueEnd];
+    ASSERT_EQ(ReadProductRecordOf(setup, trailer, &body, items, &reason), ProductRecordResult::Ok);
+    int32_t disks = 0;
+    ASSERT_EQ(FindDiskCountRecord(packed.data(), built.size(), &disks), DiskRecordResult::Ok);
+    const bool sameIcon = std::equal(built.begin() + static_cast<long>(iconAt),
+                                     built.begin() + static_cast<long>(iconAt + iconSize),
+                                     packed.begin() + static_cast<long>(iconAt));
+    if (name == "marrowgate") {
+      EXPECT_TRUE(std::equal(built.begin(), built.end(), packed.begin()));
+      for (size_t k = 0; k < ProductKeyCount; ++k) {
+        const ProductKey& key = ProductKeys[k];
+        if (key.Value == 0 || items[key.Value].Bytes == nullptr || IsColourValue(key.Value)) continue;
+        EXPECT_EQ(ValueOf(items, key.Value), BuiltInValue(key)) << key.Name;
+      }
+      EXPECT_EQ(disks, DiskCount);
+    } else {
+      EXPECT_FALSE(sameIcon);
+      EXPECT_EQ(disks, 2);
+      EXPECT_TRUE(fs::exists(work / name / "disk2/BRIGHT.002"));
+      EXPECT_FALSE(fs::exists(work / name / "disk3"));
+      // Every value given, each other than the built-in one (OK is OK in German too).
+      for (size_t k = 0; k < ProductKeyCount; ++k) {
+        const ProductKey& key = ProductKeys[k];
+        if (key.Value == 0 || key.Value == PvOkButton) continue;
+        EXPECT_NE(ValueOf(items, key.Value), "(none)") << key.Name;
+        EXPECT_NE(ValueOf(items, key.Value), BuiltInValue(key)) << key.Name;
+      }
+    }
+  }
+  fs::remove_all(work);
+}
+
 // The built-in words that mksetup puts the product's name into, and shows init's users, are the
 // installer's own: each stands in its resources or its sources as a string.
 TEST(ProductKeys, BuiltInWordsAreTheInstallersOwn) {
