@@ -40,7 +40,7 @@ const ProductKey ProductKeys[] = {
      "Halverdane"},
     {"Product", "Publisher", PvPublisher, KeyKind::Text, CaptionLimit,
      "the uninstall entry's Publisher", &Publisher, nullptr},
-    {"Product", "Version", PvVersion, KeyKind::Text, ButtonLimit,
+    {"Product", "Version", PvVersion, KeyKind::Text, 20,
      "the uninstall entry's DisplayVersion", &ProductVersion, nullptr},
     {"Product", "Copyright", PvCopyright, KeyKind::Text, 40,
      "the line at the backdrop's lower right", &CopyrightLine, nullptr},
@@ -340,9 +340,10 @@ bool Reader::Resolve(int line, const std::string& label, const std::string& valu
   uint64_t length = 0;
   // FileLength's words start with the path, which the refusal names as it was given.
   if (!FileLength(full.string(), &length, &why)) return Fail(line, named + why.substr(full.string().size() + 2));
-  std::error_code error;
-  const fs::path inside = fs::canonical(full, error).lexically_relative(fs::canonical(Folder, error));
-  if (error || inside.empty() || *inside.begin() == "..")
+  std::error_code fileError, folderError;
+  const fs::path target = fs::canonical(full, fileError), folder = fs::canonical(Folder, folderError);
+  const fs::path inside = target.lexically_relative(folder);
+  if (fileError || folderError || inside.empty() || *inside.begin() == "..")
     return Fail(line, named + "it leads outside the product file's folder (through a link)");
   std::FILE* file = std::fopen(full.string().c_str(), "rb");
   if (file == nullptr) return Fail(line, named + "cannot be opened for reading (" + std::strerror(errno) + ")");
@@ -744,6 +745,8 @@ bool LogoDib(const std::vector<uint8_t>& bmp, std::vector<uint8_t>* dib, std::st
   const uint64_t pixelsAt = Load(bmp, 10, 4);
   const size_t stride = (LogoWidth * 4 + 31) / 32 * 4;
   uint64_t pixels = compression == BiRle4 ? Load(bmp, FileHeaderBytes + 20, 4) : stride * LogoHeight;
+  // A run-length encoded picture whose header leaves its size out runs to the file's end.
+  if (compression == BiRle4 && pixels == 0 && pixelsAt < bmp.size()) pixels = bmp.size() - pixelsAt;
   if (compression != BiRgb && compression != BiRle4) {
     *reason = "compressed in a way the installer does not read; save it uncompressed or as RLE4";
     return false;
