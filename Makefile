@@ -18,7 +18,13 @@ configure = cmake -S . -B build/$(1) $(if $(wildcard build/$(1)/CMakeCache.txt),
 
 # What the demo needs: the builder (native), the shipped i686 programs and the sample product.
 # The test programs are built by `make tests`.
+# mksetup pack and init take the shipped programs from beside mksetup: setup.exe, UnInstal.Exe
+# and the starter program of the i686 build, copied there once both builds are done (the
+# native build comes first, so it cannot copy them itself).
+BESIDE_MKSETUP = build/win32/setup.exe build/win32/sample/product/UnInstal.Exe \
+                 build/win32/sample/starter/Starter.exe
 build: native win32
+	@cp $(BESIDE_MKSETUP) build/native/tools/mksetup/
 
 native: deps
 	@$(call configure,native)
@@ -35,6 +41,7 @@ asan: deps
 	@cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS="-O1 $(SANITIZE)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DHV_TEST_PROGRAMS_WHOLE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build/asan -j $(JOBS) --target native_tests
+	@[ ! -f build/win32/setup.exe ] || cp $(BESIDE_MKSETUP) build/asan/tools/mksetup/
 
 win32: deps
 	@$(call configure,win32,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
-"""Writes the installer's artwork: src/resources/logo.bmp and src/resources/mainicon.ico.
+"""Writes the installer's artwork: src/resources/logo.bmp and src/resources/mainicon.ico; with
+--product brightwater, the second sample product's: sample/brightwater/logo.bmp and icon.ico.
 
 Standard library only: the BMP and ICO bytes are written directly. The output is committed,
 so the build never runs this script; run it again only to change the artwork.
+
+    scripts/make-art.py [OUTDIR]                       Marrowgate's, into OUTDIR
+    scripts/make-art.py --product brightwater [OUTDIR] Brightwater's
 
 logo.bmp    204 x 66, 4 bits per pixel, 16-colour palette, run-length encoded (BI_RLE4, which
             every Windows from 95 on decodes when it loads the bitmap: half the bytes in the
             program): the word-mark MARROWGATE embossed in grey on a light grey (192, 192, 192)
             ground, inside a raised bevel that leaves the ground showing at the corners.
 mainicon.ico  one 32 x 32 image, 16 colours: a raised grey tile with a blue M.
+
+Brightwater's: the same sizes and encodings; the word-mark BRIGHTWATER in white relief on a
+teal ground inside a cyan and navy bevel, and a teal tile with a white B.
 """
 import os
 import struct
@@ -21,7 +28,7 @@ PALETTE = [
     (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
     (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
 ]
-BLACK, NAVY, SILVER, GREY, BLUE, WHITE = 0, 4, 7, 8, 12, 15
+BLACK, NAVY, TEAL, SILVER, GREY, BLUE, CYAN, WHITE = 0, 4, 6, 7, 8, 12, 14, 15
 
 # A 5 x 7 pixel face for the letters of the word-mark.
 GLYPHS = {
@@ -33,6 +40,22 @@ GLYPHS = {
     "G": [".XXX.", "X...X", "X....", "X.XXX", "X...X", "X...X", ".XXX."],
     "T": ["XXXXX", "..X..", "..X..", "..X..", "..X..", "..X..", "..X.."],
     "E": ["XXXXX", "X....", "X....", "XXXX.", "X....", "X....", "XXXXX"],
+    "B": ["XXXX.", "X...X", "X...X", "XXXX.", "X...X", "X...X", "XXXX."],
+    "I": [".XXX.", "..X..", "..X..", "..X..", "..X..", "..X..", ".XXX."],
+    "H": ["X...X", "X...X", "X...X", "XXXXX", "X...X", "X...X", "X...X"],
+}
+
+# Each product's look: the word-mark and its scale, the icon's letter, and the colours of the
+# ground, the bevels' light and dark edges, and the letters' face, light and shadow.
+LOOKS = {
+    "marrowgate": dict(text="MARROWGATE", scale=3, letter="M", ground=SILVER, light=WHITE,
+                       dark=GREY, shade=BLACK, face=SILVER, lit=WHITE, shadow=GREY,
+                       ink=BLUE, ink_shadow=NAVY, logo="logo.bmp", icon="mainicon.ico",
+                       out=os.path.join("src", "resources")),
+    "brightwater": dict(text="BRIGHTWATER", scale=2, letter="B", ground=TEAL, light=CYAN,
+                        dark=NAVY, shade=BLACK, face=WHITE, lit=CYAN, shadow=NAVY,
+                        ink=WHITE, ink_shadow=NAVY, logo="logo.bmp", icon="icon.ico",
+                        out=os.path.join("sample", "brightwater")),
 }
 
 
@@ -50,8 +73,8 @@ def bevel(img, left, top, right, bottom, light, dark):
         img[y][right] = dark
 
 
-def emboss_text(img, text, left, top, scale):
-    """Raised letters: lit from the upper left (white), shadowed to the lower right (grey)."""
+def emboss_text(img, text, left, top, scale, look):
+    """Raised letters: lit from the upper left, shadowed to the lower right."""
     mask = set()
     x0 = left
     for ch in text:
@@ -63,33 +86,34 @@ def emboss_text(img, text, left, top, scale):
                             mask.add((x0 + gx * scale + dx, top + gy * scale + dy))
         x0 += 6 * scale
     for (x, y) in mask:
-        img[y - 1][x - 1] = WHITE
+        img[y - 1][x - 1] = look["lit"]
     for (x, y) in mask:
-        img[y + 1][x + 1] = GREY
+        img[y + 1][x + 1] = look["shadow"]
     for (x, y) in mask:
-        img[y][x] = SILVER
+        img[y][x] = look["face"]
 
 
-def logo():
+def logo(look):
     width, height = 204, 66
-    img = blank(width, height, SILVER)
+    img = blank(width, height, look["ground"])
     # Raised outer bevel and sunken inner one, 3 pixels in, so the corners stay ground.
-    bevel(img, 3, 3, width - 4, height - 4, WHITE, GREY)
-    bevel(img, 4, 4, width - 5, height - 5, WHITE, BLACK)
-    bevel(img, 8, 8, width - 9, height - 9, GREY, WHITE)
-    text = "MARROWGATE"
-    scale = 3
+    bevel(img, 3, 3, width - 4, height - 4, look["light"], look["dark"])
+    bevel(img, 4, 4, width - 5, height - 5, look["light"], look["shade"])
+    bevel(img, 8, 8, width - 9, height - 9, look["dark"], look["light"])
+    text = look["text"]
+    scale = look["scale"]
     text_width = len(text) * 6 * scale - scale
-    emboss_text(img, text, (width - text_width) // 2, (height - 7 * scale) // 2, scale)
+    emboss_text(img, text, (width - text_width) // 2, (height - 7 * scale) // 2, scale, look)
     return img
 
 
-def icon():
+def icon(look):
     size = 32
-    img = blank(size, size, SILVER)
-    bevel(img, 0, 0, size - 1, size - 1, WHITE, BLACK)
-    bevel(img, 1, 1, size - 2, size - 2, WHITE, GREY)
-    glyph = GLYPHS["M"]
+    img = blank(size, size, look["ground"])
+    bevel(img, 0, 0, size - 1, size - 1, look["light"], look["shade"])
+    bevel(img, 1, 1, size - 2, size - 2, look["light"], look["dark"])
+    glyph = GLYPHS[look["letter"]]
+    ink, ink_shadow = look["ink"], look["ink_shadow"]
     scale = 4
     left, top = (size - 5 * scale) // 2, (size - 7 * scale) // 2
     for gy, row in enumerate(glyph):
@@ -98,8 +122,8 @@ def icon():
                 for dy in range(scale):
                     for dx in range(scale):
                         x, y = left + gx * scale + dx, top + gy * scale + dy
-                        img[y + 1][x + 1] = NAVY if img[y + 1][x + 1] != BLUE else BLUE
-                        img[y][x] = BLUE
+                        img[y + 1][x + 1] = ink_shadow if img[y + 1][x + 1] != ink else ink
+                        img[y][x] = ink
     return img
 
 
@@ -188,11 +212,16 @@ def ico_file(img):
 
 def main():
     top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    out = os.path.join(top, "src", "resources") if len(sys.argv) < 2 else sys.argv[1]
-    with open(os.path.join(out, "logo.bmp"), "wb") as f:
-        f.write(bmp_file(logo()))
-    with open(os.path.join(out, "mainicon.ico"), "wb") as f:
-        f.write(ico_file(icon()))
+    args = sys.argv[1:]
+    product = "marrowgate"
+    if args[:1] == ["--product"] and len(args) >= 2:
+        product, args = args[1], args[2:]
+    look = LOOKS[product]
+    out = os.path.join(top, look["out"]) if not args else args[0]
+    with open(os.path.join(out, look["logo"]), "wb") as f:
+        f.write(bmp_file(logo(look)))
+    with open(os.path.join(out, look["icon"]), "wb") as f:
+        f.write(ico_file(icon(look)))
 
 
 if __name__ == "__main__":

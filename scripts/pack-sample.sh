@@ -1,61 +1,64 @@
 #!/usr/bin/env bash
-# Packs the built sample product into a disk set with the native mksetup: OUT/disk1 (setup.exe
-# with the product's file list appended, and volume Pelworth.001), OUT/disk2, OUT/disk3.
+# Packs a built sample product into a disk set with the native mksetup, through its product
+# file: OUT/disk1 (setup.exe with the product's values and file list appended, and volume 1),
+# OUT/disk2, ...
 #
-#   scripts/pack-sample.sh [--arch win64|win32 | --build DIR] [--setup SETUP.EXE] [--out DIR]
-#                          [--images]
+#   scripts/pack-sample.sh [--arch win64|win32 | --build DIR] [--setup SETUP.EXE]
+#                          [--sample marrowgate|brightwater] [--out DIR] [--images]
 #
-# Defaults: the shipped win32 product and setup.exe, out build/demo/disks. --build names the
-# Windows build folder (its setup.exe and sample/product) where it is not build/ARCH.
-# With --images the disks are also written as floppy images, OUT/disk1.img ..., and read back
-# out of them with mtools into OUT-from-images/disk1 ...; every file read back must equal its
-# original byte for byte, and nothing else may be on an image.
-# The file order is sample/product.lst's: the main program first.
+# Defaults: the shipped win32 build's setup.exe and Marrowgate (sample/marrowgate.ini, three
+# disks) into build/demo/disks; Brightwater (sample/brightwater/brightwater.ini, two disks, in
+# German) goes into BUILD/sample/brightwater-disks. --build names the Windows build folder (its
+# setup.exe and sample/) where it is not build/ARCH. Both samples are packed from the same
+# setup.exe. With --images the disks are also written as floppy images, OUT/disk1.img ...,
+# and read back out of them with mtools into OUT-from-images/disk1 ...; every file read back
+# must equal its original byte for byte, and nothing else may be on an image.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/win32
 setup=
-out=$top/build/demo/disks
+sample=marrowgate
+out=
 images=
-usage="usage: $0 [--arch win64|win32 | --build DIR] [--setup SETUP.EXE] [--out DIR] [--images]"
+usage="usage: $0 [--arch win64|win32 | --build DIR] [--setup SETUP.EXE] [--sample marrowgate|brightwater] [--out DIR] [--images]"
 while [ $# -gt 0 ]; do
   case $1 in
     --arch) build=$top/build/$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --setup) setup=$2; shift 2 ;;
+    --sample) sample=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --images) images=--images; shift ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 setup=${setup:-$build/setup.exe}
-product=$build/sample/product
+case $sample in
+  marrowgate) product=$build/sample/product/marrowgate.ini; out=${out:-$top/build/demo/disks} ;;
+  brightwater) product=$build/sample/brightwater/brightwater.ini; out=${out:-$build/sample/brightwater-disks} ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
 mksetup=$top/build/native/tools/mksetup/mksetup
 
-for need in "$setup" "$mksetup"; do
+for need in "$setup" "$mksetup" "$product"; do
   [ -f "$need" ] || { echo "pack-sample: $need is missing; run make build first" >&2; exit 1; }
-done
-mapfile -t names < <(grep -v '^#' "$top/sample/product.lst" | sed 's/\r$//; /^$/d')
-for name in "${names[@]}"; do
-  [ -f "$product/$name" ] || { echo "pack-sample: $product/$name is missing; run make build first" >&2; exit 1; }
 done
 
 # mksetup refuses a folder that already holds a disk set: this folder is ours to renew.
 rm -rf "$out"
 mkdir -p "$out"
-files=()
-for name in "${names[@]:1}"; do files+=("$product/$name"); done
-"$mksetup" pack --setup "$setup" --main "$product/${names[0]}" --out "$out" --disks 3 \
-  $images "${files[@]}" >/dev/null
+"$mksetup" pack --setup "$setup" --product "$product" --out "$out" $images >/dev/null
 check=$("$mksetup" verify "$out" 2>&1) || { echo "$check" >&2; echo "pack-sample: the disk set does not verify" >&2; exit 1; }
-echo "pack-sample: $(du -sb "$out"/disk1 "$out"/disk2 "$out"/disk3 | awk '{printf "%s%s %d bytes", sep, $2, $1; sep=", "}')"
+disks=("$out"/disk[1-4])
+echo "pack-sample: $(du -sb "${disks[@]}" | awk '{printf "%s%s %d bytes", sep, $2, $1; sep=", "}')"
 [ -n "$images" ] || exit 0
 
 # The disks as a user of the images gets them: each image's files copied out with mtools.
 command -v mcopy >/dev/null || { echo "pack-sample: mcopy is missing; run scripts/deps.sh" >&2; exit 1; }
 back=$out-from-images
 rm -rf "$back"
-for k in 1 2 3; do
+for disk in "${disks[@]}"; do
+  k=${disk##*/disk}
   mkdir -p "$back/disk$k"
   mcopy -n -i "$out/disk$k.img" '::*' "$back/disk$k/" ||
     { echo "pack-sample: mtools cannot read $out/disk$k.img" >&2; exit 1; }

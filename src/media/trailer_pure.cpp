@@ -246,7 +246,8 @@ TrailerResult WriteSetupTrailer(const SetupTrailer& trailer, std::vector<uint8_t
   return TrailerResult::Ok;
 }
 
-DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size, int32_t* count) {
+DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size, int32_t* count,
+                                     size_t* offset) {
   // The tag's two parts apart: a whole record here would be found in a program that links this.
   static const char TagStart[] = "HvDisks";
   const uint8_t tagEnd = MakeDiskCountRecord(0).Tag[7];
@@ -259,7 +260,9 @@ DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size, int32_t*
     if (std::memcmp(p, TagStart, 7) != 0 || p[7] != tagEnd) continue;
     const int32_t value = LoadInt32(p + 8);
     if (LoadInt32(p + 12) != ~value) continue;
-    if (++found == 1) *count = value;
+    if (++found > 1) continue;
+    *count = value;
+    if (offset != nullptr) *offset = at;
   }
   if (found == 0) return DiskRecordResult::Missing;
   return found == 1 ? DiskRecordResult::Ok : DiskRecordResult::Several;

@@ -146,9 +146,10 @@ enum class DiskRecordResult {
   Several,  // more than one: which one the installer uses cannot be told
 };
 
-// Looks for the disk-count record in a program's bytes (the whole file).
+// Looks for the disk-count record in a program's bytes (the whole file). On Ok, *offset (when
+// given) is the record's place in bytes, where mksetup sets another count.
 [[nodiscard]] DiskRecordResult FindDiskCountRecord(const uint8_t* bytes, size_t size,
-                                                   int32_t* count);
+                                                   int32_t* count, size_t* offset = nullptr);
 
 // Replaces the FileTable by a new list made from trailer's entries in stored order (the old
 // list is freed first) and sets UnpackedSize.

@@ -295,9 +295,11 @@ TEST(DiskCountRecord, FoundByItsTagWhereverItLies) {
     SCOPED_TRACE(c.Label);
     const std::vector<uint8_t> bytes = WithRecords(c);
     int32_t count = 0;
-    EXPECT_EQ(FindDiskCountRecord(bytes.data(), bytes.size(), &count), c.Result);
+    size_t at = 0;
+    EXPECT_EQ(FindDiskCountRecord(bytes.data(), bytes.size(), &count, &at), c.Result);
     if (c.Result != DiskRecordResult::Missing) {
       EXPECT_EQ(count, c.Count);
+      EXPECT_EQ(at, c.Records.front().first);  // the first one, where mksetup would set a count
     }
   }
 }
@@ -306,8 +308,10 @@ TEST(DiskCountRecord, ATagWithoutItsCheckIsNoRecord) {
   std::vector<uint8_t> bytes = WithRecords({"", {{40, 3}, {400, 2}}, 1000, DiskRecordResult::Ok, 0});
   bytes[40 + 12] ^= 1;  // the first one's check no longer fits its count
   int32_t count = 0;
-  EXPECT_EQ(FindDiskCountRecord(bytes.data(), bytes.size(), &count), DiskRecordResult::Ok);
+  size_t at = 0;
+  EXPECT_EQ(FindDiskCountRecord(bytes.data(), bytes.size(), &count, &at), DiskRecordResult::Ok);
   EXPECT_EQ(count, 2);
+  EXPECT_EQ(at, 400u);
 }
 
 TEST(DiskCountRecord, VolumesReadAsTheCopyStageReadsThem) {

@@ -17,7 +17,6 @@
 #endif
 
 #include "mksetup.h"
-#include "ui/meter_pure.h"
 #include "run/profile.h"
 #include "system/files_pure.h"
 
@@ -89,27 +88,31 @@ std::string CommandLineUtf8(const std::string& text) {
 
 bool SameFileName(const std::string& a, const std::string& b) { return SameEntryName(a, b); }
 
-bool NameToCp1252(const std::string& name, std::string* stored, std::string* reason) {
-  const std::string text = CommandLineUtf8(name);
-  std::string out;
+bool Utf8ToCp1252(const std::string& text, const char* what, std::string* out,
+                  std::string* reason) {
+  std::string converted;
   for (size_t at = 0; at < text.size();) {
     char32_t c = 0;
     uint8_t byte = 0;
     if (!NextUtf8(text, &at, &c)) {
-      *reason = "the name is not valid UTF-8 text";
+      *reason = std::string(what) + " is not valid UTF-8 text";
       return false;
     }
     if (!UnicodeToCp1252(c, &byte)) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-      *reason = std::string("the name holds a character (") + code +
+      *reason = std::string(what) + " holds a character (" + code +
                 ") that Windows code page 1252 cannot hold";
       return false;
     }
-    out.push_back(static_cast<char>(byte));
+    converted.push_back(static_cast<char>(byte));
   }
-  *stored = out;
+  *out = converted;
   return true;
+}
+
+bool NameToCp1252(const std::string& name, std::string* stored, std::string* reason) {
+  return Utf8ToCp1252(CommandLineUtf8(name), "the name", stored, reason);
 }
 
 std::string NameForDisplay(const std::string& stored) {
@@ -271,6 +274,21 @@ bool IsRegularFile(const std::string& path) {
   return fs::is_regular_file(fs::path(path), error);
 }
 
+std::string ProgramFolder() {
+#ifdef _WIN32
+  char path[MAX_PATH + 1];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return "";
+  const std::string program(path, length);
+#else
+  std::error_code error;
+  const std::string program = fs::read_symlink("/proc/self/exe", error).string();
+  if (error) return "";
+#endif
+  const size_t cut = program.find_last_of("/\\");
+  return cut == std::string::npos ? "" : program.substr(0, cut);
+}
+
 bool FileLength(const std::string& path, uint64_t* length, std::string* reason) {
   std::error_code error;
   fs::path p = fs::path(path);
@@ -391,9 +409,6 @@ void AbandonNewFile(NewFile* file) {
   if (file->Temporary != file->Path) fs::remove(fs::path(file->Temporary), error);
 }
 
-namespace {
-
-// Reads count bytes of path from offset into *bytes; false with *reason when it cannot.
 bool ReadRange(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>* bytes,
                std::string* reason) {
   std::ifstream in(fs::path(path), std::ios::binary);
@@ -406,8 +421,6 @@ bool ReadRange(const std::string& path, uint64_t offset, size_t count, std::vect
   }
   return true;
 }
-
-}  // namespace
 
 TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer, std::string* reason,
                             bool* readable) {
@@ -423,7 +436,7 @@ TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer, std:
 }
 
 VolumeSumsResult ReadVolumeSumsOf(const std::string& path, const SetupTrailer& trailer,
-                                  VolumeSums* sums, std::string* reason) {
+                                  VolumeSums* sums, std::string* reason, uint64_t* blockStart) {
   *sums = VolumeSums();
   uint64_t length = 0;
   if (!FileLength(path, &length, reason)) return VolumeSumsResult::Damaged;
@@ -438,6 +451,8 @@ VolumeSumsResult ReadVolumeSumsOf(const std::string& path, const SetupTrailer& t
   if (result == VolumeSumsResult::Damaged)
     *reason = path + ": the volume sums before its file list are damaged (a count out of "
                      "range, too short, or their own CRC-32 does not match)";
+  if (result == VolumeSumsResult::Ok && blockStart != nullptr)
+    *blockStart = before - VolumeSumsFixedBytes - VolumeRecordBytes * static_cast<uint64_t>(sums->Count);
   return result;
 }
 
@@ -497,10 +512,12 @@ std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra) {
   return sizes;
 }
 
-bool CheckProductNames(const std::vector<std::string>& names, std::string* reason) {
+bool CheckProductNames(const std::vector<std::string>& names, const std::string& mainName,
+                       std::string* reason) {
   for (size_t i = 0; i < names.size(); ++i) {
-    if (SameFileName(names[i], MainProgramFile)) {
-      *reason = "\"" + NameForDisplay(names[i]) + "\" has the main program's name (" + MainProgramFile +
+    if (SameFileName(names[i], mainName)) {
+      *reason = "\"" + NameForDisplay(names[i]) + "\" has the main program's name (" +
+                NameForDisplay(mainName) +
                 "): the installer decodes the archive into that file and could not extract it";
       return false;
     }
@@ -515,21 +532,12 @@ bool CheckProductNames(const std::vector<std::string>& names, std::string* reaso
   return true;
 }
 
-void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSize) {
+void WarnAboutProduct(const std::vector<std::string>& names) {
   bool uninstaller = false;
   for (const std::string& name : names) uninstaller = uninstaller || SameFileName(name, UninstallerFile);
   if (!uninstaller) {
     PrintWarning(std::string("none of the files is ") + UninstallerFile +
                  ": the uninstall entry the installer writes will point to a missing program");
-  }
-  // The copy meter counts against the size compiled into the installer.
-  const int32_t finalPercent =
-      MeterPercent(static_cast<int32_t>(archiveSize), ExpectedArchiveSize);
-  if (finalPercent != 100) {
-    PrintWarning("the archive is " + std::to_string(archiveSize) + " bytes but the installer is built for " +
-                 std::to_string(ExpectedArchiveSize) + ": its copy meter will end at " +
-                 std::to_string(finalPercent) + "% (rebuild the installer with -DHV_EXPECTED_ARCHIVE_SIZE=" +
-                 std::to_string(archiveSize) + ")");
   }
 }
 
@@ -615,16 +623,18 @@ bool ProgramImageLength(const std::string& path, uint64_t length, uint64_t* imag
 }  // namespace
 
 bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
-                     std::string* reason) {
+                     std::string* reason, size_t* offset) {
   // The record lies in the program's data: only the image is searched, never what follows.
   uint64_t length = 0, image = 0;
   std::vector<uint8_t> bytes;
   if (!FileLength(path, &length, reason) || !ProgramImageLength(path, length, &image, reason) ||
       !ReadRange(path, 0, static_cast<size_t>(image), &bytes, reason))
     return false;
-  switch (FindDiskCountRecord(bytes.data(), bytes.size(), diskCount)) {
+  size_t at = 0;
+  switch (FindDiskCountRecord(bytes.data(), bytes.size(), diskCount, &at)) {
     case DiskRecordResult::Ok:
       *volumes = InstallerVolumes(*diskCount);
+      if (offset != nullptr) *offset = at;
       return true;
     case DiskRecordResult::Missing:
       *reason = path + " holds no disk-count record, so how many disks it reads cannot be told "

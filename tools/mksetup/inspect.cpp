@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "mksetup.h"
+#include "product_file.h"
 #include "run/profile.h"
 
 namespace fs = std::filesystem;
@@ -13,7 +14,8 @@ const char ListHelp[] =
     "usage: mksetup list SETUP.EXE\n"
     "Shows the file list appended to SETUP.EXE: each file's name, offset and size in the\n"
     "unpacked archive, and the unpacked size; then each volume's length and CRC-32 as the\n"
-    "installer will check them (a program packed without them says so).\n";
+    "installer will check them (a program packed without them says so), and the values of\n"
+    "a product file that it carries, one line each.\n";
 
 const char VerifyHelp[] =
     "usage: mksetup verify DIR [--volume NAME]\n"
@@ -23,7 +25,9 @@ const char VerifyHelp[] =
     "program carries (the installer refuses a volume that fails them, and a program whose sums\n"
     "leave out a disk it reads), and that the joined archive decodes to exactly the unpacked\n"
     "size. A set packed without sums is decoded only:\n"
-    "a changed byte that leaves the stream's length as it was decodes to other bytes unnoticed.\n";
+    "a changed byte that leaves the stream's length as it was decodes to other bytes unnoticed.\n"
+    "A setup program packed with a product file is read with that product's main program and\n"
+    "volume name, and its values are shown, one line each; a damaged record is refused.\n";
 
 std::string Padded(const std::string& text, size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -91,6 +95,15 @@ void WarnAboutLayout(const SetupTrailer& trailer) {
   }
 }
 
+// The product record's values, one line each, under a heading; nothing for a program packed
+// without one.
+void ShowProductRecord(const ProductItem* items) {
+  const std::vector<std::string> lines = ProductRecordLines(items);
+  if (lines.empty()) return;
+  PrintLine("product values:");
+  for (const std::string& text : lines) PrintLine("  " + text);
+}
+
 }  // namespace
 
 int ListCommand(int argc, char** argv) {
@@ -132,6 +145,13 @@ int ListCommand(int argc, char** argv) {
   PrintLine("volume sums:");
   for (int k = 1; k <= sums.Count; ++k)
     PrintLine("  volume " + std::to_string(k) + "  " + SumText(sums.Volumes[k - 1]));
+  std::vector<uint8_t> body;
+  ProductItem items[ProductValueEnd];
+  if (ReadProductRecordOf(setup, trailer, &body, items, &reason) == ProductRecordResult::Damaged) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  ShowProductRecord(items);
   return ExitOk;
 }
 
@@ -143,17 +163,32 @@ int VerifyCommand(int argc, char** argv) {
     return exitCode;
   }
   const std::string& dir = line.Operands[0];
-  const std::string volume = OptionValue(line, "--volume", VolumeFile);
   std::string setup;
   SetupTrailer trailer;
   std::vector<std::string> names;
-  if (!CheckVolumeName(volume, &reason) ||
-      !FindSetupProgram(JoinDir(dir, "disk1"), &setup, &trailer, &reason)) {
+  if (!FindSetupProgram(JoinDir(dir, "disk1"), &setup, &trailer, &reason)) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  // A product's record names the main program and the volumes the installer will use.
+  std::vector<uint8_t> body;
+  ProductItem items[ProductValueEnd];
+  if (ReadProductRecordOf(setup, trailer, &body, items, &reason) == ProductRecordResult::Damaged) {
+    PrintError(reason);
+    return ExitFailed;
+  }
+  auto recorded = [&](uint16_t value, const std::string& builtIn) {
+    const ProductItem& item = items[value];
+    return item.Bytes == nullptr ? builtIn : std::string(item.Bytes, item.Bytes + item.Length);
+  };
+  const std::string volume =
+      OptionValue(line, "--volume", NameForDisplay(recorded(PvVolume, VolumeFile)));
+  if (!CheckVolumeName(volume, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
   for (const TrailerRecord& entry : trailer.Entries) names.push_back(entry.Name);
-  if (!CheckProductNames(names, &reason)) {
+  if (!CheckProductNames(names, recorded(PvMainProgram, MainProgramFile), &reason)) {
     PrintError(setup + ": " + reason);
     return ExitFailed;
   }
@@ -229,7 +264,7 @@ int VerifyCommand(int argc, char** argv) {
     return ExitFailed;
   }
   WarnAboutLayout(trailer);
-  WarnAboutProduct(names, report.StreamBytes);
+  WarnAboutProduct(names);
 
   PrintLine("OK: " + setup + ": " + std::to_string(trailer.Entries.size()) +
             " files after a main program of " + std::to_string(trailer.Entries.front().Offset) +
@@ -237,5 +272,6 @@ int VerifyCommand(int argc, char** argv) {
   PrintLine("archive size " + std::to_string(report.StreamBytes) + " bytes in " + std::to_string(volumes) +
             " volumes:");
   for (const std::string& text : summary) PrintLine(text);
+  ShowProductRecord(items);
   return ExitOk;
 }

@@ -11,7 +11,10 @@ const char Help[] =
     "usage: mksetup COMMAND [ARGS...]   (mksetup COMMAND --help for more)\n"
     "  compress IN OUT          compress IN into a bare archive stream\n"
     "  expand IN OUT SIZE       decode a bare archive stream to exactly SIZE bytes\n"
-    "  pack --setup SETUP.EXE --main MAINFILE --out DIR [--volume NAME] [--disks N] FILE...\n"
+    "  init DIR                 write a product file, licence, logo, icon and starter program\n"
+    "                           to start a product from\n"
+    "  pack --product FILE.INI --out DIR\n"
+    "  pack [--setup SETUP.EXE] --main MAINFILE --out DIR [--volume NAME] [--disks N] FILE...\n"
     "                           make a disk set: setup program with its file list, volumes\n"
     "  list SETUP.EXE           show the file list appended to a setup program\n"
     "  verify DIR [--volume NAME]\n"
@@ -24,7 +27,7 @@ struct Command {
 
 const Command Commands[] = {
     {"compress", CompressCommand}, {"expand", ExpandCommand}, {"pack", PackCommand},
-    {"list", ListCommand},         {"verify", VerifyCommand},
+    {"list", ListCommand},         {"verify", VerifyCommand}, {"init", InitCommand},
 };
 
 }  // namespace

@@ -60,11 +60,21 @@ bool SameFileName(const std::string& a, const std::string& b);
 // in code page 1252, the form the file list stores. false with *reason when the bytes are not
 // valid UTF-8 or a character has no place in 1252.
 [[nodiscard]] bool NameToCp1252(const std::string& name, std::string* stored, std::string* reason);
+// UTF-8 text in code page 1252. false with *reason (what names the text: "the name") when the
+// bytes are not valid UTF-8 or a character has no place in 1252.
+[[nodiscard]] bool Utf8ToCp1252(const std::string& text, const char* what, std::string* out,
+                                std::string* reason);
 // A stored 1252 name as this system shows text: UTF-8 (the Windows build shows it unchanged).
 std::string NameForDisplay(const std::string& stored);
 // directory + separator + name: on Windows '\\' when directory uses only backslashes, else '/'.
 std::string JoinDir(const std::string& directory, const std::string& name);
 bool IsRegularFile(const std::string& path);
+// The folder that holds this mksetup program, where the build puts the setup program, the
+// uninstaller and the starter program beside it; "" when the system does not tell.
+std::string ProgramFolder();
+// Reads count bytes of path from offset; false with *reason when it cannot.
+[[nodiscard]] bool ReadRange(const std::string& path, uint64_t offset, size_t count,
+                             std::vector<uint8_t>* bytes, std::string* reason);
 // The length the system reports for a file (0 for a pipe or a device); false with *reason when
 // it is missing or a folder.
 [[nodiscard]] bool FileLength(const std::string& path, uint64_t* length, std::string* reason);
@@ -99,10 +109,12 @@ void AbandonNewFile(NewFile* file);
                                           std::string* reason, bool* readable);
 // Reads the volume sums that lie before path's file list (trailer as ReadTrailerOf gave it).
 // Missing: a program made without them (*sums has Count 0). Damaged, with *reason, when the
-// block is there but unsound or the file cannot be read.
+// block is there but unsound or the file cannot be read. *blockStart (when given) is set on Ok
+// to the file offset of the block's first byte, where whatever was packed before it ends.
 [[nodiscard]] VolumeSumsResult ReadVolumeSumsOf(const std::string& path,
                                                 const SetupTrailer& trailer, VolumeSums* sums,
-                                                std::string* reason);
+                                                std::string* reason,
+                                                uint64_t* blockStart = nullptr);
 // A file's length and CRC-32, read in blocks; false with *reason when it cannot be read or is
 // longer than a volume can be.
 [[nodiscard]] bool SumFile(const std::string& path, VolumeSum* sum, std::string* reason);
@@ -144,20 +156,40 @@ std::string StreamEndProblem(const DecodeReport& report, int32_t size);
 
 // Faults of a product's names that the trailer format allows but an installation would not
 // survive: two names equal but for case (one file would overwrite the other), a name equal to
-// the main program's (extraction could not write it while the container is open).
-[[nodiscard]] bool CheckProductNames(const std::vector<std::string>& names, std::string* reason);
-// Warnings about a disk set that installs but not as intended: no uninstaller among the files,
-// an archive size other than the one the installer's meter counts to.
-void WarnAboutProduct(const std::vector<std::string>& names, uint64_t archiveSize);
+// mainName, the file the installer decodes the archive into (extraction could not write it
+// while the container is open).
+[[nodiscard]] bool CheckProductNames(const std::vector<std::string>& names,
+                                     const std::string& mainName, std::string* reason);
+// A warning about a disk set that installs but not as intended: no uninstaller among the files.
+void WarnAboutProduct(const std::vector<std::string>& names);
 // The most bytes a setup program (the installer's program, before its file list) may have:
 // far above any build of the installer, far below what a machine cannot hold in memory.
 constexpr uint64_t MaxSetupProgramBytes = uint64_t{64} << 20;
 // The disk count the setup program at path was built with, from its disk-count record, and the
 // volumes it will read (1 to 4). Reads the program's headers and the image they name (at most
 // MaxSetupProgramBytes), nothing behind it. false with *reason when the file is no Windows
-// program, its headers are unsound, or the record is missing or not one.
+// program, its headers are unsound, or the record is missing or not one. *offset (when given)
+// is set to the record's place in the file.
 [[nodiscard]] bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
-                                   std::string* reason);
+                                   std::string* reason, size_t* offset = nullptr);
+
+// ---- the setup program's own parts ----
+// The file offset and length of the setup program's one icon image (its one RT_ICON resource).
+// false with *reason when it has no resources, no icon or more than one, or its resource
+// directory points outside itself.
+[[nodiscard]] bool FindIconResource(const std::vector<uint8_t>& program, size_t* at, size_t* size,
+                                    std::string* reason);
+// Sets, in place, the setup program's icon image to icon (unless empty; it must have the
+// built-in image's length), its logo to logo (a packed DIB, unless empty; run-length encoded by
+// Rle4Logo, it must fit where the built-in one lies) and the count of its disk-count record at
+// diskRecordAt to disks (unless 0). false with *reason when the icon or logo cannot be put in.
+[[nodiscard]] bool PatchSetupProgram(std::vector<uint8_t>* program, size_t diskRecordAt, int disks,
+                                     const std::vector<uint8_t>& icon,
+                                     const std::vector<uint8_t>& logo, std::string* reason);
+// A 4-bit packed DIB (40-byte header, 16 palette entries, pixels) as BI_RLE4, the shortest of
+// the encodings with runs from 3 to 16 pixels on; one that is run-length encoded already is
+// given back as it is.
+std::vector<uint8_t> Rle4Logo(const std::vector<uint8_t>& dib);
 
 // ---- floppy images ----
 constexpr size_t FloppyDiskBytes = 1457664;  // room for files on a 3.5-inch 1.44 MB disk
@@ -178,3 +210,4 @@ int ExpandCommand(int argc, char** argv);
 int PackCommand(int argc, char** argv);
 int ListCommand(int argc, char** argv);
 int VerifyCommand(int argc, char** argv);
+int InitCommand(int argc, char** argv);

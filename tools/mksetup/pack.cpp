@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "mksetup.h"
+#include "product_file.h"
 #include "run/profile.h"
 
 namespace fs = std::filesystem;
@@ -12,8 +13,14 @@ namespace fs = std::filesystem;
 namespace {
 
 const char PackHelp[] =
-    "usage: mksetup pack --setup SETUP.EXE --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
+    "usage: mksetup pack --product FILE.INI --out DIR [--setup SETUP.EXE] [--images]\n"
+    "       mksetup pack [--setup SETUP.EXE] --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
     "                    [--images] FILE...\n"
+    "With --product, the product file gives the main program, the files, the disk count, the\n"
+    "volume name and the product's names, texts, colours, licence, logo and icon (see the\n"
+    "README's \"Your own product\"; `mksetup init DIR` writes one to start from); --main,\n"
+    "--disks, --volume and FILEs are refused with it. Without --setup, pack takes the setup.exe\n"
+    "beside the mksetup program (where the build puts it).\n"
     "Makes a disk set in DIR. The archive is MAINFILE followed by every FILE in the order given,\n"
     "compressed and split into N volumes. DIR/disk1 gets a copy of SETUP.EXE with the volumes'\n"
     "lengths and CRC-32 sums and the list of FILEs appended (each named by its base name) and\n"
@@ -42,6 +49,14 @@ const char PackHelp[] =
 // The inputs of one pack, read and checked.
 struct PackInput {
   std::string Setup, Main, Out, Volume;
+  std::string Product;                         // --product; empty without
+  std::string InstallerMain = MainProgramFile;  // the names the installer will use (1252)
+  std::string InstallerVolume = VolumeFile;
+  int SetDisks = 0;                 // the disk count set in the setup program; 0: its own
+  size_t DiskRecordAt = 0;          // where SETUP.EXE keeps its disk count
+  std::vector<uint8_t> Record;      // the product record, put before the volume sums
+  std::vector<uint8_t> Icon;        // the product's icon image; empty: the built-in one
+  std::vector<uint8_t> Logo;        // the product's logo, a packed DIB; empty: the built-in one
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
   bool Images = false;              // --images
@@ -87,7 +102,7 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
     }
     names.push_back(name);
   }
-  if (!CheckProductNames(names, reason)) return false;
+  if (!CheckProductNames(names, in->InstallerMain, reason)) return false;
 
   // The lengths the system reports, to refuse an archive too large before reading it; a pipe
   // or a /proc file reports 0 and is measured when it is read.
@@ -117,7 +132,8 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   }
   int32_t diskCount = 0;
   int reads = 0;
-  if (!ReadDiskCountOf(in->Setup, &diskCount, &reads, reason)) return false;
+  if (!ReadDiskCountOf(in->Setup, &diskCount, &reads, reason, &in->DiskRecordAt)) return false;
+  if (in->SetDisks != 0) reads = diskCount = in->SetDisks;  // set in the copy on disk 1
   if (in->Disks == 0) in->Disks = reads;
   if (in->Disks != reads && !in->AnyDiskCount) {
     *reason = in->Setup + " reads " + std::to_string(reads) + " disk" + (reads == 1 ? "" : "s") +
@@ -152,7 +168,10 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
 bool ReadPackInput(PackInput* in, std::string* reason) {
   // The installer unpacks at most 2147483647 bytes in all.
   const uint64_t most = static_cast<uint64_t>(INT32_MAX);
-  if (!ReadWholeFile(in->Setup, &in->SetupBytes, reason, MaxSetupProgramBytes)) return false;
+  if (!ReadWholeFile(in->Setup, &in->SetupBytes, reason, MaxSetupProgramBytes) ||
+      !PatchSetupProgram(&in->SetupBytes, in->DiskRecordAt, in->SetDisks, in->Icon, in->Logo,
+                         reason))
+    return false;
   if (!ReadWholeFile(in->Main, &in->Container, reason, most)) return false;
   if (in->Container.empty()) {
     *reason = in->Main + ": the main program is empty";
@@ -221,9 +240,24 @@ bool ReadPackOptions(const CommandLine& line, PackInput* in) {
   in->Main = OptionValue(line, "--main", "");
   in->Out = OptionValue(line, "--out", "");
   in->Volume = OptionValue(line, "--volume", VolumeFile);
+  in->Product = OptionValue(line, "--product", "");
   in->Files = line.Operands;
-  if (in->Setup.empty() || in->Main.empty() || in->Out.empty()) {
-    PrintError(std::string("pack needs --setup, --main and --out\n") + PackHelp);
+  if (!in->Product.empty()) {
+    // The product file is the one place that names the product's files and disks.
+    for (const char* option : {"--main", "--disks", "--volume", "--any-disk-count"}) {
+      if (HasOption(line, option)) {
+        PrintError(std::string(option) + " cannot be given with --product: the product file " +
+                   "says it (one place for each value)");
+        return false;
+      }
+    }
+    if (!in->Files.empty()) {
+      PrintError("FILEs cannot be given with --product: the product file lists them in [Files]");
+      return false;
+    }
+  }
+  if ((in->Main.empty() && in->Product.empty()) || in->Out.empty()) {
+    PrintError(std::string("pack needs --out and either --product or --main\n") + PackHelp);
     return false;
   }
   const std::string disks = OptionValue(line, "--disks", "");
@@ -241,6 +275,36 @@ bool ReadPackOptions(const CommandLine& line, PackInput* in) {
     PrintError("--any-disk-count needs --disks");
     return false;
   }
+  return true;
+}
+
+// Without --setup: the setup program that the build puts beside this mksetup.
+bool SetupBesideMksetup(PackInput* in, std::string* reason) {
+  if (!in->Setup.empty()) return true;
+  const std::string beside = JoinDir(ProgramFolder(), "setup.exe");
+  if (!IsRegularFile(beside)) {
+    *reason = "no --setup given, and no setup.exe beside mksetup (" + beside +
+              "); build it with `make build`, or name one with --setup";
+    return false;
+  }
+  in->Setup = beside;
+  return true;
+}
+
+// The product file's values into *in: what it names takes the place of the options.
+bool ReadProduct(PackInput* in, std::string* reason) {
+  if (in->Product.empty()) return true;
+  ProductPlan plan;
+  if (!ReadProductFile(in->Product, &plan, reason)) return false;
+  in->Main = plan.Main;
+  in->Files = plan.Files;
+  in->Volume = plan.Volume;
+  in->InstallerMain = plan.MainName;
+  in->InstallerVolume = plan.VolumeStored;
+  in->SetDisks = plan.Disks;
+  in->Record = plan.Record;
+  in->Icon = plan.Icon;
+  in->Logo = plan.Logo;
   return true;
 }
 
@@ -354,13 +418,15 @@ void ReportDiskSet(const PackInput& in, size_t streamBytes,
   }
   std::vector<std::string> names;
   for (const TrailerRecord& entry : in.Trailer.Entries) names.push_back(entry.Name);
-  WarnAboutProduct(names, streamBytes);
-  if (!SameFileName(in.Volume, VolumeFile)) {
-    PrintWarning("the installer looks for its first volume under the name " + VolumeFile);
+  WarnAboutProduct(names);
+  std::string volume, main, why;
+  if (NameToCp1252(in.Volume, &volume, &why) && !SameFileName(volume, in.InstallerVolume)) {
+    PrintWarning("the installer looks for its first volume under the name " +
+                 NameForDisplay(in.InstallerVolume));
   }
-  if (!SameFileName(BaseName(in.Main), MainProgramFile)) {
-    PrintWarning("the main program will be installed as " + MainProgramFile + ", not as " +
-                 BaseName(in.Main));
+  if (NameToCp1252(BaseName(in.Main), &main, &why) && !SameFileName(main, in.InstallerMain)) {
+    PrintWarning("the main program will be installed as " + NameForDisplay(in.InstallerMain) +
+                 ", not as " + BaseName(in.Main));
   }
 }
 
@@ -369,7 +435,7 @@ void ReportDiskSet(const PackInput& in, size_t streamBytes,
 int PackCommand(int argc, char** argv) {
   CommandLine line;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks"},
+  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks", "--product"},
                     {"--any-disk-count", "--images"}, PackHelp, 0,
                     SIZE_MAX, "FILEs", &line, &exitCode)) {
     return exitCode;
@@ -378,16 +444,20 @@ int PackCommand(int argc, char** argv) {
   if (!ReadPackOptions(line, &in)) return ExitUsage;
   std::string reason;
   std::vector<uint8_t> trailerBytes, stream;
-  if (!CheckPackInput(&in, &reason) || !ReadPackInput(&in, &reason) ||
+  if (!SetupBesideMksetup(&in, &reason) || !ReadProduct(&in, &reason) ||
+      !CheckPackInput(&in, &reason) || !ReadPackInput(&in, &reason) ||
       WriteSetupTrailer(in.Trailer, &trailerBytes, &reason) != TrailerResult::Ok ||
       !EncodeAndVerify(in, &stream, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
   const size_t sumsBytes = VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<size_t>(in.Disks);
-  const size_t setupBytes = in.SetupBytes.size() + sumsBytes + trailerBytes.size();
+  const size_t setupBytes =
+      in.SetupBytes.size() + in.Record.size() + sumsBytes + trailerBytes.size();
   const std::vector<std::vector<uint8_t>> volumes = SplitVolumes(stream, in.Disks, setupBytes);
-  const std::vector<uint8_t> appended = SumsAndTrailer(volumes, trailerBytes);
+  std::vector<uint8_t> appended = in.Record;  // the product record lies right before the sums
+  const std::vector<uint8_t> sumsAndTrailer = SumsAndTrailer(volumes, trailerBytes);
+  appended.insert(appended.end(), sumsAndTrailer.begin(), sumsAndTrailer.end());
   std::vector<std::vector<uint8_t>> images;
   if (!MakeImages(in, appended, volumes, &images, &reason) ||
       !WriteDiskSet(in, appended, volumes, images, &reason)) {

@@ -85,13 +85,10 @@ const PackedProduct& Acceptance::Sample() {
   const std::string dir = FreshDir("accept\\" + ProgramName() + "_sample");
   sample.ProductDir = SampleDir();
   sample.Names = SampleProductFiles();
-  std::vector<std::string> others;
-  for (size_t i = 1; i < sample.Names.size(); ++i)
-    others.push_back(sample.ProductDir + "\\" + sample.Names[i]);
+  // Through the product file, as the demo packs it.
   std::string log;
-  const bool packed = MakeDisks(dir + "\\disks", SetupExePath(),
-                                sample.ProductDir + "\\" + sample.Names[0], others, SampleDiskCount,
-                                &log);
+  const bool packed = MakeDisksFromProduct(dir + "\\disks", SetupExePath(),
+                                           sample.ProductDir + "\\marrowgate.ini", &log);
   EXPECT_TRUE(packed) << log;
   if (packed) sample.DisksDir = dir + "\\disks";
   return sample;

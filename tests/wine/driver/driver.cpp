@@ -469,6 +469,16 @@ bool ReadShortcut(const std::string& path, LinkInfo* info) {
   return ok;
 }
 
+bool MakeDisksFromProduct(const std::string& outDir, const std::string& setupExe,
+                          const std::string& productFile, std::string* log) {
+  std::string output;
+  const int code = RunAndCapture(MksetupExePath(), "pack --setup \"" + setupExe + "\" --product \"" +
+                                                       productFile + "\" --out \"" + outDir + "\"",
+                                 &output);
+  if (log) *log = output;
+  return code == 0;
+}
+
 bool MakeDisks(const std::string& outDir, const std::string& setupExe,
                const std::string& mainFile, const std::vector<std::string>& files,
                int diskCount, std::string* log) {

@@ -130,6 +130,10 @@ struct LinkInfo {
 bool ReadShortcut(const std::string& path, LinkInfo* info);
 
 // ---- disks ----
+// Packs the product that productFile describes into disks below outDir with the Windows build
+// of mksetup, from setupExe. Gives mksetup's output in log.
+bool MakeDisksFromProduct(const std::string& outDir, const std::string& setupExe,
+                          const std::string& productFile, std::string* log);
 // Packs files (main program first) into disks below outDir with the Windows build of mksetup,
 // using setupExe as the program to carry the trailer. Gives mksetup's output in log.
 bool MakeDisks(const std::string& outDir, const std::string& setupExe,

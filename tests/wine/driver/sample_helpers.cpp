@@ -9,11 +9,16 @@
 #include "driver/driver.h"
 
 std::vector<std::string> SampleProductFiles() {
-  std::vector<std::string> names;
-  std::ifstream list(HV_SOURCE_DIR "/sample/product.lst");
-  for (std::string line; std::getline(list, line);) {
+  // Its MainProgram= and its File= lines, in order; these values carry no comment.
+  std::vector<std::string> names(1);
+  std::ifstream ini(HV_SOURCE_DIR "/sample/marrowgate.ini");
+  for (std::string line; std::getline(ini, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] != '#') names.push_back(line);
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || line[0] == ';') continue;
+    const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+    if (key == "MainProgram") names[0] = value;
+    if (key == "File") names.push_back(value);
   }
   return names;
 }

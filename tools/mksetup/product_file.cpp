@@ -1,0 +1,856 @@
+// Reading and checking a product file (the rules are in product_file.h): every value is checked
+// against what the installer can use before anything is written.
+#include "product_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "media/product_record_pure.h"
+#include "media/trailer_pure.h"
+#include "mksetup.h"
+#include "run/profile.h"
+#include "system/files_pure.h"
+#include "system/install_record_pure.h"
+#include "ui/backdrop_pure.h"
+#include "ui/destination_pure.h"
+
+namespace fs = std::filesystem;
+
+// Limits of the texts, from the places they show in (the dialogs' sizes in dialog units, the
+// backdrop's fonts): a caption or a one-line label holds some 60 characters, a button some 20,
+// a dialog's words some 250; the licence's text box holds some 60 KB (Windows 95's edit limit).
+constexpr size_t CaptionLimit = 60;
+constexpr size_t ButtonLimit = 20;
+constexpr size_t WordsLimit = 250;
+constexpr size_t LicenceLimit = 60000;
+// The most bytes read of a product file and of each file it names for the record (the licence,
+// the logo, the icon): far above what they can hold, far below what a machine cannot.
+constexpr uint64_t ReadLimit = uint64_t{1} << 20;
+
+const ProductKey ProductKeys[] = {
+    {"Product", "Name", PvName, KeyKind::FileName, 40,
+     "the product's name (captions, the final question, the uninstall entry)", &ProductName, nullptr},
+    {"Product", "Group", PvGroup, KeyKind::FileName, CaptionLimit,
+     "the program group proposed (the shortcut's name)", &GroupName, nullptr},
+    {"Product", "Company", PvCompany, KeyKind::FileName, CaptionLimit,
+     "the key below HKEY_CURRENT_USER\\Software whose <Name>\\RegDir the Destination dialog "
+     "proposes", &CompanyName, nullptr},
+    {"Product", "Publisher", PvPublisher, KeyKind::Text, CaptionLimit,
+     "the uninstall entry's Publisher", &Publisher, nullptr},
+    {"Product", "Version", PvVersion, KeyKind::Text, 20,
+     "the uninstall entry's DisplayVersion", &ProductVersion, nullptr},
+    {"Product", "Copyright", PvCopyright, KeyKind::Text, 40,
+     "the line at the backdrop's lower right", &CopyrightLine, nullptr},
+    {"Product", "Destination", PvDestination, KeyKind::Destination, LongestPathLength,
+     "the destination proposed", &DefaultDestination, nullptr},
+    {"Product", "MainProgram", PvMainProgram, KeyKind::Program, TrailerMaxNameLength,
+     "the main program, the first file of the archive (a .exe)", &MainProgramFile, nullptr},
+    {"Product", "Volume", PvVolume, KeyKind::Volume, TrailerMaxNameLength,
+     "the first volume's name, ending in .001 (volume K ends in .00K)", &VolumeFile, nullptr},
+    {"Product", "Staging", PvStaging, KeyKind::BareName, TrailerMaxNameLength,
+     "the joined archive in the destination while installing", &StagingFileName, nullptr},
+    {"Product", "Disks", 0, KeyKind::Count, 0, "the disks, one volume each, 1 to 4", nullptr, nullptr},
+    {"Product", "Licence", PvLicence, KeyKind::Licence, LicenceLimit,
+     "a UTF-8 text file: the licence dialog's agreement", nullptr, "the built-in agreement"},
+    {"Product", "Logo", 0, KeyKind::Logo, 0,
+     "a BMP, 204 x 66, 4 bits per pixel: the logo on the backdrop", nullptr, "the built-in logo"},
+    {"Product", "Icon", 0, KeyKind::Icon, 0,
+     "an ICO, one 32 x 32 image, 16 colours: the setup program's icon", nullptr,
+     "the built-in icon"},
+    {"Backdrop", "Title", PvTitle, KeyKind::Text, 32, "the backdrop's title", &BackdropTitle, nullptr},
+    {"Backdrop", "TopColour", PvTopColour, KeyKind::Colour, 0, "the gradient's top row", nullptr, nullptr},
+    {"Backdrop", "BottomColour", PvBottomColour, KeyKind::Colour, 0, "the colour the gradient runs to",
+     nullptr, nullptr},
+    {"Backdrop", "TitleColour", PvTitleColour, KeyKind::Colour, 0, "the title (it picks its shadow)",
+     nullptr, nullptr},
+    {"Texts", "ExitQuestion", PvExitQuestion, KeyKind::Message, WordsLimit,
+     "the question when the user cancels", &ExitQuestion, nullptr},
+    {"Texts", "Terminated", PvTerminated, KeyKind::Message, WordsLimit,
+     "the message after a cancelled or failed installation", &TerminatedMessage, nullptr},
+    {"Texts", "WrongDisk", PvWrongDisk, KeyKind::Message, WordsLimit,
+     "the message when a disk lacks its volume", &WrongDiskMessage, nullptr},
+    {"Texts", "Success", PvSuccess, KeyKind::Message, WordsLimit,
+     "the final question, before the product's name and \"?\"", &SuccessMessagePrefix, nullptr},
+    {"Texts", "DestinationPrompt", PvDestinationPrompt, KeyKind::Message, WordsLimit,
+     "the Destination dialog's words", nullptr,
+     "Please enter the drive and directory folder where you would like Marrowgate to be located. "
+     "To accept the default drive and directory simply press ENTER."},
+    {"Texts", "LicenceFooter", PvLicenceFooter, KeyKind::Message, WordsLimit,
+     "the words below the agreement", nullptr,
+     "You must agree to the terms of the above License Agreement to install and use Marrowgate. "
+     "If you do not agree, click on the Exit button."},
+    {"Texts", "CopyingLabel", PvCopyingLabel, KeyKind::Message, CaptionLimit,
+     "the copy stage's line", nullptr, "Installing the Marrowgate files."},
+    {"Texts", "UnpackingLabel", PvUnpackingLabel, KeyKind::Message, CaptionLimit,
+     "the unpack stage's line", nullptr, "Uncompressing the Marrowgate files."},
+    {"Texts", "GroupPrompt", PvGroupPrompt, KeyKind::Message, WordsLimit, "the Group dialog's words",
+     nullptr,
+     "Please enter the name of the program group that you would like Marrowgate to use. To accept "
+     "the default, simply press ENTER."},
+    {"Texts", "DestinationCaption", PvDestinationCaption, KeyKind::Message, CaptionLimit,
+     "the Destination dialog's caption", nullptr, "Destination Directory"},
+    {"Texts", "LicenceCaption", PvLicenceCaption, KeyKind::Message, CaptionLimit,
+     "the licence dialog's caption", nullptr, "License Agreement"},
+    {"Texts", "LicenceHeading", PvLicenceHeading, KeyKind::Message, 100,
+     "the line above the agreement", nullptr, "IMPORTANT: Please read the following License Agreement"},
+    {"Texts", "AgreeButton", PvAgreeButton, KeyKind::Message, ButtonLimit,
+     "the licence dialog's button that accepts", nullptr, "I Agree"},
+    {"Texts", "ExitButton", PvExitButton, KeyKind::Message, ButtonLimit,
+     "the licence dialog's button that declines", nullptr, "Exit"},
+    {"Texts", "OkButton", PvOkButton, KeyKind::Message, ButtonLimit, "the OK buttons", nullptr, "OK"},
+    {"Texts", "CancelButton", PvCancelButton, KeyKind::Message, ButtonLimit, "the Cancel buttons",
+     nullptr, "Cancel"},
+    {"Texts", "ProgressCaption", PvProgressCaption, KeyKind::Message, CaptionLimit,
+     "the copy and unpack stages' caption", nullptr, "Please Stand By..."},
+    {"Texts", "GroupCaption", PvGroupCaption, KeyKind::Message, CaptionLimit,
+     "the Group dialog's caption", nullptr, "Program Group"},
+    {"Texts", "ExitCaption", PvExitCaption, KeyKind::Message, CaptionLimit,
+     "the exit question's caption, before a blank and the product's name", nullptr, "Exit"},
+    {"Texts", "Disk2Prompt", PvDisk2Prompt, KeyKind::Message, WordsLimit, "the prompt for disk 2",
+     nullptr, "Please Insert Disk number 2"},
+    {"Texts", "Disk3Prompt", PvDisk3Prompt, KeyKind::Message, WordsLimit, "the prompt for disk 3",
+     nullptr, "Please Insert Disk number 3"},
+    {"Texts", "Disk4Prompt", PvDisk4Prompt, KeyKind::Message, WordsLimit, "the prompt for disk 4",
+     nullptr, "Please Insert Disk number 4"},
+    {"Texts", "BackdropCaption", PvBackdropCaption, KeyKind::Message, CaptionLimit,
+     "the backdrop window's text, which the taskbar shows", nullptr, "Installation"},
+    {"Files", "File", 0, KeyKind::File, 0,
+     "one of the product's files after the main program, in archive order; once per file",
+     nullptr, "none"},
+};
+const size_t ProductKeyCount = sizeof ProductKeys / sizeof ProductKeys[0];
+
+const ProductKey* KeyOfValue(uint16_t value) {
+  for (const ProductKey& key : ProductKeys)
+    if (value != 0 && key.Value == value) return &key;
+  return nullptr;
+}
+
+namespace {
+
+const char* const Sections[] = {"Product", "Backdrop", "Texts", "Files"};
+
+bool SameWord(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+std::string ColourText(Colour colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", static_cast<unsigned>(colour & 0xFF),
+                static_cast<unsigned>(colour >> 8 & 0xFF), static_cast<unsigned>(colour >> 16 & 0xFF));
+  return text;
+}
+
+uint32_t Load(const std::vector<uint8_t>& bytes, size_t at, int width) {
+  uint32_t value = 0;
+  while (width-- > 0) value = value << 8 | bytes[at + static_cast<size_t>(width)];
+  return value;
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A text file's lines: a UTF-8 byte order mark skipped, each line without its LF or CR LF.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (at <= text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+// One "Key=value" line of the file: the value as written (UTF-8, quotes and comment removed).
+struct Entry {
+  int Line;
+  const ProductKey* Key;
+  std::string Value;
+};
+
+// The reader's state: where it reports from, and what it found.
+class Reader {
+ public:
+  explicit Reader(const std::string& path) : Path(path) {
+    Folder = fs::path(path).parent_path();
+    if (Folder.empty()) Folder = ".";
+  }
+
+  // "PATH:LINE: text" (PATH: text without a line).
+  bool Fail(int line, const std::string& text) {
+    Reason = Path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + text;
+    return false;
+  }
+
+  bool ParseLines(const std::string& text);
+  bool ParseValue(int line, const std::string& rest, std::string* value);
+  bool CheckAll(ProductPlan* plan);
+
+  std::string Path;
+  fs::path Folder;
+  std::string Reason;
+  std::vector<Entry> Entries;
+  int FilesLine = 0;  // the [Files] header, for a refusal about the list as a whole
+
+ private:
+  // The entry of a key given once, or nullptr.
+  const Entry* Given(const char* name) const {
+    for (const Entry& entry : Entries)
+      if (std::strcmp(entry.Key->Name, name) == 0) return &entry;
+    return nullptr;
+  }
+  bool TextOf(const Entry& entry, std::string* text);
+  bool Resolve(int line, const std::string& label, const std::string& value, std::string* path);
+  bool Read(int line, const std::string& label, const std::string& path, std::vector<uint8_t>* bytes);
+  bool LicenceText(const Entry& entry, const std::string& path, std::string* text);
+  bool CheckNames(ProductPlan* plan, const std::string& staging, const std::string& volume);
+  bool Derive(std::vector<std::string>* values, std::vector<bool>* given);
+  bool BuildRecord(const std::vector<std::string>& values, const std::vector<bool>& given,
+                   ProductPlan* plan);
+};
+
+bool Reader::ParseLines(const std::string& text) {
+  const char* section = nullptr;
+  const std::vector<std::string> lines = SplitLines(text);
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const int line = static_cast<int>(index) + 1;
+    const std::string content = Trimmed(lines[index]);
+    if (content.empty() || content[0] == ';' || content[0] == '#') continue;
+    if (content[0] == '[') {
+      const size_t close = content.find(']');
+      const std::string after = close == std::string::npos ? "" : Trimmed(content.substr(close + 1));
+      if (close == std::string::npos || (!after.empty() && after[0] != ';'))
+        return Fail(line, "\"" + content + "\" is no section header: write [Section] alone on its line");
+      const std::string name = Trimmed(content.substr(1, close - 1));
+      section = nullptr;
+      for (const char* known : Sections)
+        if (SameWord(name, known)) section = known;
+      if (section == nullptr)
+        return Fail(line, "unknown section [" + name +
+                              "]; the sections are [Product], [Backdrop], [Texts] and [Files]");
+      if (std::strcmp(section, "Files") == 0 && FilesLine == 0) FilesLine = line;
+      continue;
+    }
+    const size_t equals = content.find('=');
+    if (equals == std::string::npos)
+      return Fail(line, "\"" + content + "\" is neither [Section] nor Key=value");
+    const std::string name = Trimmed(content.substr(0, equals));
+    if (section == nullptr) return Fail(line, name + "= comes before any [Section]");
+    const ProductKey* key = nullptr;
+    const char* elsewhere = nullptr;
+    for (const ProductKey& k : ProductKeys) {
+      if (!SameWord(name, k.Name)) continue;
+      if (std::strcmp(k.Section, section) == 0) key = &k;
+      else elsewhere = k.Section;
+    }
+    if (key == nullptr)
+      return Fail(line, "unknown key " + name + " in [" + section + "]" +
+                            (elsewhere ? std::string(" (it belongs in [") + elsewhere + "])" : ""));
+    if (key->Kind != KeyKind::File) {
+      for (const Entry& entry : Entries)
+        if (entry.Key == key)
+          return Fail(line, std::string(key->Name) + " is given twice (first on line " +
+                                std::to_string(entry.Line) + ")");
+    }
+    std::string value;
+    if (!ParseValue(line, content.substr(equals + 1), &value)) return false;
+    // An empty value leaves the key out; it still counts as given for the twice rule.
+    Entries.push_back({line, key, value});
+  }
+  return true;
+}
+
+// The value after '=': a quoted value up to its closing quote, else up to a ';' that follows
+// a blank (or starts it), without the blanks around it.
+bool Reader::ParseValue(int line, const std::string& rest, std::string* value) {
+  const std::string text = Trimmed(rest);
+  if (!text.empty() && text[0] == '"') {
+    const size_t close = text.find('"', 1);
+    if (close == std::string::npos) return Fail(line, "the value's closing quote is missing");
+    const std::string after = Trimmed(text.substr(close + 1));
+    if (!after.empty() && after[0] != ';')
+      return Fail(line, "\"" + after + "\" follows the quoted value; a comment starts with ';'");
+    *value = text.substr(1, close - 1);
+    return true;
+  }
+  size_t end = 0;
+  while (end < text.size() && !(text[end] == ';' && (end == 0 || IsBlank(text[end - 1])))) ++end;
+  *value = Trimmed(text.substr(0, end));
+  return true;
+}
+
+// A text value in code page 1252, "\n" read in [Texts], without control characters, within
+// its key's limit.
+bool Reader::TextOf(const Entry& entry, std::string* text) {
+  const std::string label = std::string(entry.Key->Name);
+  std::string stored, why;
+  if (!Utf8ToCp1252(entry.Value, entry.Key->Name, &stored, &why)) return Fail(entry.Line, why);
+  std::string out;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(stored[i]);
+    if (entry.Key->Kind == KeyKind::Message && c == '\\' && i + 1 < stored.size() &&
+        (stored[i + 1] == 'n' || stored[i + 1] == '\\')) {
+      out += stored[++i] == 'n' ? "\r\n" : "\\";
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "U+%04X", c);
+      return Fail(entry.Line, label + " holds a control character (" + code + ")" +
+                                  (entry.Key->Kind == KeyKind::Message ? "; write \\n for a line break" : ""));
+    }
+    out.push_back(static_cast<char>(c));
+  }
+  if (entry.Key->Limit != 0 && out.size() > entry.Key->Limit)
+    return Fail(entry.Line, label + " is " + std::to_string(out.size()) + " characters long; " +
+                                std::to_string(entry.Key->Limit) + " at most fit in " + entry.Key->Place);
+  *text = out;
+  return true;
+}
+
+// The file a value names, inside the product file's folder; false (reported at line) when it
+// is absolute, climbs out, leads out through a link, or is no readable file.
+bool Reader::Resolve(int line, const std::string& label, const std::string& value, std::string* path) {
+  std::string slashes = value;
+  for (char& c : slashes)
+    if (c == '\\') c = '/';
+  const fs::path relative = fs::u8path(slashes);
+  const std::string named = label + "=" + value + ": ";
+  if (relative.has_root_name() || relative.has_root_directory() ||
+      (slashes.size() >= 2 && slashes[1] == ':'))
+    return Fail(line, named + "an absolute path; paths are relative to the product file's folder");
+  for (const fs::path& part : relative)
+    if (part == "..")
+      return Fail(line, named + "the path leaves the product file's folder (\"..\")");
+  const fs::path full = Folder / relative;
+  std::string why;
+  uint64_t length = 0;
+  // FileLength's words start with the path, which the refusal names as it was given.
+  if (!FileLength(full.string(), &length, &why)) return Fail(line, named + why.substr(full.string().size() + 2));
+  std::error_code fileError, folderError;
+  const fs::path target = fs::canonical(full, fileError), folder = fs::canonical(Folder, folderError);
+  const fs::path inside = target.lexically_relative(folder);
+  if (fileError || folderError || inside.empty() || *inside.begin() == "..")
+    return Fail(line, named + "it leads outside the product file's folder (through a link)");
+  std::FILE* file = std::fopen(full.string().c_str(), "rb");
+  if (file == nullptr) return Fail(line, named + "cannot be opened for reading (" + std::strerror(errno) + ")");
+  std::fclose(file);
+  *path = full.string();
+  return true;
+}
+
+bool Reader::Read(int line, const std::string& label, const std::string& path,
+                  std::vector<uint8_t>* bytes) {
+  std::string why;
+  if (!ReadWholeFile(path, bytes, &why, ReadLimit)) return Fail(line, label + ": " + why);
+  return true;
+}
+
+// The licence file as the dialog shows it: code page 1252, lines ending CR LF, no break at the
+// end, tabs kept, no other control character.
+bool Reader::LicenceText(const Entry& entry, const std::string& path, std::string* text) {
+  std::vector<uint8_t> bytes;
+  if (!Read(entry.Line, "Licence", path, &bytes)) return false;
+  const std::string whole(bytes.begin(), bytes.end());
+  Reader licence(path);
+  std::string out;
+  const std::vector<std::string> lines = SplitLines(whole);
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const int line = static_cast<int>(index) + 1;
+    std::string stored, why;
+    if (!Utf8ToCp1252(lines[index], "the line", &stored, &why)) {
+      licence.Fail(line, why);
+      return Fail(entry.Line, "Licence: " + licence.Reason);
+    }
+    for (unsigned char c : stored) {
+      if ((c < 0x20 && c != '\t') || c == 0x7F) {
+        licence.Fail(line, "the line holds a control character");
+        return Fail(entry.Line, "Licence: " + licence.Reason);
+      }
+    }
+    out += stored + "\r\n";
+  }
+  while (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
+  if (out.empty()) return Fail(entry.Line, "Licence: " + path + " is empty");
+  if (out.size() > LicenceLimit)
+    return Fail(entry.Line, "Licence: " + path + " is " + std::to_string(out.size()) +
+                                " characters long; " + std::to_string(LicenceLimit) +
+                                " at most fit in the licence dialog's text box");
+  *text = out;
+  return true;
+}
+
+// The file names: each a name the file list can hold, no two of one file, none named like the
+// main program, the staging file, a volume or the installation's record.
+bool Reader::CheckNames(ProductPlan* plan, const std::string& staging, const std::string& volume) {
+  const Entry* stagingEntry = Given("Staging");
+  const Entry* volumeEntry = Given("Volume");
+  std::vector<std::pair<std::string, std::string>> reserved = {  // name, what it is
+      {staging, "the staging file's name (Staging)"},
+      {InstallRecordName, "the name of the record the installation writes"}};
+  for (int k = 1; k <= MaxDiskCount; ++k)
+    reserved.push_back({VolumeName(volume, k), "the name of volume " + std::to_string(k) + " (Volume)"});
+  if (SameFileName(staging, InstallRecordName) && stagingEntry != nullptr)
+    return Fail(stagingEntry->Line, "Staging is the name of the record the installation writes");
+  for (int k = 1; k <= MaxDiskCount; ++k)
+    if (SameFileName(staging, VolumeName(volume, k)))
+      return Fail(stagingEntry ? stagingEntry->Line : volumeEntry ? volumeEntry->Line : 0,
+                  "Staging and volume " + std::to_string(k) + " have the same name");
+  std::vector<int> lines;
+  for (const Entry& entry : Entries)
+    if (entry.Key->Kind == KeyKind::File && !entry.Value.empty()) lines.push_back(entry.Line);
+  const Entry* mainEntry = Given("MainProgram");
+  for (size_t i = 0; i <= plan->Names.size(); ++i) {
+    const std::string& name = i == 0 ? plan->MainName : plan->Names[i - 1];
+    const int line = i == 0 ? (mainEntry ? mainEntry->Line : 0) : lines[i - 1];
+    const std::string label = i == 0 ? "MainProgram" : "File";
+    for (const auto& taken : reserved) {
+      if (!SameFileName(name, taken.first)) continue;
+      const Entry* setter = taken.second.find("Staging") != std::string::npos ? stagingEntry
+                            : taken.second.find("Volume") != std::string::npos ? volumeEntry : nullptr;
+      return Fail(setter != nullptr && setter->Line > line ? setter->Line : line,
+                  label + " \"" + NameForDisplay(name) + "\" has " + taken.second);
+    }
+    for (size_t j = 0; j < i; ++j) {
+      const std::string& other = j == 0 ? plan->MainName : plan->Names[j - 1];
+      if (!SameFileName(name, other)) continue;
+      const int otherLine = j == 0 ? (mainEntry ? mainEntry->Line : 0) : lines[j - 1];
+      return Fail(line, label + " \"" + NameForDisplay(name) + "\" names the same file on Windows as " +
+                            (j == 0 ? std::string("the main program")
+                                    : "line " + std::to_string(otherLine) + "'s") +
+                            (j == 0 ? ": the installer decodes the archive into that file" : ""));
+    }
+  }
+  return true;
+}
+
+// The texts whose built-in words name the product, with the product's name put in: given a
+// Name, a key left out still names this product.
+bool Reader::Derive(std::vector<std::string>* values, std::vector<bool>* given) {
+  const Entry* name = Given("Name");
+  if (name == nullptr || name->Value.empty()) return true;
+  for (const ProductKey& key : ProductKeys) {
+    if (key.Value == 0 || (*given)[key.Value] || (key.Profile == nullptr && key.Words == nullptr)) continue;
+    const std::string builtIn = BuiltInValue(key);
+    if (builtIn.find(ProductName) == std::string::npos) continue;
+    const std::string text = ReplaceAll(builtIn, ProductName, (*values)[PvName]);
+    if (key.Limit != 0 && text.size() > key.Limit)
+      return Fail(name->Line, std::string("with this Name, the built-in ") + key.Name + " would be " +
+                                  std::to_string(text.size()) + " characters long; " +
+                                  std::to_string(key.Limit) + " at most fit in " + key.Place +
+                                  ": give " + key.Name + "= yourself");
+    (*values)[key.Value] = text;
+    (*given)[key.Value] = true;
+  }
+  return true;
+}
+
+bool Reader::BuildRecord(const std::vector<std::string>& values, const std::vector<bool>& given,
+                         ProductPlan* plan) {
+  ProductItem items[ProductValueEnd] = {};
+  bool any = false;
+  for (uint16_t value = 1; value < ProductValueEnd; ++value) {
+    if (!given[value]) continue;
+    items[value] = ProductItem{reinterpret_cast<const uint8_t*>(values[value].data()),
+                               static_cast<uint16_t>(values[value].size())};
+    any = true;
+  }
+  if (any && !WriteProductRecord(items, &plan->Record))
+    return Fail(0, "the product's values add up to more than the " +
+                       std::to_string(ProductRecordMaxBytes) + " bytes the setup program carries");
+  return true;
+}
+
+bool ParseColour(const std::string& text, Colour* colour) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  uint32_t rgb = 0;
+  for (size_t i = 1; i < 7; ++i) {
+    const char c = static_cast<char>(AsciiUpper(text[i]));
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return false;
+    rgb = rgb << 4 | static_cast<uint32_t>(digit);
+  }
+  *colour = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;  // 0x00BBGGRR
+  return true;
+}
+
+bool Reader::CheckAll(ProductPlan* plan) {
+  std::vector<std::string> values(ProductValueEnd);
+  std::vector<bool> given(ProductValueEnd, false);
+  std::string staging = StagingFileName, volume = VolumeFile, destination;
+  const Entry* destinationEntry = nullptr;
+  const Entry* mainEntry = nullptr;
+  std::vector<const Entry*> fileEntries;
+  for (const Entry& entry : Entries) {
+    if (entry.Value.empty()) continue;
+    const ProductKey& key = *entry.Key;
+    std::string text, why;
+    switch (key.Kind) {
+      case KeyKind::Text:
+      case KeyKind::Message:
+        if (!TextOf(entry, &text)) return false;
+        break;
+      case KeyKind::FileName:
+        if (!TextOf(entry, &text)) return false;
+        why = FileNameProblem(text);
+        if (!why.empty())
+          return Fail(entry.Line, std::string(key.Name) + ": " + why +
+                                      (key.Value == PvName    ? " (it also names the proposed folder)"
+                                       : key.Value == PvGroup ? " (it names the shortcut)"
+                                                              : " (it names a registry key)"));
+        break;
+      case KeyKind::BareName:
+      case KeyKind::Volume:
+        if (!TextOf(entry, &text)) return false;
+        if (CheckEntryName(text, &why) != TrailerResult::Ok)
+          return Fail(entry.Line, std::string(key.Name) + ": " + why);
+        if (key.Kind == KeyKind::Volume &&
+            (text.size() < 5 || text.compare(text.size() - 4, 4, ".001") != 0))
+          return Fail(entry.Line, "Volume must end in \".001\": the installer reads volume K under "
+                                  "the same name ending in .00K");
+        (key.Kind == KeyKind::Volume ? volume : staging) = text;
+        if (key.Kind == KeyKind::Volume) {
+          plan->Volume = fs::u8path(entry.Value).string();
+          plan->VolumeStored = text;
+        }
+        break;
+      case KeyKind::Destination:
+        if (!TextOf(entry, &text)) return false;
+        destination = text;
+        destinationEntry = &entry;
+        break;
+      case KeyKind::Program: {
+        std::string slashes = entry.Value;
+        for (char& c : slashes)
+          if (c == '\\') c = '/';
+        if (!Utf8ToCp1252(slashes.substr(slashes.rfind('/') + 1), "MainProgram", &text, &why) ||
+            CheckEntryName(text, &why) != TrailerResult::Ok)
+          return Fail(entry.Line, "MainProgram: " + why);
+        if (UpperExtension(text) != ".EXE")
+          return Fail(entry.Line, "MainProgram: \"" + entry.Value +
+                                      "\" is no .exe; the installer starts the main program as a program");
+        plan->MainName = text;
+        mainEntry = &entry;
+        break;
+      }
+      case KeyKind::Count: {
+        int64_t disks = 0;
+        if (!ParseNumber(entry.Value, 1, MaxDiskCount, &disks))
+          return Fail(entry.Line, "Disks=" + entry.Value + ": the disk count is a number from 1 to " +
+                                      std::to_string(MaxDiskCount));
+        plan->Disks = static_cast<int>(disks);
+        continue;
+      }
+      case KeyKind::Colour: {
+        Colour colour = 0;
+        if (!ParseColour(entry.Value, &colour))
+          return Fail(entry.Line, std::string(key.Name) + "=" + entry.Value +
+                                      ": a colour is written #RRGGBB, six hexadecimal digits");
+        text.assign(4, '\0');
+        for (int i = 0; i < 4; ++i) text[static_cast<size_t>(i)] = static_cast<char>(colour >> (8 * i));
+        break;
+      }
+      case KeyKind::Licence: {
+        std::string path;
+        if (!Resolve(entry.Line, "Licence", entry.Value, &path) || !LicenceText(entry, path, &text))
+          return false;
+        break;
+      }
+      case KeyKind::Logo:
+      case KeyKind::Icon: {
+        std::string path;
+        std::vector<uint8_t> bytes, made;
+        if (!Resolve(entry.Line, key.Name, entry.Value, &path) || !Read(entry.Line, key.Name, path, &bytes))
+          return false;
+        const bool sound = key.Kind == KeyKind::Logo ? LogoDib(bytes, &made, &why) : IconImage(bytes, &made, &why);
+        if (!sound) return Fail(entry.Line, std::string(key.Name) + "=" + entry.Value + ": " + why);
+        (key.Kind == KeyKind::Icon ? plan->Icon : plan->Logo) = made;
+        continue;
+      }
+      case KeyKind::File: {
+        std::string slashes = entry.Value;
+        for (char& c : slashes)
+          if (c == '\\') c = '/';
+        if (!Utf8ToCp1252(slashes.substr(slashes.rfind('/') + 1), "File", &text, &why) ||
+            CheckEntryName(text, &why) != TrailerResult::Ok)
+          return Fail(entry.Line, "File=" + entry.Value + ": " + why);
+        if (plan->Names.size() == static_cast<size_t>(TrailerMaxEntries))
+          return Fail(entry.Line, "more than " + std::to_string(TrailerMaxEntries) +
+                                      " files; the file list holds at most that many");
+        fileEntries.push_back(&entry);
+        plan->Names.push_back(text);
+        continue;
+      }
+    }
+    if (key.Value != 0) {
+      values[key.Value] = text;
+      given[key.Value] = true;
+    }
+  }
+  if (mainEntry == nullptr) plan->MainName = MainProgramFile;
+  if (plan->Volume.empty()) {
+    plan->Volume = NameForDisplay(VolumeFile);
+    plan->VolumeStored = VolumeFile;
+  }
+  if (plan->Names.empty())
+    return Fail(FilesLine, "no File in [Files]: the installer needs at least one file besides the "
+                           "main program");
+  if (!CheckNames(plan, staging, volume) || !Derive(&values, &given)) return false;
+  // The names hold: now the files themselves.
+  if (!(mainEntry != nullptr ? Resolve(mainEntry->Line, "MainProgram", mainEntry->Value, &plan->Main)
+                             : Resolve(0, "MainProgram (left out)", MainProgramFile, &plan->Main)))
+    return false;
+  for (const Entry* entry : fileEntries) {
+    plan->Files.emplace_back();
+    if (!Resolve(entry->Line, "File", entry->Value, &plan->Files.back())) return false;
+  }
+  // The destination, given or derived, as the Destination dialog would take it: the longest
+  // name written into it must still fit behind it.
+  size_t longest = std::max({plan->MainName.size(), staging.size(), std::strlen(InstallRecordName)});
+  for (const std::string& name : plan->Names) longest = std::max(longest, name.size());
+  if (given[PvDestination]) {
+    RefusalFacts facts;
+    facts.Entry = values[PvDestination];
+    facts.LongestName = longest;
+    const DestinationRefusal refusal = DestinationTextRefusal(facts.Entry, longest);
+    if (refusal != DestinationRefusal::None)
+      return Fail(destinationEntry != nullptr ? destinationEntry->Line : Given("Name")->Line,
+                  "Destination \"" + NameForDisplay(facts.Entry) + "\": " +
+                      DestinationRefusalText(refusal, facts));
+  }
+  return BuildRecord(values, given, plan);
+}
+
+}  // namespace
+
+std::string BuiltInValue(const ProductKey& key) {
+  if (key.Profile != nullptr) return *key.Profile;
+  if (key.Words != nullptr) return key.Words;
+  switch (key.Value) {
+    case PvTopColour: return ColourText(TopColour);
+    case PvBottomColour: return ColourText(BottomColour);
+    case PvTitleColour: return ColourText(TitleColour);
+    default: break;
+  }
+  return key.Kind == KeyKind::Count ? std::to_string(DiskCount) + " (the setup program's own)" : "";
+}
+
+bool ReadProductFile(const std::string& path, ProductPlan* plan, std::string* reason) {
+  Reader reader(path);
+  std::vector<uint8_t> bytes;
+  std::string why;
+  *plan = ProductPlan();
+  if (!ReadWholeFile(path, &bytes, &why, ReadLimit)) {
+    *reason = why;
+    return false;
+  }
+  const bool ok = reader.ParseLines(std::string(bytes.begin(), bytes.end())) && reader.CheckAll(plan);
+  if (!ok) *reason = reader.Reason;
+  return ok;
+}
+
+// ---- the logo and the icon ----
+
+namespace {
+
+constexpr size_t FileHeaderBytes = 14;     // a BMP file's header, not kept in a packed DIB
+constexpr size_t InfoHeaderBytes = 40;     // BITMAPINFOHEADER
+constexpr size_t PaletteBytes = 16 * 4;    // 16 RGBQUADs
+constexpr uint32_t BiRgb = 0, BiRle4 = 2;
+constexpr int32_t IconSide = 32;           // pixels
+
+// The header's checks shared by the logo and the icon's image: a BITMAPINFOHEADER at at, 4 bits
+// per pixel, 16 colours, of width x height pixels (the icon's height counts its mask too).
+bool CheckInfoHeader(const std::vector<uint8_t>& bytes, size_t at, int32_t width, int32_t height,
+                     const char* what, std::string* reason) {
+  if (bytes.size() < at + InfoHeaderBytes + PaletteBytes || Load(bytes, at, 4) != InfoHeaderBytes) {
+    *reason = std::string("not a ") + what + " with a plain bitmap header (BITMAPINFOHEADER)";
+    return false;
+  }
+  const int32_t w = static_cast<int32_t>(Load(bytes, at + 4, 4));
+  const int32_t h = static_cast<int32_t>(Load(bytes, at + 8, 4));
+  const uint32_t bits = Load(bytes, at + 14, 2), colours = Load(bytes, at + 32, 4);
+  if (w != width || h != height) {
+    const bool icon = height == 2 * width;
+    *reason = std::to_string(w) + " x " + std::to_string(icon ? h / 2 : h) + " pixels, not " +
+              std::to_string(width) + " x " + std::to_string(icon ? height / 2 : height) +
+              (h < 0 ? " (stored top-down; save it bottom-up)" : "");
+    return false;
+  }
+  if (bits != 4 || Load(bytes, at + 12, 2) != 1 || (colours != 0 && colours != 16)) {
+    *reason = std::to_string(bits) + " bits per pixel with " + std::to_string(colours) +
+              " colours, not 4 bits per pixel (16 colours)";
+    return false;
+  }
+  return true;
+}
+
+// Whether a BI_RLE4 stream draws within width x height and ends with its end-of-bitmap mark.
+bool Rle4Sound(const uint8_t* bits, size_t size, int32_t width, int32_t height) {
+  int64_t x = 0, y = 0;
+  for (size_t at = 0; at + 2 <= size;) {
+    const uint8_t count = bits[at], code = bits[at + 1];
+    at += 2;
+    if (count > 0) {
+      x += count;
+    } else if (code == 0) {
+      x = 0;
+      ++y;
+      continue;
+    } else if (code == 1) {
+      return true;
+    } else if (code == 2) {
+      if (at + 2 > size) return false;
+      x += bits[at];
+      y += bits[at + 1];
+      at += 2;
+      continue;
+    } else {
+      const size_t bytes = (code + 1u) / 2;
+      at += bytes + (bytes & 1);
+      if (at > size) return false;
+      x += code;
+    }
+    if (x > width || y >= height) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LogoDib(const std::vector<uint8_t>& bmp, std::vector<uint8_t>* dib, std::string* reason) {
+  if (bmp.size() < FileHeaderBytes || bmp[0] != 'B' || bmp[1] != 'M') {
+    *reason = "not a BMP file (it does not start with \"BM\")";
+    return false;
+  }
+  if (!CheckInfoHeader(bmp, FileHeaderBytes, LogoWidth, LogoHeight, "BMP", reason)) return false;
+  const uint32_t compression = Load(bmp, FileHeaderBytes + 16, 4);
+  const uint64_t pixelsAt = Load(bmp, 10, 4);
+  const size_t stride = (LogoWidth * 4 + 31) / 32 * 4;
+  uint64_t pixels = compression == BiRle4 ? Load(bmp, FileHeaderBytes + 20, 4) : stride * LogoHeight;
+  // A run-length encoded picture whose header leaves its size out runs to the file's end.
+  if (compression == BiRle4 && pixels == 0 && pixelsAt < bmp.size()) pixels = bmp.size() - pixelsAt;
+  if (compression != BiRgb && compression != BiRle4) {
+    *reason = "compressed in a way the installer does not read; save it uncompressed or as RLE4";
+    return false;
+  }
+  if (pixelsAt < FileHeaderBytes + InfoHeaderBytes + PaletteBytes || pixels == 0 ||
+      pixelsAt + pixels > bmp.size()) {
+    *reason = "its pixels lie outside the file; it is damaged";
+    return false;
+  }
+  const uint8_t* bits = bmp.data() + pixelsAt;
+  if (compression == BiRle4 && !Rle4Sound(bits, static_cast<size_t>(pixels), LogoWidth, LogoHeight)) {
+    *reason = "its run-length encoded pixels are damaged (they run past the picture or never end)";
+    return false;
+  }
+  dib->assign(bmp.begin() + FileHeaderBytes, bmp.begin() + FileHeaderBytes + InfoHeaderBytes + PaletteBytes);
+  for (int i = 0; i < 4; ++i) (*dib)[20 + i] = static_cast<uint8_t>(pixels >> (8 * i));  // biSizeImage
+  dib->insert(dib->end(), bits, bits + pixels);
+  return true;
+}
+
+bool IconImage(const std::vector<uint8_t>& ico, std::vector<uint8_t>* image, std::string* reason) {
+  constexpr size_t DirectoryBytes = 6, EntryBytes = 16;
+  if (ico.size() < DirectoryBytes + EntryBytes || Load(ico, 0, 2) != 0 || Load(ico, 2, 2) != 1) {
+    *reason = "not an ICO file";
+    return false;
+  }
+  if (Load(ico, 4, 2) != 1) {
+    *reason = "holds " + std::to_string(Load(ico, 4, 2)) +
+              " images; the setup program's icon is one image, 32 x 32, 16 colours";
+    return false;
+  }
+  const uint64_t size = Load(ico, DirectoryBytes + 8, 4), at = Load(ico, DirectoryBytes + 12, 4);
+  if (at + size > ico.size() || size < 8) {
+    *reason = "its image lies outside the file; it is damaged";
+    return false;
+  }
+  if (std::memcmp(ico.data() + at, "\x89PNG", 4) == 0) {
+    *reason = "a PNG image; save the icon as a 16-colour bitmap";
+    return false;
+  }
+  if (!CheckInfoHeader(ico, static_cast<size_t>(at), IconSide, 2 * IconSide, "bitmap icon", reason))
+    return false;
+  const size_t whole = InfoHeaderBytes + PaletteBytes + IconSide * IconSide / 2 + IconSide * 4;
+  if (Load(ico, static_cast<size_t>(at) + 16, 4) != BiRgb || size != whole) {
+    *reason = "its image is " + std::to_string(size) + " bytes, not the " + std::to_string(whole) +
+              " of an uncompressed 32 x 32 image with 16 colours and its mask";
+    return false;
+  }
+  image->assign(ico.begin() + static_cast<long>(at), ico.begin() + static_cast<long>(at + size));
+  return true;
+}
+
+// ---- reading and showing a record ----
+
+ProductRecordResult ReadProductRecordOf(const std::string& path, const SetupTrailer& trailer,
+                                        std::vector<uint8_t>* body, ProductItem* items,
+                                        std::string* reason) {
+  std::memset(items, 0, sizeof(ProductItem) * ProductValueEnd);
+  VolumeSums sums;
+  uint64_t sumsAt = 0;
+  switch (ReadVolumeSumsOf(path, trailer, &sums, reason, &sumsAt)) {
+    case VolumeSumsResult::Damaged: return ProductRecordResult::Damaged;
+    case VolumeSumsResult::Missing: return ProductRecordResult::Missing;  // packed only with sums
+    case VolumeSumsResult::Ok: break;
+  }
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(sumsAt, ProductRecordMaxBytes));
+  std::vector<uint8_t> before;
+  if (!ReadRange(path, sumsAt - want, want, &before, reason)) return ProductRecordResult::Damaged;
+  uint32_t length = 0, crc = 0;
+  ProductRecordResult result = FindProductRecord(before.data(), before.size(), &length, &crc);
+  const size_t fixed = ProductRecordFixedBytes;
+  if (result == ProductRecordResult::Ok && length > before.size() - fixed) result = ProductRecordResult::Damaged;
+  if (result == ProductRecordResult::Ok) {
+    body->assign(before.end() - static_cast<long>(fixed + length), before.end() - static_cast<long>(fixed));
+    result = ParseProductRecord(body->data(), body->size(), crc, items);
+  }
+  if (result == ProductRecordResult::Damaged)
+    *reason = path + ": the product record before its volume sums is damaged (a length out of "
+                     "range, a wrong CRC-32 or an unsound value); the installer refuses it";
+  return result;
+}
+
+std::vector<std::string> ProductRecordLines(const ProductItem* items) {
+  std::vector<std::string> lines;
+  for (const ProductKey& key : ProductKeys) {
+    const ProductItem& item = items[key.Value];
+    if (key.Value == 0 || item.Bytes == nullptr) continue;
+    const std::vector<uint8_t> bytes(item.Bytes, item.Bytes + item.Length);
+    std::string shown;
+    if (IsColourValue(key.Value)) {
+      shown = ColourText(Load(bytes, 0, 4));
+    } else if (key.Value == PvLicence) {
+      const std::string text(bytes.begin(), bytes.end());
+      size_t count = 1;
+      for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
+      shown = std::to_string(text.size()) + " characters in " + std::to_string(count) + " lines";
+    } else {
+      shown = "\"" + ReplaceAll(NameForDisplay(std::string(bytes.begin(), bytes.end())), "\r\n", "\\n") + "\"";
+    }
+    lines.push_back(std::string(key.Name) + ": " + shown);
+  }
+  return lines;
+}

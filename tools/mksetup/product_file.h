@@ -1,0 +1,102 @@
+// The product file: one product described in INI form, read by `mksetup pack --product FILE`.
+// Every value it gives travels to the installer in the product record (run/product_record.h),
+// in the setup program's disk-count record (Disks=), its icon (Icon=) or logo (Logo=), or in the file
+// list ([Files]); a key left out or left empty keeps the installer's built-in value.
+//
+//   [Product]   Name Group Company Publisher Version Copyright Destination MainProgram Volume
+//               Staging Disks Licence Logo Icon
+//   [Backdrop]  Title TopColour BottomColour TitleColour
+//   [Texts]     one key per text a user reads (ProductKeys)
+//   [Files]     File, once per file after the main program, in archive order
+//
+// The rules of the file: UTF-8 (a byte order mark is skipped); a line is blank, a comment (its
+// first character other than a blank is ';' or '#'), "[Section]", or "Key=value"; sections and
+// keys are matched without regard to ASCII case; a ';' after a blank (or at the value's start)
+// starts a comment; a value in double quotes keeps its blanks and its ';'; in [Texts], "\n"
+// stands for a line break (CR LF) and "\\" for one backslash. Paths are relative to the product
+// file's folder and stay inside it: nothing outside what the file names is read.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/product_record_pure.h"
+#include "media/trailer_pure.h"
+#include "run/product_record.h"
+
+enum class KeyKind {
+  Text,         // a line of text
+  Message,      // [Texts]: "\n" is a line break
+  FileName,     // names a folder or a shortcut: a file's name by FileNameProblem
+  BareName,     // a file written beside the others (Staging), by the trailer's name rule
+  Volume,       // the first volume's name: a bare name ending in ".001"
+  Destination,  // a full path, as the Destination dialog takes it
+  Program,      // the main program: a path to it, whose name is the installed name
+  Count,        // the disk count, 1 to 4
+  Colour,       // #RRGGBB
+  Licence,      // a path to a UTF-8 text file
+  Logo,         // a path to a BMP
+  Icon,         // a path to an ICO
+  File,         // a path to one of the product's files; given once per file
+};
+
+// One key of the product file.
+struct ProductKey {
+  const char* Section;    // without brackets
+  const char* Name;
+  uint16_t Value;         // its ProductValue in the record; 0 for what travels elsewhere
+  KeyKind Kind;
+  size_t Limit;           // characters (code page 1252 bytes) at most; 0 where it does not apply
+  const char* Place;      // where the value shows or what it is, in a few words
+  const std::string* Profile;  // the built-in value when the profile holds it, else nullptr
+  const char* Words;      // the built-in value where the profile does not hold it
+};
+
+// The keys in the order the file lists them.
+extern const ProductKey ProductKeys[];
+extern const size_t ProductKeyCount;
+// The key of a record value; nullptr for a value no key sets.
+const ProductKey* KeyOfValue(uint16_t value);
+// The built-in value of a key, as the installer shows it (code page 1252, CR LF), or a few
+// words in parentheses where it is no text (the licence, the logo, the icon, the files).
+std::string BuiltInValue(const ProductKey& key);
+
+// What a product file gives, read and checked.
+struct ProductPlan {
+  std::string Main;                // the main program's path, to read
+  std::string MainName;            // the name the installer decodes the archive into (1252)
+  std::vector<std::string> Files;  // the other files' paths, in archive order
+  std::vector<std::string> Names;  // their names as the file list stores them (1252)
+  std::string Volume;              // the first volume's name, as a name on this system
+  std::string VolumeStored;        // the same in code page 1252, as the installer looks for it
+  int Disks = 0;                   // Disks=; 0 when left out (the setup program's own count)
+  std::vector<uint8_t> Icon;       // the icon's image as the icon resource holds it; or empty
+  std::vector<uint8_t> Logo;       // the logo as a packed DIB; or empty
+  std::vector<uint8_t> Record;     // the product record; empty when the file gives no value
+};
+
+// Reads the product file at path and everything it names, and checks it all. false with
+// *reason: "PATH:LINE: what is wrong" (PATH: alone where no line is to blame).
+[[nodiscard]] bool ReadProductFile(const std::string& path, ProductPlan* plan, std::string* reason);
+
+// Reads the product record that path (a setup program with trailer as ReadTrailerOf gave it)
+// carries before its volume sums. Ok: items (ProductValueEnd entries) point into *body.
+// Missing: none (nor any sums). Damaged, with *reason, when the record or the sums are unsound.
+[[nodiscard]] ProductRecordResult ReadProductRecordOf(const std::string& path,
+                                                      const SetupTrailer& trailer,
+                                                      std::vector<uint8_t>* body,
+                                                      ProductItem* items, std::string* reason);
+
+// One line per value of a record's items ("Name: Brightwater", "TopColour: #008000", the logo
+// and the licence by their size), in the order of the keys.
+std::vector<std::string> ProductRecordLines(const ProductItem* items);
+
+// The logo's checks on a BMP file's bytes: 204 x 66, 4 bits per pixel, 16 colours, BI_RGB or
+// sound BI_RLE4. On success *dib is the packed DIB that pack puts in the setup program's "logo" bitmap (header, palette, pixels).
+[[nodiscard]] bool LogoDib(const std::vector<uint8_t>& bmp, std::vector<uint8_t>* dib,
+                           std::string* reason);
+// The icon's checks on an ICO file's bytes: one image, 32 x 32, 4 bits per pixel, uncompressed.
+// On success *image is that image as an icon resource holds it.
+[[nodiscard]] bool IconImage(const std::vector<uint8_t>& ico, std::vector<uint8_t>* image,
+                             std::string* reason);
