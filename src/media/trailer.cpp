@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "media/copy_stage_pure.h"
+#include "media/signature_pure.h"
 #include "media/trailer_pure.h"
 #include "run/profile.h"
 #include "system/files.h"
+
+// The running program's headers as loaded, the linker's name for its first byte.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
@@ -19,15 +23,24 @@ std::string ErrorText(const char* what, const std::string& path) {
   return std::string(what) + " " + path + " (Windows error " + std::to_string(error) + ")";
 }
 
-// Reads the last bytes of the open file into *tail and its length into *fileSize.
-bool ReadTail(HANDLE file, const std::string& path, std::vector<uint8_t>* tail,
-              uint64_t* fileSize, std::string* reason) {
-  if (!FileLength(file, fileSize)) {
+// Reads the last bytes of the open file's own data into *tail and where that data ends into
+// *end: the file's end, or the start of the signature that a signer appended.
+bool ReadTail(HANDLE file, const std::string& path, std::vector<uint8_t>* tail, uint64_t* end,
+              std::string* reason) {
+  uint64_t fileSize = 0;
+  if (!FileLength(file, &fileSize)) {
     *reason = ErrorText("cannot tell the length of", path);
     return false;
   }
-  const uint64_t want = std::min<uint64_t>(*fileSize, SetupTailMaxBytes);
-  if (!SeekTo(file, *fileSize - want)) {
+  // The headers as loaded are the file's own: they name the signature's place in the file.
+  const DataEndResult where = FindDataEnd(reinterpret_cast<const uint8_t*>(&__ImageBase),
+                                          ProgramHeaderBytes, fileSize, end);
+  if (where > DataEndResult::NotProgram) {
+    *reason = path + " is damaged: its signature is not where a signer puts it";
+    return false;
+  }
+  const uint64_t want = std::min<uint64_t>(*end, SetupTailMaxBytes);
+  if (!SeekTo(file, *end - want)) {
     *reason = ErrorText("cannot move in", path);
     return false;
   }
@@ -69,14 +82,14 @@ bool ReadSetupTrailer(std::string* reason) {
     return false;
   }
   std::vector<uint8_t> tail;
-  uint64_t fileSize = 0;
-  const bool read = ReadTail(file, path, &tail, &fileSize, reason);
+  uint64_t end = 0;
+  const bool read = ReadTail(file, path, &tail, &end, reason);
   CloseHandle(file);
   if (!read) return false;
 
   SetupTrailer trailer;
   std::string why;
-  if (ParseSetupTrailer(tail.data(), tail.size(), fileSize, &trailer, &why) != TrailerResult::Ok) {
+  if (ParseSetupTrailer(tail.data(), tail.size(), end, &trailer, &why) != TrailerResult::Ok) {
     *reason = "the list of files at the end of " + path + " is not valid: " + why;
     return false;
   }
