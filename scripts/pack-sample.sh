@@ -3,13 +3,14 @@
 # with the product's file list appended, and volume Pelworth.001), OUT/disk2, OUT/disk3.
 #
 #   scripts/pack-sample.sh [--arch win64|win32 | --build DIR] [--setup SETUP.EXE] [--out DIR]
-#                          [--images]
+#                          [--images] [--sign PFX [--sign-password P]]
 #
 # Defaults: the shipped win32 product and setup.exe, out build/demo/disks. --build names the
 # Windows build folder (its setup.exe and sample/product) where it is not build/ARCH.
 # With --images the disks are also written as floppy images, OUT/disk1.img ..., and read back
 # out of them with mtools into OUT-from-images/disk1 ...; every file read back must equal its
 # original byte for byte, and nothing else may be on an image.
+# With --sign disk 1's setup program is signed by osslsigncode (mksetup pack --sign).
 # The file order is sample/product.lst's: the main program first.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,9 @@ build=$top/build/win32
 setup=
 out=$top/build/demo/disks
 images=
-usage="usage: $0 [--arch win64|win32 | --build DIR] [--setup SETUP.EXE] [--out DIR] [--images]"
+sign=()
+usage="usage: $0 [--arch win64|win32 | --build DIR] [--setup SETUP.EXE] [--out DIR] [--images]
+       [--sign PFX [--sign-password P]]"
 while [ $# -gt 0 ]; do
   case $1 in
     --arch) build=$top/build/$2; shift 2 ;;
@@ -25,6 +28,7 @@ while [ $# -gt 0 ]; do
     --setup) setup=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --images) images=--images; shift ;;
+    --sign|--sign-password) sign+=("$1" "$2"); shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -46,7 +50,7 @@ mkdir -p "$out"
 files=()
 for name in "${names[@]:1}"; do files+=("$product/$name"); done
 "$mksetup" pack --setup "$setup" --main "$product/${names[0]}" --out "$out" --disks 3 \
-  $images "${files[@]}" >/dev/null
+  $images ${sign[@]+"${sign[@]}"} "${files[@]}" >/dev/null
 check=$("$mksetup" verify "$out" 2>&1) || { echo "$check" >&2; echo "pack-sample: the disk set does not verify" >&2; exit 1; }
 echo "pack-sample: $(du -sb "$out"/disk1 "$out"/disk2 "$out"/disk3 | awk '{printf "%s%s %d bytes", sep, $2, $1; sep=", "}')"
 [ -n "$images" ] || exit 0

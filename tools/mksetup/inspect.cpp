@@ -23,7 +23,9 @@ const char VerifyHelp[] =
     "program carries (the installer refuses a volume that fails them, and a program whose sums\n"
     "leave out a disk it reads), and that the joined archive decodes to exactly the unpacked\n"
     "size. A set packed without sums is decoded only:\n"
-    "a changed byte that leaves the stream's length as it was decodes to other bytes unnoticed.\n";
+    "a changed byte that leaves the stream's length as it was decodes to other bytes unnoticed.\n"
+    "A signed setup program is said to be signed; its file list is read in front of the\n"
+    "signature, which must end the file. The signature itself is not checked.\n";
 
 std::string Padded(const std::string& text, size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -237,5 +239,10 @@ int VerifyCommand(int argc, char** argv) {
   PrintLine("archive size " + std::to_string(report.StreamBytes) + " bytes in " + std::to_string(volumes) +
             " volumes:");
   for (const std::string& text : summary) PrintLine(text);
+  uint64_t end = 0, table = 0;
+  if (DataEndOf(setup, &end, &table, &reason) && table != 0) {
+    PrintLine(setup + " is signed: a signature of " + std::to_string(table) +
+              " bytes follows its file list (its certificates are not checked here)");
+  }
   return ExitOk;
 }
