@@ -7,7 +7,7 @@ set -eu
 need=(cmake g++ make googletest libgtest-dev libbenchmark-dev
       g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
       debootstrap xvfb imagemagick xdotool x11-utils lhasa jlha-utils libjlha-java default-jre-headless
-      mtools dosfstools
+      mtools dosfstools osslsigncode openssl
       python3)
 missing=()
 for p in "${need[@]}"; do

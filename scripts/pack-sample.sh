@@ -5,6 +5,7 @@
 #
 #   scripts/pack-sample.sh [--arch win64|win32 | --build DIR] [--setup SETUP.EXE]
 #                          [--sample marrowgate|brightwater] [--out DIR] [--images]
+#                          [--sign PFX [--sign-password P]]
 #
 # Defaults: the shipped win32 build's setup.exe and Marrowgate (sample/marrowgate.ini, three
 # disks) into build/demo/disks; Brightwater (sample/brightwater/brightwater.ini, two disks, in
@@ -13,6 +14,7 @@
 # setup.exe. With --images the disks are also written as floppy images, OUT/disk1.img ...,
 # and read back out of them with mtools into OUT-from-images/disk1 ...; every file read back
 # must equal its original byte for byte, and nothing else may be on an image.
+# With --sign disk 1's setup program is signed by osslsigncode (mksetup pack --sign).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/win32
@@ -20,7 +22,9 @@ setup=
 sample=marrowgate
 out=
 images=
-usage="usage: $0 [--arch win64|win32 | --build DIR] [--setup SETUP.EXE] [--sample marrowgate|brightwater] [--out DIR] [--images]"
+sign=()
+usage="usage: $0 [--arch win64|win32 | --build DIR] [--setup SETUP.EXE] [--sample marrowgate|brightwater]
+       [--out DIR] [--images] [--sign PFX [--sign-password P]]"
 while [ $# -gt 0 ]; do
   case $1 in
     --arch) build=$top/build/$2; shift 2 ;;
@@ -29,6 +33,7 @@ while [ $# -gt 0 ]; do
     --sample) sample=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --images) images=--images; shift ;;
+    --sign|--sign-password) sign+=("$1" "$2"); shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -47,7 +52,8 @@ done
 # mksetup refuses a folder that already holds a disk set: this folder is ours to renew.
 rm -rf "$out"
 mkdir -p "$out"
-"$mksetup" pack --setup "$setup" --product "$product" --out "$out" $images >/dev/null
+"$mksetup" pack --setup "$setup" --product "$product" --out "$out" $images ${sign[@]+"${sign[@]}"} \
+  >/dev/null
 check=$("$mksetup" verify "$out" 2>&1) || { echo "$check" >&2; echo "pack-sample: the disk set does not verify" >&2; exit 1; }
 disks=("$out"/disk[1-4])
 echo "pack-sample: $(du -sb "${disks[@]}" | awk '{printf "%s%s %d bytes", sep, $2, $1; sep=", "}')"

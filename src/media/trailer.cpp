@@ -8,9 +8,13 @@
 
 #include "media/copy_stage_pure.h"
 #include "media/product_record_pure.h"
+#include "media/signature_pure.h"
 #include "media/trailer_pure.h"
 #include "run/profile.h"
 #include "system/files.h"
+
+// The running program's headers as loaded, the linker's name for its first byte.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
@@ -44,15 +48,16 @@ bool ReadAt(HANDLE file, const std::string& path, uint64_t offset, size_t count,
   return true;
 }
 
-// The end of the running program's file: its last bytes (enough for the trailer, the sums and
-// the product record's fixed part), its length, the trailer, and where the sums begin, as
-// bytes from the end (the trailer's alone when there are none). The file stays open in File,
+// The end of the running program's own data: its last bytes (enough for the trailer, the sums
+// and the product record's fixed part), where it ends (the file's end, or the start of the
+// signature that a signer appended), the trailer, and where the sums begin, as bytes from that
+// end (the trailer's alone when there are none). The file stays open in File,
 // which the caller sets to INVALID_HANDLE_VALUE first and closes.
 struct ProgramEnd {
   HANDLE File;
   std::string Path;
   std::vector<uint8_t> Tail;
-  uint64_t Size;
+  uint64_t Size;  // bytes up to the end of the program's own data
   SetupTrailer Trailer;
   size_t SumsFromEnd;
 };
@@ -70,8 +75,15 @@ bool ReadProgramEnd(ProgramEnd* end, std::string* reason) {
     *reason = ErrorText("cannot open", end->Path);
     return false;
   }
-  if (!FileLength(end->File, &end->Size)) {
+  uint64_t fileSize = 0;
+  if (!FileLength(end->File, &fileSize)) {
     *reason = ErrorText("cannot tell the length of", end->Path);
+    return false;
+  }
+  // The headers as loaded are the file's own: they name the signature's place in the file.
+  if (FindDataEnd(reinterpret_cast<const uint8_t*>(&__ImageBase), ProgramHeaderBytes, fileSize,
+                  &end->Size) > DataEndResult::NotProgram) {
+    *reason = end->Path + " is damaged: its signature is not where a signer puts it";
     return false;
   }
   const uint64_t want = std::min<uint64_t>(end->Size, SetupTailMaxBytes + ProductRecordFixedBytes);

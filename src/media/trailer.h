@@ -4,14 +4,15 @@
 #include <string>
 
 // Opens the running program's own file (GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), reads at
-// most its last SetupTailMaxBytes and parses them with ParseSetupTrailer and ParseVolumeSums
+// most the last SetupTailMaxBytes of its own data (in front of a signature, by FindDataEnd in
+// media/signature_pure.h) and parses them with ParseSetupTrailer and ParseVolumeSums
 // (media/trailer_pure.h).
 // true: FileTable, FileTableTail and UnpackedSize hold the trailer (any earlier list is freed),
 // DiskSums the volume sums (Count 0 when the program carries none).
 // false: the FileTable is empty, UnpackedSize and DiskSums.Count are 0, and *reason says in
-// plain words why (the file cannot be opened or read, or its end carries no valid file list,
-// damaged sums, or sums of fewer volumes than InstallerVolumes(DiskCount), which would let the
-// others in unchecked). The file is closed again in both cases.
+// plain words why (the file cannot be opened or read, its signature is damaged, its end carries
+// no valid file list, damaged sums, or sums of fewer volumes than InstallerVolumes(DiskCount),
+// which would let the others in unchecked). The file is closed again in both cases.
 [[nodiscard]] bool ReadSetupTrailer(std::string* reason);
 
 // Reads the product record (run/product_record.h) in front of the volume sums at the end of the

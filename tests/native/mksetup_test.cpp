@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "media/signature_pure.h"
 #include "media/trailer_pure.h"
 #include "mksetup_run.h"
 #include "run/profile.h"
@@ -59,6 +60,14 @@ class Mksetup : public testing::Test {
       "pack --setup in/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP in/empty.txt "
       "in/UnInstal.Exe";
 
+  // The length of the setup program that Pack makes from one of original bytes: the program,
+  // the sums of DiskCount volumes and a file list of 3 entries, made a multiple of 8.
+  static size_t PackedBytes(size_t original) {
+    const size_t bytes =
+        original + VolumeSumsFixedBytes + VolumeRecordBytes * DiskCount + 5 + 3 * 28;
+    return (bytes + 7) / 8 * 8;
+  }
+
   // Each image of the set in out, checked with fsck.fat and read back with mtools, holds
   // exactly its disk's files, byte for byte, under their own names.
   void ExpectImagesHoldTheDisks();
@@ -75,8 +84,13 @@ TEST_F(Mksetup, PackListVerify) {
   std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
   std::vector<uint8_t> original = Bytes(Work / "in/setup.exe");
   const size_t sumsBytes = VolumeSumsFixedBytes + VolumeRecordBytes * DiskCount;
-  ASSERT_EQ(setup.size(), original.size() + sumsBytes + 5 + 3 * 28);
+  // A length that is a multiple of 8, so that a signer pads nothing: zeros in front of the sums.
+  const size_t padding = PackedBytes(original.size()) - (original.size() + sumsBytes + 5 + 3 * 28);
+  ASSERT_EQ(setup.size(), PackedBytes(original.size()));
   EXPECT_TRUE(std::equal(original.begin(), original.end(), setup.begin()));
+  EXPECT_EQ(std::vector<uint8_t>(setup.begin() + original.size(),
+                                 setup.begin() + original.size() + padding),
+            std::vector<uint8_t>(padding, 0));
   SetupTrailer trailer;
   std::string reason;
   ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
@@ -662,6 +676,133 @@ TEST_F(Mksetup, ListSaysWhenThereIsNoFileList) {
   RunResult list = RunMksetup(Work, "list in/setup.exe");
   EXPECT_EQ(list.Code, 1);
   EXPECT_NE(list.Output.find("carries no valid file list"), std::string::npos) << list.Output;
+}
+
+// Signing with osslsigncode, with a certificate that the test program makes for itself
+// (tests/make-test-certificate.sh). Each run of mksetup keeps its temporary files in Work/tmp,
+// which must be empty again afterwards.
+class SignedMksetup : public Mksetup {
+ protected:
+  static void SetUpTestSuite() {
+    Certificate = new fs::path(fs::temp_directory_path() /
+                               ("mksetup_test_certificate_" + std::to_string(::getpid())));
+    const std::string make = "'" HV_SOURCE_DIR "/tests/make-test-certificate.sh' '" +
+                             Certificate->string() + "' '" + Password + "' >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*Certificate);
+    delete Certificate;
+    Certificate = nullptr;
+  }
+  void SetUp() override {
+    Mksetup::SetUp();
+    fs::create_directories(Work / "tmp");
+  }
+  // The options that sign with the test's certificate.
+  static std::string Sign() {
+    return " --sign '" + (*Certificate / "test.pfx").string() + "' --sign-password '" + Password +
+           "'";
+  }
+  // Runs mksetup with its temporary files in Work/tmp and checks that none is left there.
+  RunResult Run(const std::string& args, const std::string& before = "") {
+    RunResult result =
+        RunMksetup(Work, args, "export TMPDIR='" + (Work / "tmp").string() + "' && " + before);
+    EXPECT_TRUE(fs::is_empty(Work / "tmp")) << "temporary files left by: " << args;
+    return result;
+  }
+  // Whether osslsigncode finds the signature of path sound, the test's certificate its root.
+  static bool SignatureHolds(const fs::path& path) {
+    const std::string check = "osslsigncode verify -CAfile '" +
+                              (*Certificate / "test.crt").string() + "' -in '" + path.string() +
+                              "' >/dev/null 2>&1";
+    return std::system(check.c_str()) == 0;
+  }
+
+  static fs::path* Certificate;
+  static constexpr const char* Password = "pass word";
+};
+
+fs::path* SignedMksetup::Certificate = nullptr;
+
+TEST_F(SignedMksetup, SignedSetupProgramKeepsItsListInFrontOfTheSignature) {
+  RunResult pack = Run(std::string(Pack) + Sign());
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  const fs::path setup = Work / "out/disk1/setup.exe";
+  EXPECT_TRUE(SignatureHolds(setup));
+
+  // The signer added no padding: its table starts where the packed program ends.
+  const std::vector<uint8_t> bytes = Bytes(setup);
+  uint64_t end = 0;
+  ASSERT_EQ(FindDataEnd(bytes.data(), std::min(bytes.size(), ProgramHeaderBytes), bytes.size(),
+                        &end),
+            DataEndResult::Signed);
+  EXPECT_EQ(end, PackedBytes(Bytes(Work / "in/setup.exe").size()));
+  SetupTrailer trailer;
+  std::string reason;
+  ASSERT_EQ(ParseSetupTrailer(bytes.data(), end, end, &trailer, &reason), TrailerResult::Ok)
+      << reason;
+  EXPECT_EQ(trailer.Entries.size(), 3u);
+
+  RunResult verify = Run("verify out");
+  EXPECT_EQ(verify.Code, 0) << verify.Output;
+  EXPECT_NE(verify.Output.find("setup.exe is signed"), std::string::npos) << verify.Output;
+  RunResult list = Run("list out/disk1/setup.exe");
+  EXPECT_EQ(list.Code, 0) << list.Output;
+  EXPECT_NE(list.Output.find("UnInstal.Exe"), std::string::npos) << list.Output;
+
+  // Bytes added behind the signature: neither the installer nor verify takes the program.
+  std::vector<uint8_t> added = bytes;
+  added.resize(added.size() + 8, 0);
+  Put(setup, added);
+  verify = Run("verify out");
+  EXPECT_EQ(verify.Code, 1) << verify.Output;
+  EXPECT_NE(verify.Output.find("bytes follow its signature"), std::string::npos) << verify.Output;
+}
+
+// A signing that pack must refuse, writing nothing.
+struct SigningCase {
+  const char* Label;
+  std::function<void(const fs::path& work)> Prepare;  // may be empty
+  std::string Before;                                 // shell commands run first
+  std::string Args;
+  const char* Says;
+};
+
+TEST_F(SignedMksetup, SigningThatCannotBeDoneLeavesNothing) {
+  const std::string pfx = (*Certificate / "test.pfx").string();
+  const std::string pack = Pack;
+  const SigningCase cases[] = {
+      {"osslsigncode missing", nullptr, "export PATH=/nonexistent &&", pack + Sign(),
+       "osslsigncode is not installed"},
+      {"wrong password", nullptr, "", pack + " --sign '" + pfx + "' --sign-password wrong",
+       "osslsigncode could not sign"},
+      {"no password for a locked certificate", nullptr, "", pack + " --sign '" + pfx + "'",
+       "osslsigncode could not sign"},
+      {"no certificate file", nullptr, "", pack + " --sign none.pfx", "none.pfx: no such file"},
+      {"password without a certificate", nullptr, "", pack + " --sign-password x",
+       "--sign-password needs --sign"},
+      {"setup program signed before packing",
+       [](const fs::path& work) {
+         fs::create_directories(work / "x");
+         const std::string sign = "osslsigncode sign -pkcs12 '" +
+                                  (*Certificate / "test.pfx").string() + "' -pass '" + Password +
+                                  "' -in '" + (work / "in/setup.exe").string() + "' -out '" +
+                                  (work / "x/setup.exe").string() + "' >/dev/null";
+         ASSERT_EQ(std::system(sign.c_str()), 0);
+       },
+       "", "pack --setup x/setup.exe --main in/Pelworth.Exe --out out in/HELP.HLP",
+       "x/setup.exe is signed"},
+  };
+  for (const SigningCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(Work / "x");
+    if (c.Prepare) c.Prepare(Work);
+    RunResult result = Run(c.Args, c.Before);
+    EXPECT_NE(result.Code, 0) << result.Output;
+    EXPECT_NE(result.Output.find(c.Says), std::string::npos) << result.Output;
+    EXPECT_FALSE(fs::exists(Work / "out")) << result.Output;
+  }
 }
 
 }  // namespace

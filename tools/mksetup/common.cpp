@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "media/signature_pure.h"
 #include "mksetup.h"
 #include "run/profile.h"
 #include "system/files_pure.h"
@@ -422,11 +423,27 @@ bool ReadRange(const std::string& path, uint64_t offset, size_t count, std::vect
   return true;
 }
 
+bool DataEndOf(const std::string& path, uint64_t* end, uint64_t* table, std::string* reason) {
+  uint64_t length = 0;
+  std::vector<uint8_t> headers;
+  if (!FileLength(path, &length, reason) ||
+      !ReadRange(path, 0, static_cast<size_t>(std::min<uint64_t>(length, ProgramHeaderBytes)),
+                 &headers, reason))
+    return false;
+  const DataEndResult result = FindDataEnd(headers.data(), headers.size(), length, end);
+  if (result > DataEndResult::NotProgram) {
+    *reason = path + " is damaged: " + DataEndProblem(result);
+    return false;
+  }
+  *table = length - *end;
+  return true;
+}
+
 TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer, std::string* reason,
                             bool* readable) {
   *readable = false;
-  uint64_t length = 0;
-  if (!FileLength(path, &length, reason)) return TrailerResult::FileTooShort;
+  uint64_t length = 0, table = 0;
+  if (!DataEndOf(path, &length, &table, reason)) return TrailerResult::FileTooShort;
   const uint64_t want = std::min<uint64_t>(length, TrailerMaxBytes);
   std::vector<uint8_t> tail;
   if (!ReadRange(path, length - want, static_cast<size_t>(want), &tail, reason))
@@ -438,8 +455,8 @@ TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer, std:
 VolumeSumsResult ReadVolumeSumsOf(const std::string& path, const SetupTrailer& trailer,
                                   VolumeSums* sums, std::string* reason, uint64_t* blockStart) {
   *sums = VolumeSums();
-  uint64_t length = 0;
-  if (!FileLength(path, &length, reason)) return VolumeSumsResult::Damaged;
+  uint64_t length = 0, table = 0;
+  if (!DataEndOf(path, &length, &table, reason)) return VolumeSumsResult::Damaged;
   const uint64_t trailerBytes =
       TrailerFooterBytes + TrailerRecordBytes * static_cast<uint64_t>(trailer.Entries.size());
   const uint64_t before = length >= trailerBytes ? length - trailerBytes : 0;

@@ -27,7 +27,9 @@ const char VerifyHelp[] =
     "size. A set packed without sums is decoded only:\n"
     "a changed byte that leaves the stream's length as it was decodes to other bytes unnoticed.\n"
     "A setup program packed with a product file is read with that product's main program and\n"
-    "volume name, and its values are shown, one line each; a damaged record is refused.\n";
+    "volume name, and its values are shown, one line each; a damaged record is refused.\n"
+    "A signed setup program is said to be signed; its file list is read in front of the\n"
+    "signature, which must end the file. The signature itself is not checked.\n";
 
 std::string Padded(const std::string& text, size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -273,5 +275,10 @@ int VerifyCommand(int argc, char** argv) {
             " volumes:");
   for (const std::string& text : summary) PrintLine(text);
   ShowProductRecord(items);
+  uint64_t end = 0, table = 0;
+  if (DataEndOf(setup, &end, &table, &reason) && table != 0) {
+    PrintLine(setup + " is signed: a signature of " + std::to_string(table) +
+              " bytes follows its file list (its certificates are not checked here)");
+  }
   return ExitOk;
 }

@@ -15,6 +15,7 @@ const char Help[] =
     "                           to start a product from\n"
     "  pack --product FILE.INI --out DIR\n"
     "  pack [--setup SETUP.EXE] --main MAINFILE --out DIR [--volume NAME] [--disks N] FILE...\n"
+    "       (either form: [--sign PFX [--sign-password P]])\n"
     "                           make a disk set: setup program with its file list, volumes\n"
     "  list SETUP.EXE           show the file list appended to a setup program\n"
     "  verify DIR [--volume NAME]\n"

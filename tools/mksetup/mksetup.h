@@ -103,8 +103,14 @@ struct NewFile {
 [[nodiscard]] bool CommitNewFile(NewFile* file, std::string* reason);
 // Closes the file and removes what was written (nothing when written in place).
 void AbandonNewFile(NewFile* file);
-// Reads the end of path and parses its trailer. Ok: *trailer is set. A file that cannot be read
-// gives FileTooShort with *reason saying so; *readable tells the two apart.
+// Where path's own data ends (FindDataEnd, media/signature_pure.h): its length, or in a signed
+// program the start of the certificate table, whose length goes to *table (0: unsigned).
+// false with *reason when the file cannot be read or the table is not where a signer puts it.
+[[nodiscard]] bool DataEndOf(const std::string& path, uint64_t* end, uint64_t* table,
+                             std::string* reason);
+// Reads the end of path's own data (in front of a signature) and parses its trailer. Ok:
+// *trailer is set. A file that cannot be read, or whose signature is damaged, gives FileTooShort
+// with *reason saying so; *readable tells the two apart.
 [[nodiscard]] TrailerResult ReadTrailerOf(const std::string& path, SetupTrailer* trailer,
                                           std::string* reason, bool* readable);
 // Reads the volume sums that lie before path's file list (trailer as ReadTrailerOf gave it).

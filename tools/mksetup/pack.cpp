@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 
+#include "media/signature_pure.h"
 #include "mksetup.h"
 #include "product_file.h"
 #include "run/profile.h"
@@ -14,8 +17,9 @@ namespace {
 
 const char PackHelp[] =
     "usage: mksetup pack --product FILE.INI --out DIR [--setup SETUP.EXE] [--images]\n"
+    "                    [--sign PFX [--sign-password P]]\n"
     "       mksetup pack [--setup SETUP.EXE] --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
-    "                    [--images] FILE...\n"
+    "                    [--images] [--sign PFX [--sign-password P]] FILE...\n"
     "With --product, the product file gives the main program, the files, the disk count, the\n"
     "volume name and the product's names, texts, colours, licence, logo and icon (see the\n"
     "README's \"Your own product\"; `mksetup init DIR` writes one to start from); --main,\n"
@@ -26,11 +30,17 @@ const char PackHelp[] =
     "lengths and CRC-32 sums and the list of FILEs appended (each named by its base name) and\n"
     "volume 1; DIR/diskK gets volume K. The installer checks each volume as it copies it. The\n"
     "volumes are sized so that the disks, disk 1 with its setup program, are as even as can be.\n"
+    "The setup program's length is made a multiple of 8, so that a signer appends its signature\n"
+    "right behind the file list, where the installer looks for it.\n"
     "  --volume NAME  name of volume 1 (default the installer's); volume K ends in .00K\n"
     "  --disks N      volumes, 1 to 4; SETUP.EXE must read that many (default: as many as\n"
     "                 it reads, from the disk count it was built with)\n"
     "  --images       also write each disk as a 1.44 MB FAT12 floppy image, DIR/disk1.img, ...\n"
     "                 (refused when a disk does not fit on a floppy)\n"
+    "  --sign PFX     sign the setup program on disk 1 (Authenticode) with the certificate and\n"
+    "                 key in the PKCS#12 file PFX, by osslsigncode, which must be installed\n"
+    "  --sign-password P\n"
+    "                 the password of PFX\n"
     "  --any-disk-count\n"
     "                 make N volumes even where SETUP.EXE reads another number (for tests of\n"
     "                 an installer whose disk count is set while it runs); such a set does not\n"
@@ -43,8 +53,9 @@ const char PackHelp[] =
     "not a plain file name (reserved device names count, with any extension: CON, \"CON .txt\",\n"
     "COM1, LPT with superscript 2, CONIN$), two names of the same file, a FILE named like the\n"
     "main program, an\n"    "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
-    "list, is no Windows program, or whose own name breaks the rule above (its length aside),\n"
-    "an unreadable input, and a DIR that already holds the files it would write.\n";
+    "list, is no Windows program, is signed (sign the disk set's copy with --sign), or whose own\n"
+    "name breaks the rule above (its length aside), an unreadable input, a signing that fails,\n"
+    "and a DIR that already holds the files it would write.\n";
 
 // The inputs of one pack, read and checked.
 struct PackInput {
@@ -60,6 +71,8 @@ struct PackInput {
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
   bool Images = false;              // --images
+  std::string Sign, SignPassword;   // --sign PFX, --sign-password P; empty when not given
+  std::string Signer;               // osslsigncode's path, found when Sign is given
   std::vector<std::string> Files;
   std::vector<std::string> Names;   // the FILEs' base names as stored (code page 1252)
   SetupTrailer Trailer;             // the file list, made once the files are read
@@ -69,6 +82,31 @@ struct PackInput {
 
 std::string ImagePath(const PackInput& in, int k) {
   return JoinDir(in.Out, "disk" + std::to_string(k) + ".img");
+}
+
+// The path of the program name in a folder of the search path (PATH); "" when none holds it.
+std::string ProgramOnPath(const std::string& name) {
+#ifdef _WIN32
+  const char separator = ';';
+  const std::string file = name + ".exe";
+#else
+  const char separator = ':';
+  const std::string& file = name;
+#endif
+  const char* variable = std::getenv("PATH");
+  const std::string folders = variable != nullptr ? variable : "";
+  for (size_t start = 0; start < folders.size();) {
+    const size_t stop = std::min(folders.find(separator, start), folders.size());
+    const std::string path = JoinDir(folders.substr(start, stop - start), file);
+    std::error_code error;
+    const fs::perms runnable =
+        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    if (stop > start && IsRegularFile(path) &&
+        (fs::status(fs::path(path), error).permissions() & runnable) != fs::perms::none)
+      return path;
+    start = stop + 1;
+  }
+  return "";
 }
 
 // Everything that can be refused before reading a byte of content: names, counts, lengths, the
@@ -84,6 +122,18 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
     return false;
   }
   if (!CheckVolumeName(in->Volume, reason)) return false;
+  if (!in->Sign.empty()) {
+    if (!IsRegularFile(in->Sign)) {
+      *reason = in->Sign + ": no such file (the certificate and key that --sign names)";
+      return false;
+    }
+    in->Signer = ProgramOnPath("osslsigncode");
+    if (in->Signer.empty()) {
+      *reason = "osslsigncode is not installed (on Debian: apt-get install osslsigncode); "
+                "--sign signs with it";
+      return false;
+    }
+  }
   // The setup program goes onto disk 1 under its own name: the rule of every file's name holds
   // for it too (all but the list's length limit, as for the volumes' names).
   std::string storedSetup, setupWhy;
@@ -128,6 +178,14 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   }
   if (!readable) {
     *reason = why;
+    return false;
+  }
+  uint64_t end = 0, table = 0;
+  if (!DataEndOf(in->Setup, &end, &table, reason)) return false;
+  if (table != 0) {
+    *reason = in->Setup + " is signed: the file list goes behind the program, and the signature "
+              "would no longer hold; give the program as it was built and sign the disk set's "
+              "copy with --sign";
     return false;
   }
   int32_t diskCount = 0;
@@ -191,7 +249,7 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
 
 // Writes the disk set. On any failure removes what it wrote (files, then the folders it
 // created), so that no half-written set is left.
-bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& appended,
+bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& program,
                   const std::vector<std::vector<uint8_t>>& volumes,
                   const std::vector<std::vector<uint8_t>>& images, std::string* reason) {
   std::vector<fs::path> created;  // folders this run made, outermost first
@@ -222,7 +280,7 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& appended,
   for (int k = 1; ok && k <= in.Disks; ++k) {
     const std::string disk = JoinDir(in.Out, "disk" + std::to_string(k));
     ok = makeDir(disk);
-    if (ok && k == 1) ok = writeFile(JoinDir(disk, BaseName(in.Setup)), {&in.SetupBytes, &appended});
+    if (ok && k == 1) ok = writeFile(JoinDir(disk, BaseName(in.Setup)), {&program});
     if (ok) ok = writeFile(JoinDir(disk, VolumeName(in.Volume, k)), {&volumes[k - 1]});
     if (ok && !images.empty()) ok = writeFile(ImagePath(in, k), {&images[k - 1]});
   }
@@ -273,6 +331,12 @@ bool ReadPackOptions(const CommandLine& line, PackInput* in) {
   in->Images = HasOption(line, "--images");
   if (in->AnyDiskCount && in->Disks == 0) {
     PrintError("--any-disk-count needs --disks");
+    return false;
+  }
+  in->Sign = OptionValue(line, "--sign", "");
+  in->SignPassword = OptionValue(line, "--sign-password", "");
+  if (HasOption(line, "--sign-password") && in->Sign.empty()) {
+    PrintError("--sign-password needs --sign");
     return false;
   }
   return true;
@@ -366,9 +430,106 @@ std::vector<uint8_t> SumsAndTrailer(const std::vector<std::vector<uint8_t>>& vol
   return bytes;
 }
 
+// One argument of a command line for the system's command interpreter.
+std::string ShellQuoted(const std::string& text) {
+#ifdef _WIN32
+  return "\"" + text + "\"";  // no Windows file name holds a '"'
+#else
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
+}
+
+// What a program wrote, as one line: its lines joined by "; ", at most 500 characters.
+std::string OneLine(const std::vector<uint8_t>& text) {
+  std::string line;
+  for (uint8_t c : text) {
+    if (c == '\n' || c == '\r') {
+      if (!line.empty() && line.back() != ' ') line += "; ";
+    } else if (line.size() < 500) {
+      line += static_cast<char>(c);
+    }
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
+  return line;
+}
+
+// SignProgram's work in folder, a folder of its own: *program (the setup program as packed,
+// its own part the first ownBytes) is written there, signed by osslsigncode into a second
+// file and read back. The signer must have left the packed program whole in front of its
+// table: a signer that padded it would have put bytes between the file list and the end where
+// the installer looks for it.
+bool SignInFolder(const PackInput& in, const fs::path& folder, size_t ownBytes,
+                  std::vector<uint8_t>* program, std::string* reason) {
+  const std::string unsignedPath = (folder / "unsigned.exe").string();
+  const std::string signedPath = (folder / "signed.exe").string();
+  const std::string passwordPath = (folder / "password").string();
+  const std::string logPath = (folder / "osslsigncode.log").string();
+  const std::vector<uint8_t> password(in.SignPassword.begin(), in.SignPassword.end());
+  if (!WriteWholeFile(unsignedPath, {program}, reason) ||
+      (!password.empty() && !WriteWholeFile(passwordPath, {&password}, reason)))
+    return false;
+  // The password goes in a file, not on the command line, where others could read it.
+  std::string command = ShellQuoted(in.Signer) + " sign -pkcs12 " + ShellQuoted(in.Sign) +
+                        (password.empty() ? "" : " -readpass " + ShellQuoted(passwordPath)) +
+                        " -h sha256 -in " + ShellQuoted(unsignedPath) + " -out " +
+                        ShellQuoted(signedPath) + " >" + ShellQuoted(logPath) + " 2>&1";
+#ifdef _WIN32
+  command = "\"" + command + "\"";  // cmd.exe takes off the outer pair of quotes
+#endif
+  std::fflush(nullptr);
+  std::vector<uint8_t> signedBytes, log;
+  std::string why;
+  if (std::system(command.c_str()) != 0 ||
+      !ReadWholeFile(signedPath, &signedBytes, &why, MaxSetupProgramBytes)) {
+    const std::string words = ReadWholeFile(logPath, &log, &why) ? OneLine(log) : "";
+    *reason = "osslsigncode could not sign the setup program with " + in.Sign +
+              (words.empty() ? std::string() : ": " + words);
+    return false;
+  }
+  uint64_t end = 0;
+  const size_t headers = std::min(signedBytes.size(), ProgramHeaderBytes);
+  if (FindDataEnd(signedBytes.data(), headers, signedBytes.size(), &end) != DataEndResult::Signed ||
+      end != program->size() ||
+      !std::equal(program->begin() + static_cast<std::ptrdiff_t>(ownBytes), program->end(),
+                  signedBytes.begin() + static_cast<std::ptrdiff_t>(ownBytes))) {
+    *reason = "osslsigncode did not append its signature right behind the file list (it padded "
+              "or changed the program's end): the installer would not find the list";
+    return false;
+  }
+  *program = std::move(signedBytes);
+  return true;
+}
+
+// Signs *program, the setup program as packed (its own part the first ownBytes), with
+// osslsigncode and the certificate and key in in.Sign, in a temporary folder that only this
+// user can read (it holds the password) and that is removed again whatever happens. false with
+// *reason (osslsigncode's own words when it failed); *program is then as it was.
+bool SignProgram(const PackInput& in, size_t ownBytes, std::vector<uint8_t>* program,
+                 std::string* reason) {
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  fs::path folder;
+  std::random_device random;
+  for (int tries = 0; !error && folder.empty() && tries < 100; ++tries) {
+    const fs::path candidate = temporary / ("mksetup-sign-" + std::to_string(random()));
+    if (fs::create_directory(candidate, error)) folder = candidate;
+  }
+  if (folder.empty()) {
+    *reason = "no temporary folder to sign in could be made (" + error.message() + ")";
+    return false;
+  }
+  fs::permissions(folder, fs::perms::owner_all, error);
+  const bool done = !error && SignInFolder(in, folder, ownBytes, program, reason);
+  if (error) *reason = folder.string() + ": cannot be kept private (" + error.message() + ")";
+  fs::remove_all(folder, error);
+  return done;
+}
+
 // The floppy images of the disks (none without --images); false with *reason naming a disk that
 // does not fit.
-bool MakeImages(const PackInput& in, const std::vector<uint8_t>& appended,
+bool MakeImages(const PackInput& in, const std::vector<uint8_t>& program,
                 const std::vector<std::vector<uint8_t>>& volumes,
                 std::vector<std::vector<uint8_t>>* images, std::string* reason) {
   for (int k = 1; in.Images && k <= in.Disks; ++k) {
@@ -379,7 +540,7 @@ bool MakeImages(const PackInput& in, const std::vector<uint8_t>& appended,
         *reason = in.Setup + ": " + why;
         return false;
       }
-      files.push_back({name, {&in.SetupBytes, &appended}});
+      files.push_back({name, {&program}});
     }
     if (!NameToCp1252(VolumeName(in.Volume, k), &name, &why)) {
       *reason = "volume name \"" + in.Volume + "\": " + why;
@@ -409,6 +570,7 @@ void ReportDiskSet(const PackInput& in, size_t streamBytes,
               std::to_string(volumes[k - 1].size()) + " bytes");
   }
   if (in.Images) PrintLine("floppy images " + ImagePath(in, 1) + " to " + ImagePath(in, in.Disks));
+  if (!in.Sign.empty()) PrintLine("setup program signed with " + in.Sign);
   for (int k = 1; !in.Images && k <= in.Disks; ++k) {
     size_t disk = volumes[k - 1].size() + (k == 1 ? setupBytes : 0);
     if (disk > FloppyDiskBytes)
@@ -435,7 +597,9 @@ void ReportDiskSet(const PackInput& in, size_t streamBytes,
 int PackCommand(int argc, char** argv) {
   CommandLine line;
   int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {"--setup", "--main", "--out", "--volume", "--disks", "--product"},
+  if (!StartCommand(argc, argv,
+                    {"--setup", "--main", "--out", "--volume", "--disks", "--product", "--sign",
+                     "--sign-password"},
                     {"--any-disk-count", "--images"}, PackHelp, 0,
                     SIZE_MAX, "FILEs", &line, &exitCode)) {
     return exitCode;
@@ -452,18 +616,28 @@ int PackCommand(int argc, char** argv) {
     return ExitFailed;
   }
   const size_t sumsBytes = VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<size_t>(in.Disks);
-  const size_t setupBytes =
-      in.SetupBytes.size() + in.Record.size() + sumsBytes + trailerBytes.size();
-  const std::vector<std::vector<uint8_t>> volumes = SplitVolumes(stream, in.Disks, setupBytes);
-  std::vector<uint8_t> appended = in.Record;  // the product record lies right before the sums
-  const std::vector<uint8_t> sumsAndTrailer = SumsAndTrailer(volumes, trailerBytes);
-  appended.insert(appended.end(), sumsAndTrailer.begin(), sumsAndTrailer.end());
+  const size_t ownBytes = in.SetupBytes.size();
+  // Zeros in front of the product record and the sums make the program's length a multiple of
+  // 8. A signer pads to that before it appends its table, and its padding would stand between
+  // the file list and the end where the installer looks for it; bytes in front of the first
+  // block are never looked at.
+  const size_t appendedBytes = in.Record.size() + sumsBytes + trailerBytes.size();
+  const size_t padding = (CertificateAlignment - (ownBytes + appendedBytes) % CertificateAlignment) %
+                         CertificateAlignment;
+  const std::vector<std::vector<uint8_t>> volumes =
+      SplitVolumes(stream, in.Disks, ownBytes + padding + appendedBytes);
+  std::vector<uint8_t> program = in.SetupBytes;
+  program.resize(ownBytes + padding, 0);
+  program.insert(program.end(), in.Record.begin(), in.Record.end());  // right before the sums
+  const std::vector<uint8_t> appended = SumsAndTrailer(volumes, trailerBytes);
+  program.insert(program.end(), appended.begin(), appended.end());
   std::vector<std::vector<uint8_t>> images;
-  if (!MakeImages(in, appended, volumes, &images, &reason) ||
-      !WriteDiskSet(in, appended, volumes, images, &reason)) {
+  if ((!in.Sign.empty() && !SignProgram(in, ownBytes, &program, &reason)) ||
+      !MakeImages(in, program, volumes, &images, &reason) ||
+      !WriteDiskSet(in, program, volumes, images, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
-  ReportDiskSet(in, stream.size(), volumes, setupBytes);
+  ReportDiskSet(in, stream.size(), volumes, program.size());
   return ExitOk;
 }

@@ -234,9 +234,11 @@ std::vector<std::string> Acceptance::DestinationFiles() const {
 void Acceptance::ExpectProductInDestination(const PackedProduct& product) {
   for (const std::string& name : product.Names) {
     SCOPED_TRACE(name);
+    const std::string placed =
+        IsHelpBook(name) ? WindowsDirectory() + "\\Help\\" + name : Dest + "\\" + name;
     std::string want, got;
     ASSERT_TRUE(ReadBytes(product.ProductDir + "\\" + name, &want));
-    ASSERT_TRUE(ReadBytes(Dest + "\\" + name, &got)) << name << " is missing";
+    ASSERT_TRUE(ReadBytes(placed, &got)) << placed << " is missing";
     EXPECT_TRUE(got == want) << name << " differs";
   }
 }

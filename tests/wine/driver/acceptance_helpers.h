@@ -58,7 +58,8 @@ class Acceptance : public ::testing::Test {
   // Points the user's programs folder back at the system's own (SetUp points it at Programs).
   void UseSystemProgramsFolder();
 
-  // Every file of product byte for byte in the destination.
+  // Every file of product byte for byte in the destination (a help book below the Windows
+  // directory, where the installer puts it).
   void ExpectProductInDestination(const PackedProduct& product);
   // No file of the run in the destination, no help book, no uninstall entry, no shortcut.
   void ExpectNothingLeft();
