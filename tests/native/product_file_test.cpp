@@ -542,6 +542,11 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
     } else {
       EXPECT_FALSE(sameIcon);
       EXPECT_EQ(disks, 2);
+      // It brings no uninstaller: the project's own goes last, the product record after it.
+      const uintmax_t uninstaller = fs::file_size(build / "sample/product/UnInstal.Exe");
+      EXPECT_EQ(trailer.Entries.back().Name, "UnInstal.Exe");
+      EXPECT_EQ(static_cast<uintmax_t>(trailer.Entries.back().Size),
+                uninstaller + ProductRecordFixedBytes + body.size());
       // Its logo, run-length encoded, where the built-in one lies.
       std::vector<uint8_t> logo;
       ASSERT_TRUE(LogoDib(Bytes(product.parent_path() / "logo.bmp"), &logo, &reason)) << reason;

@@ -68,6 +68,7 @@ struct PackInput {
   std::vector<uint8_t> Record;      // the product record, put before the volume sums
   std::vector<uint8_t> Icon;        // the product's icon image; empty: the built-in one
   std::vector<uint8_t> Logo;        // the product's logo, a packed DIB; empty: the built-in one
+  bool UninstallerAdded = false;    // the last of Files is the uninstaller beside mksetup
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
   bool Images = false;              // --images
@@ -239,6 +240,8 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
   for (size_t i = 0; i < in->Files.size(); ++i) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(in->Files[i], &bytes, reason, most - in->Container.size())) return false;
+    if (in->UninstallerAdded && i + 1 == in->Files.size())
+      bytes.insert(bytes.end(), in->Record.begin(), in->Record.end());
     in->Trailer.Entries.push_back({in->Names[i], static_cast<int32_t>(in->Container.size()),
                                    static_cast<int32_t>(bytes.size())});
     in->Container.insert(in->Container.end(), bytes.begin(), bytes.end());
@@ -369,6 +372,19 @@ bool ReadProduct(PackInput* in, std::string* reason) {
   in->Record = plan.Record;
   in->Icon = plan.Icon;
   in->Logo = plan.Logo;
+  // A product that brings no uninstaller gets the project's own, which removes what the
+  // installation's record names; the product record after its image gives it the product's
+  // names.
+  for (const std::string& name : plan.Names)
+    if (SameFileName(name, UninstallerFile)) return true;
+  const std::string uninstaller = JoinDir(ProgramFolder(), UninstallerFile);
+  if (!IsRegularFile(uninstaller)) {
+    *reason = in->Product + ": the product brings no " + UninstallerFile + ", and there is none "
+              "beside mksetup to add (" + uninstaller + "; make build puts it there)";
+    return false;
+  }
+  in->Files.push_back(uninstaller);
+  in->UninstallerAdded = true;
   return true;
 }
 

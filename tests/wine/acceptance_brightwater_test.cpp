@@ -1,0 +1,132 @@
+// The second sample product, Brightwater, installed as its user meets it: packed through its
+// product file from the same setup.exe as Marrowgate (CTest's sample_brightwater_disks), it
+// shows its own German words in every window and box, its colours on the backdrop, and its own
+// names in the registry and the Start menu. The words are spelt out here, in code page 1252.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/acceptance_helpers.h"
+#include "driver/road.h"
+#include "driver/screens_helpers.h"
+#include "driver/system_helpers.h"
+#include "driver/user_helpers.h"
+#include "system/files.h"
+
+namespace {
+
+constexpr int LabelId = 0xFFFF;
+constexpr char Name[] = "Brightwater";
+constexpr char EntryKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Brightwater";
+constexpr char Company[] = "Software\\Hellbach";
+constexpr char Group[] = "Brightwater Pegelmesser";
+// The files as installed: the main program first, then [Files] in order, then the uninstaller
+// that pack adds for a product that brings none.
+const std::vector<std::string> Files = {"Brightwater.exe", "Liesmich.txt", "\xC4nderungen.txt",
+                                        "Pegel.csv", "UnInstal.Exe"};
+
+// The disks as a user of the floppy images gets them: read back out of the images.
+std::string BrightwaterDisks() { return WinePath(HV_BRIGHTWATER_DISKS_DIR); }
+
+struct ItemWords {
+  int Id;
+  const char* Text;
+};
+
+void ExpectDialog(HWND dialog, const char* caption, const std::vector<ItemWords>& items) {
+  SCOPED_TRACE(caption);
+  ASSERT_NE(dialog, nullptr) << "no dialog \"" << caption << "\"";
+  EXPECT_EQ(WindowText(dialog), caption);
+  for (const ItemWords& item : items) EXPECT_EQ(ItemText(dialog, item.Id), item.Text) << item.Id;
+}
+
+class Brightwater : public Acceptance {
+ protected:
+  void TearDown() override {
+    Acceptance::TearDown();
+    RegDeleteTree(HKEY_LOCAL_MACHINE, EntryKey);
+    RegDeleteTree(HKEY_CURRENT_USER, Company);
+  }
+};
+
+TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
+  ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  const std::string disks = BrightwaterDisks();
+  ASSERT_TRUE(PathIsDir(disks + "\\disk2")) << disks << ": run through CTest, whose "
+                                            << "sample_brightwater_disks packs them";
+  ASSERT_TRUE(InsertDisk(disks + "\\disk1", Drive));
+  LaunchSetup();
+
+  HWND destination = Await("Zielverzeichnis");
+  ExpectDialog(destination, "Zielverzeichnis",
+               {{IDOK, "OK"},
+                {IDCANCEL, "Abbrechen"},
+                {LabelId,
+                 "Bitte geben Sie das Laufwerk und das Verzeichnis ein, in das Brightwater "
+                 "installiert werden soll. Um die Vorgabe zu \xFC"
+                 "bernehmen, dr\xFC"
+                 "cken Sie einfach die Eingabetaste."},
+                {104, "C:\\PROGRAMME\\BRIGHTWATER"}});
+  ASSERT_NE(destination, nullptr);
+  HWND backdrop = FindWindowA("HVSetUp", nullptr);
+  EXPECT_EQ(WindowText(backdrop), "Installation von Brightwater");
+
+  // The backdrop's gradient runs from teal (#008080) down to #002010, the title is white.
+  Sleep(500);
+  const Screenshot shot = CaptureScreen();
+  KeepScreenshot(shot, "acceptance_brightwater_backdrop");
+  EXPECT_EQ(shot.At(5, 0), 0x008080u);
+  EXPECT_EQ(shot.At(5, ScreenHeight - 1) & 0xF0F0F0, 0x002010u & 0xF0F0F0);
+  int white = 0;
+  for (int y = TitleY; y < TitleY + 60; ++y)
+    for (int x = TitleX; x < TitleX + 500; ++x) white += shot.At(x, y) == 0xFFFFFFu;
+  EXPECT_GT(white, 200) << "the title in white";
+
+  PressKey(destination, VK_ESCAPE);
+  EXPECT_EQ(ReadAndAnswer(Await("Beenden: Brightwater", 10000), IDNO),
+            "M\xF6"
+            "chten Sie das Installationsprogramm wirklich beenden?");
+  SetItemText(destination, 104, Dest);
+  ASSERT_TRUE(PressUntilGone(destination, VK_RETURN));
+
+  HWND licence = Await("Lizenzvertrag");
+  ExpectDialog(licence, "Lizenzvertrag",
+               {{IDOK, "Annehmen"},
+                {IDCANCEL, "Beenden"},
+                {102, "WICHTIG: Bitte lesen Sie den folgenden Lizenzvertrag"}});
+  ASSERT_NE(licence, nullptr);
+  EXPECT_EQ(ItemText(licence, 0).rfind("BITTE LESEN SIE DIESEN LIZENZVERTRAG", 0), 0u)
+      << ItemText(licence, 0);
+  ASSERT_TRUE(PressUntilGone(licence, VK_RETURN));
+
+  HWND prompt = Await(Name, 120000);
+  ASSERT_NE(prompt, nullptr) << "no prompt for disk 2";
+  ExpectDialog(GetWindow(prompt, GW_OWNER), "Bitte warten...",
+               {{IDCANCEL, "Abbrechen"}, {LabelId, "Die Brightwater-Dateien werden kopiert."}});
+  EXPECT_EQ(MessageBoxText(prompt), "Bitte legen Sie Diskette 2 ein");
+  ASSERT_TRUE(InsertDisk(disks + "\\disk2", Drive));
+  ASSERT_TRUE(PressUntilGone(prompt, VK_RETURN));
+
+  HWND group = Await("Programmgruppe", 300000);
+  ExpectDialog(group, "Programmgruppe", {{IDOK, "OK"}, {IDCANCEL, "Abbrechen"}, {102, Group}});
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(PressUntilGone(group, VK_RETURN));
+
+  EXPECT_EQ(ReadAndAnswer(Await(Name, 60000), IDNO),
+            "Brightwater wurde erfolgreich installiert.\r\n\r\nJetzt starten: Brightwater?");
+  DWORD code = 1;
+  EXPECT_TRUE(WaitExit(Setup, 30000, &code));
+  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
+
+  for (const std::string& file : Files) EXPECT_TRUE(FileExists(Dest + "\\" + file)) << file;
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName"), Name);
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "Publisher"), "Hellbach Software GmbH");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayVersion"), "2.1");
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry)) << "Marrowgate's entry";
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, Company));
+  EXPECT_TRUE(FileExists(Programs + "\\" + Group + ".LNK"));
+}
+
+}  // namespace
