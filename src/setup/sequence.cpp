@@ -13,6 +13,7 @@
 #include "setup/switches_pure.h"
 #include "system/destination.h"
 #include "system/files.h"
+#include "system/files_pure.h"
 #include "system/install_record.h"
 #include "system/log.h"
 #include "system/shortcut.h"
@@ -111,9 +112,9 @@ bool TakeSwitches(const Switches& given) {
     Refuse(SwitchFaultText(given));
     return false;
   }
-  std::string why;
-  if (given.GroupGiven && !GroupNameUsable(given.Group, &why)) {
-    Refuse("The group name \"" + given.Group + "\" cannot name a shortcut: " + why + ".");
+  const std::string groupRefusal = given.GroupGiven ? GroupNameRefusal(given.Group) : "";
+  if (!groupRefusal.empty()) {
+    Refuse(groupRefusal);
     return false;
   }
   if (given.GroupGiven) GroupName = given.Group;

@@ -50,6 +50,25 @@ std::string FileNameProblem(const std::string& name) {
   return std::string();
 }
 
+std::string GroupNameRefusal(const std::string& name) {
+  constexpr size_t LongestGroup = LongestFileName - 4;  // room for ".LNK": the 251 below
+  static_assert(LongestGroup == 251, "the words below name the limit");
+  // Appended in place: each + would make a string of its own.
+  std::string problem = FileNameProblem(name);
+  if (problem.empty() && name.size() > LongestGroup) {
+    problem = "the name has ";
+    problem += std::to_string(name.size());
+    problem += " characters; at most 251 fit";
+  }
+  if (problem.empty()) return problem;
+  std::string text = "The group name \"";
+  text += name;
+  text += "\" cannot name a shortcut: ";
+  text += problem;
+  text += '.';
+  return text;
+}
+
 bool HasWildcards(const std::string& path) {
   return path.find_first_of("*?") != std::string::npos;
 }

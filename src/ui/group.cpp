@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run/profile.h"
+#include "system/files_pure.h"
 #include "ui/conventions.h"
 #include "ui/question_dialog.h"
 
@@ -18,11 +19,17 @@ void OnInitDialog(HWND dialog) {
   SetFocus(GetDlgItem(dialog, IDOK));  // Enter accepts the proposal at once
 }
 
-// The entry is taken as it is: an empty name or one a file cannot have is the user's choice.
+// A name that cannot name the shortcut file is refused, as /GROUP refuses it: a box says why and
+// the dialog stays open with the text as typed.
 void OnOk(HWND dialog) {
   char text[EntryBufferSize] = "";
   SendDlgItemMessageA(dialog, GroupEdit, WM_GETTEXT, EntryBufferSize,
                       reinterpret_cast<LPARAM>(text));
+  const std::string refusal = GroupNameRefusal(text);
+  if (!refusal.empty()) {
+    ShowMessage(dialog, refusal, MB_OK);
+    return;
+  }
   GroupName = text;
   EndDialog(dialog, 1);
 }
