@@ -55,6 +55,7 @@ namespace {
 const char Caption[] = "Marrowgate";
 const char Uninstaller[] = "UnInstal.Exe";
 const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
+const char EntryName[] = "Marrowgate";  // the entry's key, as the record's E line names it
 constexpr DWORD ParentWaitMs = 30000;      // the first process ends within moments of handing over
 constexpr DWORD BusyFileRetryMs = 5000;    // an image being unmapped may stay locked briefly
 constexpr DWORD BusyFileRetryStepMs = 100;
@@ -162,21 +163,11 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
   std::string text;
   if (!ReadRecordText(dir, &text))
     return "There is no record of an installation of Marrowgate in " + dir + ".";
-  const std::string damaged = "The record of the installation in " + dir + " (" +
-                              InstallRecordName + ") is damaged.";
-  size_t offset = 0;
-  if (!RecordHeaderAt(text, &offset)) return damaged;
-  RecordItem item;
-  while (offset < text.size()) {
-    if (!ReadRecordLine(text, &offset, &item)) return damaged;
-    const bool first = found->Items.empty();
-    if (first != (item.Kind == RecordKind::Folder)) return damaged;
-    if (!RecordItemFits(found->Items.empty() ? item.Text : found->Items.front().Text, item))
-      return damaged;
+  if (!ReadRecordChain(text, EntryName, &found->Items))
+    return "The record of the installation in " + dir + " (" + InstallRecordName +
+           ") is damaged.";
+  for (const RecordItem& item : found->Items)
     if (item.Kind == RecordKind::Entry) found->EntryWritten = true;
-    found->Items.push_back(item);
-  }
-  if (found->Items.empty()) return damaged;
   const std::string& recorded = found->Items.front().Text;
   if (!SamePath(recorded, dir))
     return "Marrowgate was installed into " + recorded + ", not into " + dir +
@@ -312,15 +303,21 @@ void RemoveUninstallerAndRecord(const Installation& installation,
   }
 }
 
-// The folders the installation created, deepest first, each only when empty. Gives the
-// folders kept, in words: they hold files that the installation did not write.
+// The folders the installation created, deepest first (the longest path first: each lies
+// above or at the installation's folder), each only when empty. Gives the folders kept, in
+// words: they hold files that the installation did not write.
 std::vector<std::string> RemoveCreatedFolders(const Installation& installation) {
-  std::vector<std::string> kept;
-  for (size_t i = installation.Items.size(); i-- > 0;) {
-    const RecordItem& item = installation.Items[i];
+  std::vector<std::string> folders;
+  for (const RecordItem& item : installation.Items) {
     if (item.Kind != RecordKind::CreatedFolder) continue;
-    if (!RemoveDirectoryA(item.Text.c_str()) && Exists(item.Text))
-      kept.push_back("the directory " + item.Text +
+    size_t at = 0;
+    while (at < folders.size() && folders[at].size() >= item.Text.size()) ++at;
+    folders.insert(folders.begin() + static_cast<ptrdiff_t>(at), item.Text);
+  }
+  std::vector<std::string> kept;
+  for (const std::string& folder : folders) {
+    if (!RemoveDirectoryA(folder.c_str()) && Exists(folder))
+      kept.push_back("the directory " + folder +
                      " (it still holds files that Marrowgate did not install)");
   }
   return kept;

@@ -225,11 +225,18 @@ enum class Refused {
   EntryOfAnother,       // the entry names another installation's uninstaller
 };
 
-struct RefusalCase {
+// A row of a table of cases: its label, which names the test, and what it varies.
+template <typename What>
+struct Row {
   const char* Label;
-  Refused How;
+  What How;
 };
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.Label; }
+template <typename What>
+void PrintTo(const Row<What>& row, std::ostream* out) { *out << row.Label; }
+template <typename What>
+std::string RowName(const ::testing::TestParamInfo<Row<What>>& info) { return info.param.Label; }
+
+using RefusalCase = Row<Refused>;
 
 const RefusalCase RefusalCases[] = {
     {"copy_in_another_folder", Refused::CopyElsewhere},
@@ -305,9 +312,7 @@ TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, UninstallerRefusalTest, ::testing::ValuesIn(RefusalCases),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
-                           return std::string(info.param.Label);
-                         });
+                         RowName<Refused>);
 
 // A file of the installation that another program holds open: exit code 4 (not 3), the file
 // named, the entry, the record and the uninstaller kept for a second run, which then ends 0.
@@ -468,6 +473,80 @@ TEST_F(InstalledUninstall, TheUsersKeptFilesSurvive) {
   EXPECT_FALSE(PathIsFile(HelpBook));
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
 }
+
+// A second installation into the same folder keeps the .LIB and the .DTP that the first wrote.
+// setup.exe keeps the first's record behind its own; with a sound record of the first, they
+// are still the installation's and the uninstall removes them. A record that is not sound,
+// names another folder or no entry of this product is not trusted, and a file that is no
+// record is not kept (the log says so): what the second run did not write then stays. A file
+// of the user's always stays.
+enum class EarlierRecord { AsWritten, Damaged, OfAnotherFolder, WithoutEntry, NoRecord };
+
+using ReinstallCase = Row<EarlierRecord>;
+
+const ReinstallCase ReinstallCases[] = {
+    {"sound_record", EarlierRecord::AsWritten},
+    {"damaged_record", EarlierRecord::Damaged},
+    {"record_of_another_folder", EarlierRecord::OfAnotherFolder},
+    {"record_without_the_entry", EarlierRecord::WithoutEntry},
+    {"no_record", EarlierRecord::NoRecord},
+};
+
+// The text with every from replaced by to.
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class Reinstall : public InstalledUninstall,
+                  public ::testing::WithParamInterface<ReinstallCase> {};
+
+TEST_P(Reinstall, TheFirstInstallationsKeptFilesGoOnlyWithASoundRecord) {
+  const std::vector<std::string> kept = {"Regions.dtp", "Pelworth.LIB"};
+  InstallInto(Dest);
+  ASSERT_TRUE(WriteBytes(Dest + "\\letter.doc", "mine"));
+  const std::string record = Dest + "\\" + InstallRecordName;
+  std::string earlier;
+  ASSERT_TRUE(ReadBytes(record, &earlier));
+  const std::string folder = Upper(Dest);
+  ASSERT_NE(earlier.find(RecordLine(RecordKind::Folder, folder)), std::string::npos) << earlier;
+  switch (GetParam().How) {
+    case EarlierRecord::AsWritten: break;
+    case EarlierRecord::Damaged: earlier += "F 1 relative\\path\r\n"; break;
+    case EarlierRecord::OfAnotherFolder:
+      earlier = ReplacedAll(earlier, folder, folder + "X");
+      break;
+    case EarlierRecord::WithoutEntry:
+      earlier = ReplacedAll(earlier, RecordLine(RecordKind::Entry, "Marrowgate"), "");
+      break;
+    case EarlierRecord::NoRecord: earlier = "not a record\r\n"; break;
+  }
+  ASSERT_TRUE(WriteBytes(record, earlier));
+  const std::string log = InstallInto(Dest);
+  const bool isRecord = GetParam().How != EarlierRecord::NoRecord;
+  const std::string notKept = "Not carried over: " + folder + "\\" + InstallRecordName;
+  EXPECT_EQ(log.find(notKept) == std::string::npos, isRecord) << log;
+  std::string text;
+  ASSERT_TRUE(ReadBytes(record, &text));
+  EXPECT_EQ(text.compare(0, 10, "HVRECORD 1"), 0) << text;
+  EXPECT_EQ(text.size() > earlier.size() &&
+                text.compare(text.size() - earlier.size(), earlier.size(), earlier) == 0,
+            isRecord)
+      << text;
+  EXPECT_EQ(UninstallFrom(Dest), Removed);
+  const bool trusted = GetParam().How == EarlierRecord::AsWritten;
+  for (const std::string& name : kept) EXPECT_EQ(PathIsFile(Dest + "\\" + name), !trusted) << name;
+  std::string mine;
+  EXPECT_TRUE(ReadBytes(Dest + "\\letter.doc", &mine) && mine == "mine");
+  EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth.Exe"));
+  EXPECT_FALSE(PathIsFile(record));
+  EXPECT_FALSE(PathIsFile(HelpBook));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierRecords, Reinstall, ::testing::ValuesIn(ReinstallCases),
+                         RowName<EarlierRecord>);
 
 // Two installations share the help book below Windows: it stays until the last one goes.
 TEST_F(InstalledUninstall, ASharedHelpBookStaysUntilItsLastUserGoes) {
