@@ -112,12 +112,14 @@ bool TakeSwitches(const Switches& given) {
     Refuse(SwitchFaultText(given));
     return false;
   }
-  const std::string groupRefusal = given.GroupGiven ? GroupNameRefusal(given.Group) : "";
-  if (!groupRefusal.empty()) {
-    Refuse(groupRefusal);
-    return false;
+  if (given.GroupGiven) {
+    const std::string refusal = GroupNameRefusal(given.Group);
+    if (!refusal.empty()) {
+      Refuse(refusal);
+      return false;
+    }
+    GroupName = given.Group;
   }
-  if (given.GroupGiven) GroupName = given.Group;
   GivenDestination = given.Dir;
   return true;
 }

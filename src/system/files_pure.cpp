@@ -53,18 +53,16 @@ std::string FileNameProblem(const std::string& name) {
 std::string GroupNameRefusal(const std::string& name) {
   constexpr size_t LongestGroup = LongestFileName - 4;  // room for ".LNK": the 251 below
   static_assert(LongestGroup == 251, "the words below name the limit");
-  // Appended in place: each + would make a string of its own.
-  std::string problem = FileNameProblem(name);
-  if (problem.empty() && name.size() > LongestGroup) {
-    problem = "the name has ";
-    problem += std::to_string(name.size());
-    problem += " characters; at most 251 fit";
-  }
-  if (problem.empty()) return problem;
+  const std::string problem = FileNameProblem(name);
+  const bool tooLong = problem.empty() && name.size() > LongestGroup;
+  if (problem.empty() && !tooLong) return problem;
+  // Appended in place, in one expression each: a + would make a string of its own.
   std::string text = "The group name \"";
-  text += name;
-  text += "\" cannot name a shortcut: ";
-  text += problem;
+  (text += name) += "\" cannot name a shortcut: ";
+  if (tooLong)
+    ((text += "the name has ") += std::to_string(name.size())) += " characters; at most 251 fit";
+  else
+    text += problem;
   text += '.';
   return text;
 }

@@ -70,20 +70,20 @@ bool WriteInstallRecord(bool entryWritten, DWORD* error) {
   const std::string path = InstallRecordPath();
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::string earlier(MaxRecordBytes, '\0');
-  DWORD done = 0;
-  if (file == INVALID_HANDLE_VALUE || !ReadFile(file, &earlier[0], MaxRecordBytes, &done, nullptr))
-    done = 0;
-  earlier.resize(done);
   std::string text = InstallRecordHeader;  // appended in place: each + makes a string of its own
   text += "\r\n";
   text += RecordLine(RecordKind::Folder, folder);
   text += Notes;
-  size_t at = 0;
-  if (RecordHeaderAt(earlier, &at) && text.size() + done <= MaxRecordBytes)
-    text += earlier;
-  else if (done > 0)
-    LogLine("Not carried over: " + path + " (no install record, or too long to keep)");
+  const size_t own = text.size();
+  text.resize(own + MaxRecordBytes);  // the earlier record is read in behind this one's lines
+  DWORD done = 0;  // and stays 0 when the read fails, or the file could not be opened
+  (void)ReadFile(file, &text[own], MaxRecordBytes, &done, nullptr);
+  text.resize(own + done);
+  size_t at = own;
+  if (done > 0 && (!RecordHeaderAt(text, &at) || own + done > MaxRecordBytes)) {
+    text.resize(own);
+    LogFileWritten(path, "Not carried over (no install record, or too long to keep)");
+  }
 
   // A record cut short ends inside a line or leaves out what follows: the uninstaller then
   // refuses it, or removes less.

@@ -63,11 +63,11 @@ std::string RecordLine(RecordKind kind, const std::string& text, uint64_t size) 
 }
 
 bool RecordHeaderAt(const std::string& text, size_t* offset) {
-  size_t n = 0;
-  for (; InstallRecordHeader[n] != '\0'; ++n)
-    if (n >= text.size() || text[n] != InstallRecordHeader[n]) return false;
-  if (text.size() < n + 2 || text[n] != '\r' || text[n + 1] != '\n') return false;
-  *offset = n + 2;
+  size_t at = *offset;
+  for (const char* c = InstallRecordHeader; *c != '\0'; ++c, ++at)
+    if (at >= text.size() || text[at] != *c) return false;
+  if (text.size() < at + 2 || text[at] != '\r' || text[at + 1] != '\n') return false;
+  *offset = at + 2;
   return true;
 }
 

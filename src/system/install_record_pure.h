@@ -79,7 +79,8 @@ std::string RecordLine(RecordKind kind, const std::string& text, uint64_t size =
 // line. At the text's end it gives false with *offset == text.size().
 [[nodiscard]] bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item);
 
-// True when text starts with the header line; *offset is then the first item's.
+// True when the header line stands in text at *offset, which then moves past it to the first
+// item's.
 [[nodiscard]] bool RecordHeaderAt(const std::string& text, size_t* offset);
 
 // True when item may stand in a record whose destination folder is folder (the R line's

@@ -25,12 +25,13 @@ void OnOk(HWND dialog) {
   char text[EntryBufferSize] = "";
   SendDlgItemMessageA(dialog, GroupEdit, WM_GETTEXT, EntryBufferSize,
                       reinterpret_cast<LPARAM>(text));
-  const std::string refusal = GroupNameRefusal(text);
+  const std::string entry = text;
+  const std::string refusal = GroupNameRefusal(entry);
   if (!refusal.empty()) {
     ShowMessage(dialog, refusal, MB_OK);
     return;
   }
-  GroupName = text;
+  GroupName = entry;
   EndDialog(dialog, 1);
 }
 

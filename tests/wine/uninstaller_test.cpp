@@ -626,7 +626,8 @@ TEST_P(Reinstall, TheFirstInstallationsKeptFilesGoOnlyWithASoundRecord) {
   ASSERT_TRUE(WriteBytes(record, earlier));
   const std::string log = InstallInto(Dest);
   const bool isRecord = GetParam().How != EarlierRecord::NoRecord;
-  const std::string notKept = "Not carried over: " + folder + "\\" + InstallRecordName;
+  const std::string notKept = "Not carried over (no install record, or too long to keep): " +
+                              folder + "\\" + InstallRecordName;
   EXPECT_EQ(log.find(notKept) == std::string::npos, isRecord) << log;
   std::string text;
   ASSERT_TRUE(ReadBytes(record, &text));
