@@ -10,10 +10,12 @@
 // or .DTP) is not in the record and stays, and so does every other file of the user's.
 //
 // It acts only on a sound record of its own folder, and only when the uninstall entry, if there
-// is one, names this uninstaller: a copy in another folder, a folder renamed after the
-// installation, or an entry that names another installation removes nothing and says why. (A
-// renamed folder's record names the old folder: acting on it would mean trusting paths that no
-// longer say where the files are.)
+// is one, names this uninstaller: a copy in another folder, or an entry that names another
+// installation, removes nothing and says why. One case of a record that names another folder
+// is the installation itself, moved: the entry names the uninstaller in the record's folder,
+// none is there any more, and the record is this product's. Its names in the old folder then
+// stand for the same names in this one. A shortcut that the user moved into a folder below the
+// programs folder is found by its name and its target (the main program) and goes too.
 //
 // A running program cannot delete its own file, nor can its directory go while the file is
 // there. So the copy that the user starts only asks, then hands the work to a copy of itself in
@@ -41,6 +43,10 @@
 // shortcut or the entry could not be removed; the uninstaller and the entry stay when anything
 // else does). A folder kept for files that the product did not install is no failure.
 #include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlguid.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +61,7 @@ namespace {
 const char Caption[] = "Marrowgate";
 const char Uninstaller[] = "UnInstal.Exe";
 const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
+const char EntryName[] = "Marrowgate";  // the entry's key, as the record's E line names it
 constexpr DWORD ParentWaitMs = 30000;      // the first process ends within moments of handing over
 constexpr DWORD BusyFileRetryMs = 5000;    // an image being unmapped may stay locked briefly
 constexpr DWORD BusyFileRetryStepMs = 100;
@@ -67,6 +74,7 @@ constexpr int CouldNotStart = 1;
 constexpr int Cancelled = 2;
 constexpr int Failed = 4;
 constexpr DWORD CopyWorkWaitMs = 600000;  // the copy's removal, up to its signal
+constexpr int ProgramsDepth = 4;  // how deep below the programs folder a moved shortcut is sought
 
 std::string ProgramPath() {
   char path[MAX_PATH];
@@ -135,8 +143,10 @@ std::string ReadString(HKEY root, const char* key, const char* value) {
 // The installation in the uninstaller's folder, as its record describes it.
 struct Installation {
   std::string Dir;                // the folder, canonical
-  std::vector<RecordItem> Items;  // the record's items, the R line first
+  std::string Recorded;           // the folder as the record names it (where it was installed)
+  std::vector<RecordItem> Items;  // the record's items, the R line first; moved with the folder
   bool EntryWritten = false;      // the record names the uninstall entry
+  std::string EntryProgram;       // the uninstaller that the entry names when it is this one's
 };
 
 // The whole record in dir; false when there is none or it is longer than any record.
@@ -162,31 +172,39 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
   std::string text;
   if (!ReadRecordText(dir, &text))
     return "There is no record of an installation of Marrowgate in " + dir + ".";
-  const std::string damaged = "The record of the installation in " + dir + " (" +
-                              InstallRecordName + ") is damaged.";
-  size_t offset = 0;
-  if (!RecordHeaderAt(text, &offset)) return damaged;
-  RecordItem item;
-  while (offset < text.size()) {
-    if (!ReadRecordLine(text, &offset, &item)) return damaged;
-    const bool first = found->Items.empty();
-    if (first != (item.Kind == RecordKind::Folder)) return damaged;
-    if (!RecordItemFits(found->Items.empty() ? item.Text : found->Items.front().Text, item))
-      return damaged;
+  if (!ReadRecordChain(text, EntryName, &found->Items))
+    return "The record of the installation in " + dir + " (" + InstallRecordName +
+           ") is damaged.";
+  bool ofProduct = false;
+  for (const RecordItem& item : found->Items) {
     if (item.Kind == RecordKind::Entry) found->EntryWritten = true;
-    found->Items.push_back(item);
+    if (item.Kind == RecordKind::Entry && item.Text == EntryName) ofProduct = true;
   }
-  if (found->Items.empty()) return damaged;
-  const std::string& recorded = found->Items.front().Text;
-  if (!SamePath(recorded, dir))
-    return "Marrowgate was installed into " + recorded + ", not into " + dir +
-           ", where this uninstaller is. A copy, or a folder that was moved or renamed, is not "
-           "removed: run the uninstaller in " + recorded + ", or move the folder back first.";
+  const std::string recorded = found->Items.front().Text;
+  found->Recorded = recorded;
   const std::string registered =
       CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString"));
-  if (!registered.empty() && !SamePath(registered, JoinPath(dir, Uninstaller)))
-    return "The uninstall entry of Marrowgate names " + registered + ", not " +
-           JoinPath(dir, Uninstaller) + ": that is the installation to remove.";
+  found->EntryProgram = JoinPath(dir, Uninstaller);
+  if (SamePath(recorded, dir)) {
+    if (!registered.empty() && !SamePath(registered, found->EntryProgram))
+      return "The uninstall entry of Marrowgate names " + registered + ", not " +
+             found->EntryProgram + ": that is the installation to remove.";
+    return std::string();
+  }
+  // Installed elsewhere. The installation was moved here when the entry names the uninstaller
+  // of the folder the record names, no uninstaller is there any more, and the record is this
+  // product's: its paths in that folder then stand for the same names here. In every other case
+  // this is a copy, or the installation is still where the entry says.
+  const bool moved = ofProduct && !registered.empty() &&
+                     SamePath(registered, JoinPath(recorded, Uninstaller)) && !Exists(registered);
+  if (!moved)
+    return "Marrowgate was installed into " + recorded + ", not into " + dir +
+           ", where this uninstaller is, and the uninstall entry does not show that it was "
+           "moved here: a copy is not removed. Run the uninstaller in " + recorded +
+           ", or move the folder back first.";
+  found->EntryProgram = registered;
+  for (RecordItem& item : found->Items)
+    if (item.Kind != RecordKind::Entry) item.Text = RebasedPath(item.Text, recorded, dir);
   return std::string();
 }
 
@@ -252,11 +270,78 @@ void RemoveListed(const std::string& path, bool retry, std::vector<std::string>*
   if (!RemoveFile(path, retry)) notRemoved->push_back(path);
 }
 
+// Adds to *found every file named name in the folders below folder, depth levels down.
+void FindBelow(const std::string& folder, const std::string& name, int depth,
+               std::vector<std::string>* found) {
+  if (depth <= 0) return;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(JoinPath(folder, "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string sub = entry.cFileName;
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || sub == "." || sub == "..")
+      continue;
+    const std::string candidate = JoinPath(JoinPath(folder, sub), name);
+    if (GetFileAttributesA(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) found->push_back(candidate);
+    FindBelow(JoinPath(folder, sub), name, depth - 1, found);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+}
+
+// The program a shortcut file starts (its target as saved), through the shell's own link
+// object; empty when it cannot be read. COM is initialised by the caller.
+std::string LinkTarget(const std::string& link) {
+  IShellLinkA* shell = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&shell))))
+    return std::string();
+  char target[MAX_PATH] = "";
+  IPersistFile* file = nullptr;
+  WCHAR wide[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH) != 0 &&
+      SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    if (FAILED(file->Load(wide, STGM_READ)) ||
+        FAILED(shell->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
+      target[0] = '\0';
+    file->Release();
+  }
+  shell->Release();
+  return target;
+}
+
+// The installation's shortcut (at link in the programs folder, where it no longer is) moved by
+// the user into a folder below the programs folder: a file of the same name there whose target
+// is the installation's main program (the entry's DisplayIcon, a file the record names) goes.
+// A shortcut to anything else, or under another name, is the user's and stays.
+void RemoveMovedShortcut(const Installation& installation, const std::string& link,
+                         std::vector<std::string>* notRemoved) {
+  const std::string programs =
+      ReadString(HKEY_CURRENT_USER, (std::string(ExplorerKey) + "\\" + ShellFoldersSection).c_str(),
+                 ProgramsValue);
+  const std::string main = ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "DisplayIcon");
+  if (programs.empty() || main.empty() || !SamePath(DirectoryPart(link), programs)) return;
+  const std::string moved = RebasedPath(main, installation.Recorded, installation.Dir);
+  bool recorded = false;
+  for (const RecordItem& item : installation.Items)
+    recorded = recorded || (item.Kind == RecordKind::File && SameRecordPath(item.Text, moved));
+  if (!recorded) return;
+  std::vector<std::string> found;
+  FindBelow(programs, link.substr(DirectoryPart(link).size()), ProgramsDepth, &found);
+  if (found.empty()) return;
+  const HRESULT com = CoInitialize(nullptr);
+  for (const std::string& candidate : found) {
+    const std::string target = LinkTarget(candidate);
+    if (SamePath(target, main) || SamePath(target, moved))
+      if (!RemoveFile(candidate, false)) notRemoved->push_back("the shortcut " + candidate);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+}
+
 // Removes everything the record names but the uninstaller's own file, the record, the entry and
 // the folders. Gives what could not be removed, in words.
 std::vector<std::string> RemoveProduct(const Installation& installation) {
   std::vector<std::string> notRemoved;
-  const std::string& recordedFolder = installation.Items.front().Text;
+  const std::string& recordedFolder = installation.Recorded;  // as the help book's users name it
   std::vector<std::string> booksGone;  // help books removed, whose index goes with them
   std::vector<std::string> booksKept;
   for (const RecordItem& item : installation.Items) {
@@ -265,7 +350,8 @@ std::vector<std::string> RemoveProduct(const Installation& installation) {
         if (!IsOwnFile(installation, item.Text)) RemoveListed(item.Text, false, &notRemoved);
         break;
       case RecordKind::Shortcut:
-        if (!RemoveFile(item.Text, false)) notRemoved.push_back("the shortcut " + item.Text);
+        if (!Exists(item.Text)) RemoveMovedShortcut(installation, item.Text, &notRemoved);
+        else if (!RemoveFile(item.Text, false)) notRemoved.push_back("the shortcut " + item.Text);
         break;
       case RecordKind::HelpBook:
         if (LastHelpBookUser(item.Text, recordedFolder)) {
@@ -282,7 +368,7 @@ std::vector<std::string> RemoveProduct(const Installation& installation) {
   // An index goes with its book; one in the folder beside a book written there goes anyway.
   for (const RecordItem& item : installation.Items) {
     if (item.Kind != RecordKind::HelpIndex) continue;
-    bool gone = RecordPathBelow(item.Text, recordedFolder);
+    bool gone = RecordPathBelow(item.Text, installation.Dir);
     for (const std::string& index : booksGone) gone = gone || SamePath(index, item.Text);
     for (const std::string& index : booksKept) gone = gone && !SamePath(index, item.Text);
     if (gone) RemoveListed(item.Text, false, &notRemoved);
@@ -305,22 +391,28 @@ void RemoveUninstallerAndRecord(const Installation& installation,
   const std::string registered =
       CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString"));
   if (installation.EntryWritten && !registered.empty() &&
-      SamePath(registered, JoinPath(dir, Uninstaller)) &&
+      SamePath(registered, installation.EntryProgram) &&
       RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKey) != ERROR_SUCCESS) {
     notRemoved->push_back("the entry \"Marrowgate\" in the list of installed programs");
     return;
   }
 }
 
-// The folders the installation created, deepest first, each only when empty. Gives the
-// folders kept, in words: they hold files that the installation did not write.
+// The folders the installation created, deepest first (the longest path first: each lies
+// above or at the installation's folder), each only when empty. Gives the folders kept, in
+// words: they hold files that the installation did not write.
 std::vector<std::string> RemoveCreatedFolders(const Installation& installation) {
-  std::vector<std::string> kept;
-  for (size_t i = installation.Items.size(); i-- > 0;) {
-    const RecordItem& item = installation.Items[i];
+  std::vector<std::string> folders;
+  for (const RecordItem& item : installation.Items) {
     if (item.Kind != RecordKind::CreatedFolder) continue;
-    if (!RemoveDirectoryA(item.Text.c_str()) && Exists(item.Text))
-      kept.push_back("the directory " + item.Text +
+    size_t at = 0;
+    while (at < folders.size() && folders[at].size() >= item.Text.size()) ++at;
+    folders.insert(folders.begin() + static_cast<ptrdiff_t>(at), item.Text);
+  }
+  std::vector<std::string> kept;
+  for (const std::string& folder : folders) {
+    if (!RemoveDirectoryA(folder.c_str()) && Exists(folder))
+      kept.push_back("the directory " + folder +
                      " (it still holds files that Marrowgate did not install)");
   }
   return kept;

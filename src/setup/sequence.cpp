@@ -14,6 +14,7 @@
 #include "setup/switches_pure.h"
 #include "system/destination.h"
 #include "system/files.h"
+#include "system/files_pure.h"
 #include "system/install_record.h"
 #include "system/log.h"
 #include "system/shortcut.h"
@@ -112,12 +113,14 @@ bool TakeSwitches(const Switches& given) {
     Refuse(SwitchFaultText(given));
     return false;
   }
-  std::string why;
-  if (given.GroupGiven && !GroupNameUsable(given.Group, &why)) {
-    Refuse("The group name \"" + given.Group + "\" cannot name a shortcut: " + why + ".");
-    return false;
+  if (given.GroupGiven) {
+    const std::string refusal = GroupNameRefusal(given.Group);
+    if (!refusal.empty()) {
+      Refuse(refusal);
+      return false;
+    }
+    GroupName = given.Group;
   }
-  if (given.GroupGiven) GroupName = given.Group;
   GivenDestination = given.Dir;
   return true;
 }

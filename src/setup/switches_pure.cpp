@@ -109,13 +109,3 @@ std::string SwitchFaultText(const Switches& switches) {
   }
   return first + "\r\n\r\n" + SwitchListText();
 }
-
-bool GroupNameUsable(const std::string& name, std::string* why) {
-  constexpr size_t LongestGroup = LongestFileName - 4;  // room for ".LNK"
-  std::string problem = FileNameProblem(name);
-  if (problem.empty() && name.size() > LongestGroup)
-    problem = "the name has " + std::to_string(name.size()) + " characters; at most " +
-              std::to_string(LongestGroup) + " fit";
-  if (why != nullptr) *why = problem;
-  return problem.empty();
-}

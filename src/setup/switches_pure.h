@@ -39,9 +39,3 @@ std::string SwitchFaultText(const Switches& switches);
 
 // The list of switches, one line each, for /? and after a fault.
 std::string SwitchListText();
-
-// Whether name can name the shortcut file (name + ".LNK"): by the file-name rule that the
-// builder applies to the product's files (FileNameProblem, system/files_pure.h), and short
-// enough that the shortcut's name fits in LongestFileName. False with *why (when given) in
-// plain words without a full stop. On the command line what cannot be a file name is refused.
-[[nodiscard]] bool GroupNameUsable(const std::string& name, std::string* why = nullptr);

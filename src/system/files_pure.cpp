@@ -60,6 +60,23 @@ std::string FileNameProblem(const std::string& name) {
   return std::string();
 }
 
+std::string GroupNameRefusal(const std::string& name) {
+  constexpr size_t LongestGroup = LongestFileName - 4;  // room for ".LNK": the 251 below
+  static_assert(LongestGroup == 251, "the words below name the limit");
+  const std::string problem = FileNameProblem(name);
+  const bool tooLong = problem.empty() && name.size() > LongestGroup;
+  if (problem.empty() && !tooLong) return problem;
+  // Appended in place, in one expression each: a + would make a string of its own.
+  std::string text = "The group name \"";
+  (text += name) += "\" cannot name a shortcut: ";
+  if (tooLong)
+    ((text += "the name has ") += std::to_string(name.size())) += " characters; at most 251 fit";
+  else
+    text += problem;
+  text += '.';
+  return text;
+}
+
 bool HasWildcards(const std::string& path) {
   return path.find_first_of("*?") != std::string::npos;
 }

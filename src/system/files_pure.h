@@ -32,6 +32,12 @@ std::string FileNameProblem(const std::string& name);
 bool IsDeviceName(const std::string& name);
 // The longest name of one file or folder that Windows' file systems take, in characters.
 constexpr size_t LongestFileName = 255;
+// Why name cannot name the Start-menu shortcut (name + ".LNK"), as the message that refuses it
+// ("The group name "a|b" cannot name a shortcut: the name holds '|', which a file name cannot
+// contain."); empty when it can. The rule is the one the builder holds the product's files to
+// (FileNameProblem), and the shortcut's name must fit in LongestFileName. The command line's
+// /GROUP and the Group dialog both refuse by it.
+std::string GroupNameRefusal(const std::string& name);
 // True when path contains '*' or '?'.
 bool HasWildcards(const std::string& path);
 // Everything up to and including the last '\' or ':'; empty when there is neither.

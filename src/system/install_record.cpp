@@ -57,24 +57,39 @@ std::string InstallRecordPath() { return JoinPath(DestinationDir, InstallRecordN
 
 bool WriteInstallRecord(bool entryWritten, DWORD* error) {
   const std::string folder = FullPath(DestinationDir);
-  std::string text = std::string(InstallRecordHeader) + "\r\n" +
-                     RecordLine(RecordKind::Folder, folder) + Notes;
-  if (entryWritten) text += RecordLine(RecordKind::Entry, ProductName);
+  if (entryWritten) Notes += RecordLine(RecordKind::Entry, ProductName);
   // A path the record's rules refuse (a network path) makes the uninstaller refuse the whole
   // record: it then removes nothing rather than too much.
   for (const std::string& created : CreatedFolders)
-    text += RecordLine(RecordKind::CreatedFolder, FullPath(created));
+    Notes += RecordLine(RecordKind::CreatedFolder, FullPath(created));
+
+  // One handle reads the record that an earlier installation here left, then writes this one
+  // over it with the earlier one behind it (ReadRecordChain): the uninstaller judges whether it
+  // can be trusted, with the rules it reads every record by. A file that is no record, or one
+  // that would make the whole longer than any record, is left out.
+  const std::string path = InstallRecordPath();
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::string text = InstallRecordHeader;  // appended in place: each + makes a string of its own
+  text += "\r\n";
+  text += RecordLine(RecordKind::Folder, folder);
+  text += Notes;
+  const size_t own = text.size();
+  text.resize(own + MaxRecordBytes);  // the earlier record is read in behind this one's lines
+  DWORD done = 0;  // and stays 0 when the read fails, or the file could not be opened
+  (void)ReadFile(file, &text[own], MaxRecordBytes, &done, nullptr);
+  text.resize(own + done);
+  size_t at = own;
+  if (done > 0 && (!RecordHeaderAt(text, &at) || own + done > MaxRecordBytes)) {
+    text.resize(own);
+    LogFileWritten(path, "Not carried over (no install record, or too long to keep)");
+  }
 
   // A record cut short ends inside a line or leaves out what follows: the uninstaller then
   // refuses it, or removes less.
-  const std::string path = InstallRecordPath();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  const bool ok = file != INVALID_HANDLE_VALUE &&
-                  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written,
-                            nullptr) &&
-                  written == text.size();
+  const bool ok = file != INVALID_HANDLE_VALUE && SeekTo(file, 0) && SetEndOfFile(file) &&
+                  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
+                  done == text.size();
   *error = GetLastError();
   CloseIfOpen(&file);
   if (!ok) {

@@ -29,15 +29,14 @@ bool KnownKind(char c) {
   return false;
 }
 
-// A part of a path between backslashes that would change its meaning: "." or "..".
+// A part of path after its root ("X:\") that would change its meaning: "." or "..".
 bool HasDotPart(const std::string& path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('\\', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(start, end - start);
-    if (part == "." || part == "..") return true;
-    start = end + 1;
+  size_t start = 3;
+  for (size_t i = start; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '\\') continue;
+    const size_t n = i - start;  // the part from start up to i
+    if ((n == 1 || n == 2) && path[start] == '.' && path[i - 1] == '.') return true;
+    start = i + 1;
   }
   return false;
 }
@@ -64,26 +63,26 @@ std::string RecordLine(RecordKind kind, const std::string& text, uint64_t size) 
 }
 
 bool RecordHeaderAt(const std::string& text, size_t* offset) {
-  const std::string header = std::string(InstallRecordHeader) + "\r\n";
-  if (text.compare(0, header.size(), header) != 0) return false;
-  *offset = header.size();
+  size_t at = *offset;
+  for (const char* c = InstallRecordHeader; *c != '\0'; ++c, ++at)
+    if (at >= text.size() || text[at] != *c) return false;
+  if (text.size() < at + 2 || text[at] != '\r' || text[at + 1] != '\n') return false;
+  *offset = at + 2;
   return true;
 }
 
 bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item) {
   const size_t start = *offset;
-  if (start >= text.size()) {
-    *offset = text.size();
-    return false;
-  }
-  const size_t end = text.find("\r\n", start);
+  size_t end = text.find('\n', start);
   if (end == std::string::npos) {
     *offset = text.size();
     return false;
   }
-  *offset = end + 2;
-  // "K x": the kind, a blank, then at least one character.
-  if (end - start < 3 || !KnownKind(text[start]) || text[start + 1] != ' ') return false;
+  *offset = end + 1;
+  // "K x" and CR LF: the kind, a blank, then at least one character.
+  if (end - start < 4 || text[--end] != '\r' || !KnownKind(text[start]) ||
+      text[start + 1] != ' ')
+    return false;
   item->Kind = static_cast<RecordKind>(text[start]);
   item->Size = 0;
   size_t at = start + 2;
@@ -101,6 +100,45 @@ bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item) {
                                          : RecordPathUsable(item->Text);
 }
 
+size_t NextRecordAt(const std::string& text, size_t from) {
+  const std::string header = std::string("\n") + InstallRecordHeader + "\r\n";
+  const size_t at = text.find(header, from);
+  return at == std::string::npos ? text.size() : at + 1;
+}
+
+bool ReadRecordChain(const std::string& text, const std::string& product,
+                     std::vector<RecordItem>* items) {
+  items->clear();
+  size_t end = NextRecordAt(text, 0);
+  if (!ReadRecordItems(text.substr(0, end), [&](const RecordItem& item) { items->push_back(item); }))
+    return false;
+  while (end < text.size()) {
+    const size_t start = end;
+    end = NextRecordAt(text, start);
+    std::vector<RecordItem> earlier;
+    bool ofProduct = false;
+    if (!ReadRecordItems(text.substr(start, end - start), [&](const RecordItem& item) {
+          ofProduct = ofProduct || (item.Kind == RecordKind::Entry && item.Text == product);
+          earlier.push_back(item);
+        }) ||
+        !ofProduct || !SameRecordPath(earlier.front().Text, items->front().Text))
+      break;
+    for (const RecordItem& item : earlier) {
+      bool known = false;
+      for (const RecordItem& have : *items)
+        known = known || (have.Kind == item.Kind && SameRecordPath(have.Text, item.Text));
+      if (!known) items->push_back(item);
+    }
+  }
+  return true;
+}
+
+std::string RebasedPath(const std::string& path, const std::string& from, const std::string& to) {
+  if (SameRecordPath(path, from)) return to;
+  if (!RecordPathBelow(path, from)) return path;
+  return JoinPath(to, path.substr(TrimmedLength(from) + (from[TrimmedLength(from) - 1] != '\\')));
+}
+
 bool RecordPathUsable(const std::string& path) {
   if (!IsFullPath(path) || path.size() >= MaxRecordPath) return false;
   for (size_t i = 0; i < path.size(); ++i) {
@@ -110,7 +148,7 @@ bool RecordPathUsable(const std::string& path) {
       return false;
     if (c == '\\' && i > 2 && path[i - 1] == '\\') return false;  // an empty part
   }
-  return !HasDotPart(path.substr(3));
+  return !HasDotPart(path);
 }
 
 bool SameRecordPath(const std::string& a, const std::string& b) {

@@ -14,6 +14,12 @@
 //   E Marrowgate                the uninstall entry's key below UninstallEntriesKey
 //   D C:\MG                     a folder the installation created (the destination or one above)
 //
+// A record may be followed by the record of an earlier installation into the same folder, which
+// setup.exe found there and kept behind its own (and that one by its own earlier record, and so
+// on), each from its header line on. The uninstaller acts on the first, and on what each earlier
+// one adds while that one can be trusted (ReadRecordChain): a second installation keeps files
+// that the first wrote (the user's .LIB and .DTP), which are still the installation's.
+//
 // A path is absolute ("X:\..."), shorter than MaxRecordPath, without "." or ".." parts, '/',
 // control characters or wildcards (RecordPathUsable), and each kind stays in its place
 // (RecordItemFits). A record that breaks any rule is refused as a whole.
@@ -21,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The record's name in the destination folder.
 constexpr const char InstallRecordName[] = "UnInstal.Rec";
@@ -72,13 +79,53 @@ std::string RecordLine(RecordKind kind, const std::string& text, uint64_t size =
 // line. At the text's end it gives false with *offset == text.size().
 [[nodiscard]] bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item);
 
-// True when text starts with the header line; *offset is then the first item's.
+// True when the header line stands in text at *offset, which then moves past it to the first
+// item's.
 [[nodiscard]] bool RecordHeaderAt(const std::string& text, size_t* offset);
 
 // True when item may stand in a record whose destination folder is folder (the R line's
 // text): F below the folder, D the folder or one above it, H a ".HLP", G a ".GID" and L a
 // ".LNK" file anywhere, E a plain key name (no backslash). R itself fits when it is folder.
 [[nodiscard]] bool RecordItemFits(const std::string& folder, const RecordItem& item);
+
+// Reads a whole record: the header, then every line (ReadRecordLine), the R line first and
+// nowhere else, every item fitting the R line's folder (RecordItemFits); take(item) is called
+// for each item in turn, R first. False when the text breaks any rule: such a record is not
+// trusted at all, whatever take was given before. A template, so that each program keeps the
+// items its own way (the installer keeps no list).
+template <typename Take>
+[[nodiscard]] bool ReadRecordItems(const std::string& text, Take take) {
+  size_t offset = 0;
+  if (!RecordHeaderAt(text, &offset)) return false;
+  std::string folder;  // the R line's, once read
+  RecordItem item;
+  while (offset < text.size()) {
+    if (!ReadRecordLine(text, &offset, &item) ||
+        folder.empty() != (item.Kind == RecordKind::Folder))
+      return false;
+    if (folder.empty()) folder = item.Text;
+    if (!RecordItemFits(folder, item)) return false;
+    take(item);
+  }
+  return !folder.empty();
+}
+
+// The offset of the record that follows the one at from in text: the next header line at the
+// start of a line; text.size() when there is none.
+size_t NextRecordAt(const std::string& text, size_t from);
+
+// Reads a record text as the uninstaller acts on it: the first record, which must be sound
+// (ReadRecordItems), then each earlier one behind it while that one is sound too, names the same
+// folder and has an E line naming product; the first earlier one that is not ends the chain,
+// and nothing of it or behind it counts. *items holds the first record's items, R first, then
+// each earlier one's items that no item before them has (same kind, SameRecordPath). False when
+// the first record is not sound.
+[[nodiscard]] bool ReadRecordChain(const std::string& text, const std::string& product,
+                                   std::vector<RecordItem>* items);
+
+// path for an installation moved from folder from to folder to: to for from itself, the same
+// name below to for a path below from (RecordPathBelow), path itself otherwise.
+std::string RebasedPath(const std::string& path, const std::string& from, const std::string& to);
 
 // True when path is absolute by the record's rules ("X:\" and more; see above).
 [[nodiscard]] bool RecordPathUsable(const std::string& path);

@@ -11,7 +11,8 @@
 void LogLine(const std::string& text);
 // A failure: text followed by " (Windows error N)".
 void LogError(const std::string& text, DWORD error);
-// A file this run has written: its full path and its size as the file system now gives it.
-// A path that names a device (IsDeviceName) is logged as nothing written.
+// A file this run has written (or another event, which names the file): its full path and its
+// size as the file system now gives it. A path that names a device (IsDeviceName) is logged as
+// nothing written.
 void LogFileWritten(const std::string& path, const char* event = "File written");
 void CloseLog();

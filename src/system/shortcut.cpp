@@ -15,16 +15,16 @@
 #include "system/install_record.h"
 #include "system/log.h"
 #include "system/registry.h"
+#include "system/uninstall_pure.h"
 
 namespace {
 
 constexpr int WideNameSize = 255;  // wide characters, the terminating zero included
-constexpr const char ExplorerKey[] = "Software\\microsoft\\windows\\currentversion\\explorer";
 
 // The user's Start-menu programs folder; empty when the registry does not name it.
 std::string ProgramsFolder() {
   RegIniFile reg = RegOpenObject(ExplorerKey);
-  std::string folder = RegReadString(reg, "Shell Folders", "programs", "");
+  std::string folder = RegReadString(reg, ShellFoldersSection, ProgramsValue, "");
   RegClose(reg);
   return folder;
 }

@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <string>
 
+// Below HKEY_CURRENT_USER: the key whose section ShellFoldersSection holds, as ProgramsValue,
+// the user's Start-menu programs folder, where the shortcut is saved and looked for again.
+constexpr const char ExplorerKey[] = "Software\\microsoft\\windows\\currentversion\\explorer";
+constexpr const char ShellFoldersSection[] = "Shell Folders";
+constexpr const char ProgramsValue[] = "programs";
+
 // REG_SZ text or a REG_DWORD number.
 enum class EntryValueKind { Text, Number };
 

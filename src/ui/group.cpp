@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run/profile.h"
+#include "system/files_pure.h"
 #include "ui/conventions.h"
 #include "ui/question_dialog.h"
 
@@ -22,12 +23,19 @@ void OnInitDialog(HWND dialog) {
   SetFocus(GetDlgItem(dialog, IDOK));  // Enter accepts the proposal at once
 }
 
-// The entry is taken as it is: an empty name or one a file cannot have is the user's choice.
+// A name that cannot name the shortcut file is refused, as /GROUP refuses it: a box says why and
+// the dialog stays open with the text as typed.
 void OnOk(HWND dialog) {
   char text[EntryBufferSize] = "";
   SendDlgItemMessageA(dialog, GroupEdit, WM_GETTEXT, EntryBufferSize,
                       reinterpret_cast<LPARAM>(text));
-  GroupName = text;
+  const std::string entry = text;
+  const std::string refusal = GroupNameRefusal(entry);
+  if (!refusal.empty()) {
+    ShowMessage(dialog, refusal, MB_OK);
+    return;
+  }
+  GroupName = entry;
   EndDialog(dialog, 1);
 }
 

@@ -167,6 +167,44 @@ TEST(DestinationEntryPasses, WantsUpperCaseDriveLetterColonAndRoot) {
   }
 }
 
+TEST(GroupNameRefusal, RefusesOnlyWhatCannotNameAFileAndSaysWhy) {
+  // The shortcut's name is the group's with ".LNK": 251 characters leave it at 255.
+  for (const std::string& good : {std::string("Marrowgate"), std::string("My Games"),
+                                  std::string("a.b"), std::string("Games & Tools"),
+                                  std::string("CONSOLE"), std::string("COM10"),
+                                  std::string(251, 'g')})
+    EXPECT_EQ(GroupNameRefusal(good), "") << good;
+  const struct {
+    std::string Name;
+    const char* Why;
+  } bad[] = {
+      {"", "the name is empty"},
+      {"a\\b", "the name holds '\\', which a file name cannot contain"},
+      {"a/b", "the name holds '/', which a file name cannot contain"},
+      {"a:b", "the name holds ':', which a file name cannot contain"},
+      {"a*", "the name holds '*', which a file name cannot contain"},
+      {"a?", "the name holds '?', which a file name cannot contain"},
+      {"a\"b", "the name holds '\"', which a file name cannot contain"},
+      {"<a", "the name holds '<', which a file name cannot contain"},
+      {"a>", "the name holds '>', which a file name cannot contain"},
+      {"a|b", "the name holds '|', which a file name cannot contain"},
+      {"a\tb", "the name holds a control character, which a file name cannot contain"},
+      {"CON", "the name is that of a Windows device, not of a file"},
+      {"nul", "the name is that of a Windows device, not of a file"},
+      {"COM1", "the name is that of a Windows device, not of a file"},
+      {"LPT9.txt", "the name is that of a Windows device, not of a file"},
+      {"Games.", "the name ends with a dot or a space, which Windows drops from file names"},
+      {"Games ", "the name ends with a dot or a space, which Windows drops from file names"},
+      {std::string(252, 'g'), "the name has 252 characters; at most 251 fit"},
+      {std::string(300, 'g'), "the name has 300 characters; at most 251 fit"},
+  };
+  for (const auto& row : bad) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(GroupNameRefusal(row.Name),
+              "The group name \"" + row.Name + "\" cannot name a shortcut: " + row.Why + ".");
+  }
+}
+
 }  // namespace
 
 TEST(ProposedFolder, MovesTheProgramFilesPartOnlyToTheSystemsFolder) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,89 @@ TEST(InstallRecord, EachKindStaysInItsPlace) {
   for (const FitCase& c : cases) {
     SCOPED_TRACE(std::string(c.Folder) + " " + static_cast<char>(c.Kind) + " " + c.Text);
     EXPECT_EQ(RecordItemFits(c.Folder, {c.Kind, 0, c.Text}), c.Fits);
+  }
+}
+
+// A record of folder C:\X\MG from its lines after the R line ("|" ends a line, "%" stands for
+// the folder), as setup.exe writes one: the header, the R line, the items.
+std::string RecordOf(const std::string& lines, const std::string& folder = "C:\\X\\MG") {
+  std::string text = std::string(InstallRecordHeader) + "\r\n" + RecordLine(RecordKind::Folder, folder);
+  for (char c : lines)
+    text += c == '|' ? std::string("\r\n") : c == '%' ? folder : std::string(1, c);
+  return text;
+}
+
+// A record with the records of earlier installations kept behind it, and the items that the
+// uninstaller acts on (their lines after R), or nullptr when it acts on none.
+struct ChainCase {
+  const char* Label;
+  std::string Text;
+  const char* Items;
+};
+
+TEST(InstallRecord, AnEarlierRecordAddsWhatItNamesOnlyWhileItCanBeTrusted) {
+  const std::string now = RecordOf("F 1 %\\A.EXE|E Marrowgate|");
+  const std::string first =
+      RecordOf("F 1 %\\A.EXE|F 2 %\\K.DTP|E Marrowgate|D C:\\X|D %|L C:\\P\\M.LNK|G C:\\W\\M.GID|");
+  const std::string second = RecordOf("F 3 %\\B.LIB|E Marrowgate|");
+  const char* const alone = "F 1 %\\A.EXE|E Marrowgate|";
+  const ChainCase cases[] = {
+      {"alone", now, alone},
+      {"an earlier record adds what this one lacks", now + first,
+       "F 1 %\\A.EXE|E Marrowgate|F 2 %\\K.DTP|D C:\\X|D %|L C:\\P\\M.LNK|G C:\\W\\M.GID|"},
+      {"the same item in other letters is the same",
+       now + RecordOf("F 9 c:\\x\\mg\\a.exe|E Marrowgate|", "c:\\x\\mg\\"), alone},
+      {"a chain of three", now + second + first,
+       "F 1 %\\A.EXE|E Marrowgate|F 3 %\\B.LIB|F 2 %\\K.DTP|D C:\\X|D %|L C:\\P\\M.LNK|"
+       "G C:\\W\\M.GID|"},
+      {"a damaged one ends the chain", now + RecordOf("F 1 MG\\B.LIB|E Marrowgate|") + first,
+       alone},
+      {"a cut one adds nothing", now + first.substr(0, first.size() - 1), alone},
+      {"one without its R line adds nothing", now + "HVRECORD 1\r\nF 3 C:\\X\\MG\\B.LIB\r\n",
+       alone},
+      {"one of another folder ends it",
+       now + RecordOf("F 3 C:\\MG2\\B.LIB|E Marrowgate|", "C:\\MG2") + first, alone},
+      {"one without the entry ends it", now + RecordOf("F 3 %\\B.LIB|") + first, alone},
+      {"one of another product ends it", now + RecordOf("F 3 %\\B.LIB|E Other|"), alone},
+      {"a header inside a line starts none", now + "F 3 C:\\X\\MG\\BHVRECORD 1\r\n",
+       "F 1 %\\A.EXE|E Marrowgate|F 3 %\\BHVRECORD 1|"},
+      {"a damaged first record counts for nothing", RecordOf("F 1 MG\\A.EXE|") + first, nullptr},
+  };
+  for (const ChainCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::vector<RecordItem> items;
+    const bool read = ReadRecordChain(c.Text, "Marrowgate", &items);
+    ASSERT_EQ(read, c.Items != nullptr);
+    if (!read) continue;
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().Kind, RecordKind::Folder);
+    std::string lines;
+    for (size_t i = 1; i < items.size(); ++i)
+      lines += RecordLine(items[i].Kind, items[i].Text, items[i].Size);
+    EXPECT_EQ(RecordOf("") + lines, RecordOf(c.Items));
+  }
+}
+
+TEST(InstallRecord, APathMovesWithItsFolder) {
+  const struct {
+    const char* Path;
+    const char* From;
+    const char* To;
+    const char* Moved;
+  } cases[] = {
+      {"C:\\MG\\Pelworth.Exe", "C:\\MG", "C:\\MG2", "C:\\MG2\\Pelworth.Exe"},
+      {"c:\\mg\\Sub\\A.TXT", "C:\\MG\\", "D:\\New\\MG", "D:\\New\\MG\\Sub\\A.TXT"},
+      {"C:\\MG", "C:\\MG", "C:\\MG2", "C:\\MG2"},
+      {"C:\\mg\\", "C:\\MG", "C:\\MG2", "C:\\MG2"},
+      {"C:\\Pelworth.Exe", "C:\\", "C:\\MG", "C:\\MG\\Pelworth.Exe"},
+      {"C:\\MG\\Pelworth.Exe", "C:\\MG", "C:\\", "C:\\Pelworth.Exe"},
+      {"C:\\MG2\\Pelworth.Exe", "C:\\MG", "C:\\X", "C:\\MG2\\Pelworth.Exe"},  // not below it
+      {"C:\\A", "C:\\A\\MG", "C:\\B\\MG", "C:\\A"},                            // above it
+      {"C:\\WINDOWS\\Help\\M.HLP", "C:\\MG", "C:\\MG2", "C:\\WINDOWS\\Help\\M.HLP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(RebasedPath(c.Path, c.From, c.To), c.Moved);
   }
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/system_helpers.h"
@@ -50,26 +52,64 @@ TEST_F(GroupDialog, EnterAcceptsTheProposal) {
   EXPECT_EQ(GroupName, "Marrowgate");
 }
 
-TEST_F(GroupDialog, OkStoresTheTextUnchecked) {
-  const struct {
-    std::string typed;
-    std::string stored;
-  } cases[] = {
-      {"My Tools", "My Tools"},
-      {"", ""},
-      {"a<b>|c", "a<b>|c"},
-      {std::string(300, 'g'), std::string(254, 'g')},  // the buffer holds 254 characters
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
+TEST_F(GroupDialog, OkStoresANameThatCanNameTheShortcut) {
+  for (const std::string& typed : {std::string("My Tools"), std::string("CONSOLE"),
+                                   std::string(251, 'g')}) {
+    SCOPED_TRACE(typed);
     GroupName = "Marrowgate";
     const INT_PTR result = Run([&](HWND dialog) {
-      SetItemText(dialog, Edit, c.typed);
+      SetItemText(dialog, Edit, typed);
       ClickNow(dialog, IDOK);
       WaitGone(dialog, 3000);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(GroupName, c.stored);
+    EXPECT_EQ(GroupName, typed);
+  }
+}
+
+// A name that cannot name the shortcut file: a box says why, and the dialog stays open with the
+// text as typed; the name is not taken.
+struct RefusedGroup {
+  std::string Typed;
+  const char* Why;  // the reason after the name
+};
+
+TEST_F(GroupDialog, RefusesANameThatCannotNameAFileAndSaysWhy) {
+  const RefusedGroup cases[] = {
+      {"", "the name is empty"},
+      {"CON", "the name is that of a Windows device, not of a file"},
+      {"nul", "the name is that of a Windows device, not of a file"},
+      {"COM1", "the name is that of a Windows device, not of a file"},
+      {"My\tTools", "the name holds a control character, which a file name cannot contain"},
+      {"a<b>|c", "the name holds '<', which a file name cannot contain"},
+      {"Tools\\Atlas", "the name holds '\\', which a file name cannot contain"},
+      {"Games.", "the name ends with a dot or a space, which Windows drops from file names"},
+      {std::string(300, 'g'), "the name has 254 characters; at most 251 fit"},  // the edit's 254
+  };
+  std::vector<std::string> said, shown;
+  std::vector<bool> stayedOpen;
+  const INT_PTR result = Run([&](HWND dialog) {
+    for (const RefusedGroup& c : cases) {
+      SetItemText(dialog, Edit, c.Typed);
+      ClickItem(dialog, IDOK);  // posted: the refusal's box is modal
+      std::string text = "<no box>";
+      Answer(ProductName, IDOK, &text, 5000, GetCurrentProcessId());
+      said.push_back(text);
+      stayedOpen.push_back(DialogOpen(dialog));
+      shown.push_back(ItemText(dialog, Edit));
+    }
+    ClickItem(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(GroupName, "Marrowgate");
+  ASSERT_EQ(said.size(), std::size(cases));
+  for (size_t i = 0; i < said.size(); ++i) {
+    SCOPED_TRACE("\"" + cases[i].Typed + "\"");
+    const std::string read = cases[i].Typed.substr(0, 254);  // what the dialog reads
+    EXPECT_EQ(said[i],
+              "The group name \"" + read + "\" cannot name a shortcut: " + cases[i].Why + ".");
+    EXPECT_TRUE(stayedOpen[i]);
+    EXPECT_EQ(shown[i], cases[i].Typed);
   }
 }
 

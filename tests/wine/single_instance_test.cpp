@@ -15,13 +15,17 @@ struct SecondStartCase {
   bool AtExitQuestion;  // the first shows the exit question (a box of its own) when the second starts
   const char* FrontCaption;  // the window of the first that must come to the front
   bool SameLog;         // both runs are given the same /LOG, which the first holds open
+  bool BoxDisabled;     // the test disables the exit question: the topmost window of the first
+                        // then takes no input, and the dialog under it (enabled, as the question
+                        // has no owner) is where the user can work
 };
 void PrintTo(const SecondStartCase& c, std::ostream* os) { *os << c.Label; }
 
 const SecondStartCase SecondStarts[] = {
-    {"WhileTheDestinationDialogIsOpen", false, "Destination Directory", false},
-    {"WhileTheExitQuestionIsOpen", true, "Exit Marrowgate", false},
-    {"WithTheSameLog", false, "Destination Directory", true},
+    {"WhileTheDestinationDialogIsOpen", false, "Destination Directory", false, false},
+    {"WhileTheExitQuestionIsOpen", true, "Exit Marrowgate", false, false},
+    {"WithTheSameLog", false, "Destination Directory", true, false},
+    {"PassingOverADisabledWindow", true, "Destination Directory", false, true},
 };
 
 // A plain window of the test's own, to hold the foreground before the second start.
@@ -47,9 +51,15 @@ TEST_P(SingleInstance, SecondStartBringsTheFirstForwardAndEndsWithOne) {
   ASSERT_NE(Setup.Handle, nullptr);
   HWND destination = Await("Destination Directory");
   ASSERT_NE(destination, nullptr);
+  HWND box = nullptr;
   if (GetParam().AtExitQuestion) {
     PressKey(destination, VK_ESCAPE);
-    ASSERT_NE(Await("Exit Marrowgate", 10000), nullptr);
+    box = Await("Exit Marrowgate", 10000);
+    ASSERT_NE(box, nullptr);
+  }
+  if (GetParam().BoxDisabled) {
+    EnableWindow(box, FALSE);
+    ASSERT_TRUE(IsWindowVisible(box) && !IsWindowEnabled(box) && IsWindowEnabled(destination));
   }
   HWND front = Await(GetParam().FrontCaption, 10000);
   ASSERT_NE(front, nullptr);
@@ -68,8 +78,9 @@ TEST_P(SingleInstance, SecondStartBringsTheFirstForwardAndEndsWithOne) {
 
   // The first is untouched: it still runs and answers as before.
   ASSERT_TRUE(IsWindow(front));
+  if (GetParam().BoxDisabled) EnableWindow(box, TRUE);
   if (GetParam().AtExitQuestion) {
-    ASSERT_TRUE(PressUntilGone(front, VK_ESCAPE));  // No: back to the dialog
+    ASSERT_TRUE(PressUntilGone(box, VK_ESCAPE));  // No: back to the dialog
     ASSERT_TRUE(IsWindow(destination));
   }
   PressKey(destination, VK_ESCAPE);

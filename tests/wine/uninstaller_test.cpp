@@ -88,6 +88,7 @@ class HandInstallation : public ::testing::Test {
                              "\"" + Dir + "\\UnInstal.Exe\""));
     ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "Publisher",
                              "Halverdane Software Ltd."));
+    ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayIcon", main));
     ASSERT_TRUE(RegSetDword(HKEY_LOCAL_MACHINE, UninstallEntry, "NoModify", 1));
     record += RecordLine(RecordKind::Shortcut, OurLinkPlace) +
               RecordLine(RecordKind::Entry, "Marrowgate") +
@@ -95,13 +96,14 @@ class HandInstallation : public ::testing::Test {
     ASSERT_TRUE(WriteBytes(Dir + "\\" + InstallRecordName, record));
   }
 
-  // Every file of the installation and of the user still there, and the entry.
-  void ExpectNothingRemoved(const std::string& dir) {
+  // Every file of the installation and of the user still there, and the entry (unless the
+  // test took it away).
+  void ExpectNothingRemoved(const std::string& dir, bool entry = true) {
     for (const std::string& name : SampleProductFiles())
       EXPECT_TRUE(PathIsFile((IsHelpBook(name) ? HelpDir : dir) + "\\" + name)) << name;
     EXPECT_TRUE(PathIsFile(dir + "\\" + InstallRecordName));
     EXPECT_TRUE(PathIsFile(OurLink));
-    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+    EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry), entry);
   }
 
   void RunUninstaller(const std::string& args, Process* started) {
@@ -221,22 +223,33 @@ enum class Refused {
   CopyWithTheRecord,    // the same, with the install record copied beside it
   CopyNamedByTheEntry,  // the same, with the entry edited to name the copy
   FinishSwitch,         // the installed uninstaller told /finish with the user's folder
-  RenamedFolder,        // the installation's folder renamed after the installation
+  RenamedWithoutEntry,  // the installation's folder renamed, and the entry gone
+  RenamedEntryElsewhere,  // renamed, and the entry names an uninstaller in a third folder
+  RenamedRecordWithoutEntry,  // renamed, and its record names no uninstall entry
   EntryOfAnother,       // the entry names another installation's uninstaller
 };
 
-struct RefusalCase {
+// A row of a table of cases: its label, which names the test, and what it varies.
+template <typename What>
+struct Row {
   const char* Label;
-  Refused How;
+  What How;
 };
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.Label; }
+template <typename What>
+void PrintTo(const Row<What>& row, std::ostream* out) { *out << row.Label; }
+template <typename What>
+std::string RowName(const ::testing::TestParamInfo<Row<What>>& info) { return info.param.Label; }
+
+using RefusalCase = Row<Refused>;
 
 const RefusalCase RefusalCases[] = {
     {"copy_in_another_folder", Refused::CopyElsewhere},
     {"copy_with_the_record", Refused::CopyWithTheRecord},
     {"copy_named_by_the_entry", Refused::CopyNamedByTheEntry},
     {"finish_switch_on_another_folder", Refused::FinishSwitch},
-    {"renamed_folder", Refused::RenamedFolder},
+    {"renamed_folder_without_the_entry", Refused::RenamedWithoutEntry},
+    {"renamed_folder_entry_names_a_third_folder", Refused::RenamedEntryElsewhere},
+    {"renamed_folder_record_names_no_entry", Refused::RenamedRecordWithoutEntry},
     {"entry_of_another_installation", Refused::EntryOfAnother},
 };
 
@@ -278,10 +291,27 @@ TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
       program = Dir + "\\UnInstal.Exe";
       args = "/finish \"" + other + "\" 0 0 0 0 /SILENT";
       break;
-    case Refused::RenamedFolder:
+    case Refused::RenamedWithoutEntry:
+    case Refused::RenamedEntryElsewhere:
+    case Refused::RenamedRecordWithoutEntry:
       installation = Dir + "2";
+      if (GetParam().How == Refused::RenamedRecordWithoutEntry) {
+        std::string record;
+        ASSERT_TRUE(ReadBytes(Dir + "\\" + InstallRecordName, &record));
+        const std::string entry = RecordLine(RecordKind::Entry, "Marrowgate");
+        ASSERT_NE(record.find(entry), std::string::npos);
+        ASSERT_TRUE(WriteBytes(Dir + "\\" + InstallRecordName,
+                               record.erase(record.find(entry), entry.size())));
+      }
       ASSERT_TRUE(MoveFileA(Dir.c_str(), installation.c_str()));
       program = installation + "\\UnInstal.Exe";
+      if (GetParam().How == Refused::RenamedWithoutEntry) {
+        RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
+        ASSERT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+      } else if (GetParam().How == Refused::RenamedEntryElsewhere) {
+        ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString",
+                                 "\"C:\\Elsewhere\\UnInstal.Exe\""));
+      }
       break;
     case Refused::EntryOfAnother:
       program = Dir + "\\UnInstal.Exe";
@@ -301,11 +331,87 @@ TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
     EXPECT_TRUE(ReadBytes(other + "\\" + name, &bytes) && bytes == "the user's own") << name;
   }
   EXPECT_TRUE(PathIsDir(other));
-  ExpectNothingRemoved(installation);
+  ExpectNothingRemoved(installation, GetParam().How != Refused::RenamedWithoutEntry);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, UninstallerRefusalTest, ::testing::ValuesIn(RefusalCases),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                         RowName<Refused>);
+
+// What the user moved after the installation, and the uninstaller finds where it is now: the
+// installation's folder renamed (the entry names the old folder, which no longer holds an
+// uninstaller, and the record there names it too), the shortcut moved into a subfolder of the
+// programs folder, or both. Everything of the installation goes, the entry and the shortcut
+// too; the user's own file, a shortcut to another program and a shortcut of the user's own to
+// the product under another name stay.
+struct MovedCase {
+  const char* Label;
+  size_t Layout;      // in Layouts
+  bool FolderMoved;   // the installation's folder renamed
+  bool LinkMoved;     // the shortcut moved into Programs\Games
+};
+void PrintTo(const MovedCase& c, std::ostream* out) { *out << c.Label; }
+
+const MovedCase MovedCases[] = {
+    {"folder_renamed", 0, true, false},
+    {"folder_renamed_with_the_link_inside", 1, true, false},
+    {"folder_renamed_with_a_users_file", 2, true, false},
+    {"shortcut_moved_into_a_subfolder", 0, false, true},
+    {"folder_renamed_and_shortcut_moved", 0, true, true},
+};
+
+class UninstallerMovedTest : public HandInstallation,
+                             public ::testing::WithParamInterface<MovedCase> {
+ protected:
+  void TearDown() override {
+    RemoveTree(Games);
+    HandInstallation::TearDown();  // Dir names the folder as it is now
+  }
+  std::string Games;
+};
+
+TEST_P(UninstallerMovedTest, TheInstallationIsRemovedWhereItIsNow) {
+  const MovedCase& moved = GetParam();
+  const Layout& layout = Layouts[moved.Layout];
+  ASSERT_NO_FATAL_FAILURE(Install(layout));
+  const std::string main = Dir + "\\" + SampleProductFiles().front();
+  Games = Programs + "\\Games";
+  RemoveTree(Games);
+  ASSERT_TRUE(CreateDirectoryA(Games.c_str(), nullptr));
+  const std::string notepad = Games + "\\Notepad.LNK";
+  const std::string mine = Games + "\\My Atlas.LNK";
+  // Named as the installation's shortcut, but to another program.
+  const std::string sameName = Games + "\\Old" + OurLink.substr(OurLink.rfind('\\'));
+  ASSERT_TRUE(CreateDirectoryA((Games + "\\Old").c_str(), nullptr));
+  ASSERT_TRUE(MakeShortcut(notepad, "C:\\windows\\notepad.exe", "C:\\windows"));
+  ASSERT_TRUE(MakeShortcut(sameName, "C:\\windows\\notepad.exe", "C:\\windows"));
+  ASSERT_TRUE(MakeShortcut(mine, main, Dir));
+  if (moved.LinkMoved) {
+    const std::string link = Games + OurLink.substr(OurLink.rfind('\\'));
+    ASSERT_TRUE(MoveFileA(OurLink.c_str(), link.c_str()));
+    OurLinkPlace = link;
+  }
+  if (moved.FolderMoved) {
+    const std::string renamed = Dir + "2";
+    RemoveTree(renamed);
+    ASSERT_TRUE(MoveFileA(Dir.c_str(), renamed.c_str()));
+    if (layout.LinkInProgramDir) OurLinkPlace = renamed + "\\Marrowgate.LNK";
+    Dir = renamed;
+  }
+  Process started;
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller("/SILENT", &started));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(Removed)) << DescribeExitCode(code);
+  ASSERT_TRUE(WaitFinished(started));
+  EndProcess(started);
+  ExpectAllRemoved(layout);
+  for (const std::string& other : {notepad, sameName})
+    EXPECT_TRUE(PathIsFile(other)) << "a shortcut to another program was removed: " << other;
+  EXPECT_TRUE(PathIsFile(mine)) << "the user's own shortcut was removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moved, UninstallerMovedTest, ::testing::ValuesIn(MovedCases),
+                         [](const ::testing::TestParamInfo<MovedCase>& info) {
                            return std::string(info.param.Label);
                          });
 
@@ -468,6 +574,81 @@ TEST_F(InstalledUninstall, TheUsersKeptFilesSurvive) {
   EXPECT_FALSE(PathIsFile(HelpBook));
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
 }
+
+// A second installation into the same folder keeps the .LIB and the .DTP that the first wrote.
+// setup.exe keeps the first's record behind its own; with a sound record of the first, they
+// are still the installation's and the uninstall removes them. A record that is not sound,
+// names another folder or no entry of this product is not trusted, and a file that is no
+// record is not kept (the log says so): what the second run did not write then stays. A file
+// of the user's always stays.
+enum class EarlierRecord { AsWritten, Damaged, OfAnotherFolder, WithoutEntry, NoRecord };
+
+using ReinstallCase = Row<EarlierRecord>;
+
+const ReinstallCase ReinstallCases[] = {
+    {"sound_record", EarlierRecord::AsWritten},
+    {"damaged_record", EarlierRecord::Damaged},
+    {"record_of_another_folder", EarlierRecord::OfAnotherFolder},
+    {"record_without_the_entry", EarlierRecord::WithoutEntry},
+    {"no_record", EarlierRecord::NoRecord},
+};
+
+// The text with every from replaced by to.
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class Reinstall : public InstalledUninstall,
+                  public ::testing::WithParamInterface<ReinstallCase> {};
+
+TEST_P(Reinstall, TheFirstInstallationsKeptFilesGoOnlyWithASoundRecord) {
+  const std::vector<std::string> kept = {"Regions.dtp", "Pelworth.LIB"};
+  InstallInto(Dest);
+  ASSERT_TRUE(WriteBytes(Dest + "\\letter.doc", "mine"));
+  const std::string record = Dest + "\\" + InstallRecordName;
+  std::string earlier;
+  ASSERT_TRUE(ReadBytes(record, &earlier));
+  const std::string folder = Upper(Dest);
+  ASSERT_NE(earlier.find(RecordLine(RecordKind::Folder, folder)), std::string::npos) << earlier;
+  switch (GetParam().How) {
+    case EarlierRecord::AsWritten: break;
+    case EarlierRecord::Damaged: earlier += "F 1 relative\\path\r\n"; break;
+    case EarlierRecord::OfAnotherFolder:
+      earlier = ReplacedAll(earlier, folder, folder + "X");
+      break;
+    case EarlierRecord::WithoutEntry:
+      earlier = ReplacedAll(earlier, RecordLine(RecordKind::Entry, "Marrowgate"), "");
+      break;
+    case EarlierRecord::NoRecord: earlier = "not a record\r\n"; break;
+  }
+  ASSERT_TRUE(WriteBytes(record, earlier));
+  const std::string log = InstallInto(Dest);
+  const bool isRecord = GetParam().How != EarlierRecord::NoRecord;
+  const std::string notKept = "Not carried over (no install record, or too long to keep): " +
+                              folder + "\\" + InstallRecordName;
+  EXPECT_EQ(log.find(notKept) == std::string::npos, isRecord) << log;
+  std::string text;
+  ASSERT_TRUE(ReadBytes(record, &text));
+  EXPECT_EQ(text.compare(0, 10, "HVRECORD 1"), 0) << text;
+  EXPECT_EQ(text.size() > earlier.size() &&
+                text.compare(text.size() - earlier.size(), earlier.size(), earlier) == 0,
+            isRecord)
+      << text;
+  EXPECT_EQ(UninstallFrom(Dest), Removed);
+  const bool trusted = GetParam().How == EarlierRecord::AsWritten;
+  for (const std::string& name : kept) EXPECT_EQ(PathIsFile(Dest + "\\" + name), !trusted) << name;
+  std::string mine;
+  EXPECT_TRUE(ReadBytes(Dest + "\\letter.doc", &mine) && mine == "mine");
+  EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth.Exe"));
+  EXPECT_FALSE(PathIsFile(record));
+  EXPECT_FALSE(PathIsFile(HelpBook));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierRecords, Reinstall, ::testing::ValuesIn(ReinstallCases),
+                         RowName<EarlierRecord>);
 
 // Two installations share the help book below Windows: it stays until the last one goes.
 TEST_F(InstalledUninstall, ASharedHelpBookStaysUntilItsLastUserGoes) {
