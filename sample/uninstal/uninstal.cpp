@@ -1,4 +1,6 @@
-// UnInstal.Exe, the uninstaller of Marrowgate, which the uninstall entry points to.
+// UnInstal.Exe, the uninstaller that the uninstall entry points to: Marrowgate's, and every
+// product's that brings none of its own (mksetup pack adds it to the archive then, with the
+// product record after its image, so that it carries the product's names).
 //
 //   UnInstal.Exe [/SILENT]
 //
@@ -51,6 +53,8 @@
 #include <string>
 #include <vector>
 
+#include "media/product_record_pure.h"
+#include "run/profile.h"
 #include "runtime/runtime.h"
 #include "system/files_pure.h"
 #include "system/install_record_pure.h"
@@ -58,10 +62,11 @@
 
 namespace {
 
-const char Caption[] = "Marrowgate";
 const char Uninstaller[] = "UnInstal.Exe";
-const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Marrowgate";
-const char EntryName[] = "Marrowgate";  // the entry's key, as the record's E line names it
+// The product's name (the built-in one, or its record's) captions every box and names its
+// uninstall entry, whose key the record's E line names.
+std::string UninstallKey;  // below HKEY_LOCAL_MACHINE, set with the product's name
+const char* Caption() { return ProductName.c_str(); }
 constexpr DWORD ParentWaitMs = 30000;      // the first process ends within moments of handing over
 constexpr DWORD BusyFileRetryMs = 5000;    // an image being unmapped may stay locked briefly
 constexpr DWORD BusyFileRetryStepMs = 100;
@@ -171,23 +176,23 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
   found->Items.clear();
   std::string text;
   if (!ReadRecordText(dir, &text))
-    return "There is no record of an installation of Marrowgate in " + dir + ".";
-  if (!ReadRecordChain(text, EntryName, &found->Items))
+    return "There is no record of an installation of " + ProductName + " in " + dir + ".";
+  if (!ReadRecordChain(text, ProductName, &found->Items))
     return "The record of the installation in " + dir + " (" + InstallRecordName +
            ") is damaged.";
   bool ofProduct = false;
   for (const RecordItem& item : found->Items) {
     if (item.Kind == RecordKind::Entry) found->EntryWritten = true;
-    if (item.Kind == RecordKind::Entry && item.Text == EntryName) ofProduct = true;
+    if (item.Kind == RecordKind::Entry && item.Text == ProductName) ofProduct = true;
   }
   const std::string recorded = found->Items.front().Text;
   found->Recorded = recorded;
   const std::string registered =
-      CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString"));
+      CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), "UnInstallString"));
   found->EntryProgram = JoinPath(dir, Uninstaller);
   if (SamePath(recorded, dir)) {
     if (!registered.empty() && !SamePath(registered, found->EntryProgram))
-      return "The uninstall entry of Marrowgate names " + registered + ", not " +
+      return "The uninstall entry of " + ProductName + " names " + registered + ", not " +
              found->EntryProgram + ": that is the installation to remove.";
     return std::string();
   }
@@ -198,7 +203,7 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
   const bool moved = ofProduct && !registered.empty() &&
                      SamePath(registered, JoinPath(recorded, Uninstaller)) && !Exists(registered);
   if (!moved)
-    return "Marrowgate was installed into " + recorded + ", not into " + dir +
+    return ProductName + " was installed into " + recorded + ", not into " + dir +
            ", where this uninstaller is, and the uninstall entry does not show that it was "
            "moved here: a copy is not removed. Run the uninstaller in " + recorded +
            ", or move the folder back first.";
@@ -318,7 +323,7 @@ void RemoveMovedShortcut(const Installation& installation, const std::string& li
   const std::string programs =
       ReadString(HKEY_CURRENT_USER, (std::string(ExplorerKey) + "\\" + ShellFoldersSection).c_str(),
                  ProgramsValue);
-  const std::string main = ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "DisplayIcon");
+  const std::string main = ReadString(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), "DisplayIcon");
   if (programs.empty() || main.empty() || !SamePath(DirectoryPart(link), programs)) return;
   const std::string moved = RebasedPath(main, installation.Recorded, installation.Dir);
   bool recorded = false;
@@ -389,11 +394,11 @@ void RemoveUninstallerAndRecord(const Installation& installation,
   // The entry, when the installation wrote it and it still names this uninstaller (a later
   // installation elsewhere owns it otherwise).
   const std::string registered =
-      CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey, "UnInstallString"));
+      CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), "UnInstallString"));
   if (installation.EntryWritten && !registered.empty() &&
       SamePath(registered, installation.EntryProgram) &&
-      RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKey) != ERROR_SUCCESS) {
-    notRemoved->push_back("the entry \"Marrowgate\" in the list of installed programs");
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKey.c_str()) != ERROR_SUCCESS) {
+    notRemoved->push_back("the entry \"" + ProductName + "\" in the list of installed programs");
     return;
   }
 }
@@ -413,7 +418,7 @@ std::vector<std::string> RemoveCreatedFolders(const Installation& installation) 
   for (const std::string& folder : folders) {
     if (!RemoveDirectoryA(folder.c_str()) && Exists(folder))
       kept.push_back("the directory " + folder +
-                     " (it still holds files that Marrowgate did not install)");
+                     " (it still holds files that " + ProductName + " did not install)");
   }
   return kept;
 }
@@ -423,25 +428,25 @@ void Report(const std::vector<std::string>& notRemoved, bool failed) {
   if (Quiet) return;
   std::string text;
   if (notRemoved.empty()) {
-    text = "Marrowgate has been removed from your computer.";
+    text = ProductName + " has been removed from your computer.";
   } else if (!failed) {
-    text = "Marrowgate has been removed, but these could not be removed:\r\n";
+    text = ProductName + " has been removed, but these could not be removed:\r\n";
     for (const std::string& item : notRemoved) text += "\r\n" + item;
     text += "\r\n\r\nYou can remove them yourself.";
   } else {
-    text = "Marrowgate could not be removed completely. These could not be removed:\r\n";
+    text = ProductName + " could not be removed completely. These could not be removed:\r\n";
     for (const std::string& item : notRemoved) text += "\r\n" + item;
     text += "\r\n\r\nClose the programs that use them, then run the uninstaller again: it and "
             "the entry in the list of installed programs stay for that.";
   }
-  MessageBoxA(nullptr, text.c_str(), Caption, MB_OK);
+  MessageBoxA(nullptr, text.c_str(), Caption(), MB_OK);
 }
 
 // Why nothing was removed: in a box, unless /SILENT. Gives the exit code.
 int Refuse(const std::string& why) {
   if (!Quiet) {
     const std::string text = "Nothing has been removed.\r\n\r\n" + why;
-    MessageBoxA(nullptr, text.c_str(), Caption, MB_OK);
+    MessageBoxA(nullptr, text.c_str(), Caption(), MB_OK);
   }
   return CouldNotStart;
 }
@@ -515,9 +520,9 @@ int Start() {
   const std::string refusal = CheckInstallation(dir, &installation);
   if (!refusal.empty()) return Refuse(refusal);
   if (!Quiet) {
-    const std::string question = "Do you want to remove Marrowgate and all of its files from\r\n" +
+    const std::string question = "Do you want to remove " + ProductName + " and all of its files from\r\n" +
                                  dir + "\r\nand the shortcut from your Start menu?";
-    if (MessageBoxA(nullptr, question.c_str(), Caption, MB_YESNO) != IDYES) return Cancelled;
+    if (MessageBoxA(nullptr, question.c_str(), Caption(), MB_YESNO) != IDYES) return Cancelled;
   }
 
   char tempDir[MAX_PATH];
@@ -577,16 +582,53 @@ int Start() {
 
 // Without a C run time there is nobody else to say it: plain words, then the end.
 void OutOfMemory() {
-  if (!Quiet) MessageBoxA(nullptr, "There is not enough memory to remove Marrowgate.", Caption, MB_OK);
+  if (!Quiet) MessageBoxA(nullptr, "There is not enough memory to remove the program.", Caption(), MB_OK);
   ExitProcess(Failed);
 }
 
 void LibraryFault(const char* what) {
-  if (!Quiet) MessageBoxA(nullptr, what, Caption, MB_OK);
+  if (!Quiet) MessageBoxA(nullptr, what, Caption(), MB_OK);
   ExitProcess(Failed);
 }
 
+// The product record after the program's image, when mksetup added this uninstaller to a
+// product's archive: its values take the built-in product's place. false when it is damaged;
+// a file whose end cannot be read at all keeps the built-in names.
+bool ReadOwnProductRecord() {
+  // The temporary copy's file is held open for deletion by the first process: its sharing
+  // must allow that (Windows 95 knows no FILE_SHARE_DELETE, and nobody holds it there).
+  const std::string self = ProgramPath();
+  HANDLE file = CreateFileA(self.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    file = CreateFileA(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  DWORD high = 0;
+  const DWORD size = GetFileSize(file, &high);
+  const DWORD want = high != 0 || size > ProductRecordMaxBytes ? ProductRecordMaxBytes : size;
+  std::vector<uint8_t> tail(want);
+  DWORD got = 0;
+  const bool read =
+      SetFilePointer(file, -static_cast<LONG>(want), nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+      ReadFile(file, tail.data(), want, &got, nullptr) && got == want;
+  CloseHandle(file);
+  if (!read) return true;
+  uint32_t length = 0, crc = 0;
+  const ProductRecordResult found = FindProductRecord(tail.data(), tail.size(), &length, &crc);
+  if (found != ProductRecordResult::Ok) return found == ProductRecordResult::Missing;
+  if (length > tail.size() - ProductRecordFixedBytes) return false;
+  ProductItem items[ProductValueEnd];
+  if (ParseProductRecord(tail.data() + tail.size() - ProductRecordFixedBytes - length, length, crc,
+                         items) != ProductRecordResult::Ok)
+    return false;
+  ApplyProductRecord(items);
+  return true;
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  const bool productRead = ReadOwnProductRecord();
+  UninstallKey = std::string(UninstallEntriesKey) + "\\" + ProductName;
   std::string dir;
   HANDLE parent = nullptr;
   HANDLE ownFile = nullptr;
@@ -611,11 +653,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       unknown = arg;
     }
   }
+  if (!productRead) {
+    if (!Quiet)
+      MessageBoxA(nullptr,
+                  "This uninstaller is damaged: the product's values at its end cannot be read. "
+                  "Nothing was removed.",
+                  Caption(), MB_OK);
+    return CouldNotStart;
+  }
   if (unknown != nullptr) {
     if (!Quiet) {
       const std::string text = std::string("Unknown switch: ") + unknown +
                                "\r\n\r\nUsage: UnInstal.Exe [/SILENT]";
-      MessageBoxA(nullptr, text.c_str(), Caption, MB_OK);
+      MessageBoxA(nullptr, text.c_str(), Caption(), MB_OK);
     }
     return CouldNotStart;
   }

@@ -1,7 +1,8 @@
 // The second sample product, Brightwater, installed as its user meets it: packed through its
 // product file from the same setup.exe as Marrowgate (CTest's sample_brightwater_disks), it
 // shows its own German words in every window and box, its colours on the backdrop, and its own
-// names in the registry and the Start menu. The words are spelt out here, in code page 1252.
+// names in the registry and the Start menu; the uninstaller that pack added removes it. The
+// words are spelt out here, in code page 1252.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,6 +128,30 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry)) << "Marrowgate's entry";
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, Company));
   EXPECT_TRUE(FileExists(Programs + "\\" + Group + ".LNK"));
+
+  // The uninstaller carries the product's record after its image: with a byte of it damaged it
+  // removes nothing; as installed it removes Brightwater, by its own names.
+  const std::string uninstaller = Dest + "\\UnInstal.Exe";
+  std::string bytes;
+  ASSERT_TRUE(ReadBytes(uninstaller, &bytes));
+  std::string damaged = bytes;
+  damaged[damaged.size() - 20] ^= 0x40;
+  ASSERT_TRUE(WriteBytes(uninstaller, damaged));
+  Process run = Launch(uninstaller, "/SILENT", "C:\\");
+  ASSERT_TRUE(WaitExit(run, 60000, &code));
+  EXPECT_EQ(code, 1u) << "a damaged uninstaller";
+  EXPECT_TRUE(FileExists(Dest + "\\Brightwater.exe"));
+  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, EntryKey));
+
+  ASSERT_TRUE(WriteBytes(uninstaller, bytes));
+  run = Launch(uninstaller, "/SILENT", "C:\\");
+  ASSERT_TRUE(WaitExit(run, 120000, &code));
+  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
+  EXPECT_TRUE(WaitUninstallerCopyGone(run.Pid, 30000));
+  for (const std::string& file : Files) EXPECT_FALSE(FileExists(Dest + "\\" + file)) << file;
+  EXPECT_FALSE(PathIsDir(Dest));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, EntryKey));
+  EXPECT_FALSE(FileExists(Programs + "\\" + Group + ".LNK"));
 }
 
 }  // namespace
