@@ -173,6 +173,14 @@ void Decode(HWND dialog, const std::string& stagingPath) {
 }
 
 void RunUnpackWork(HWND dialog) {
+  DecodeArchive(dialog);
+  if (ContinueFlag == 0) return;
+  SplitContainer(dialog);
+}
+
+}  // namespace
+
+void DecodeArchive(HWND dialog) {
   if (!OpenContainer(dialog)) return;
   StartSourceSink();
   std::string stagingPath = StagingPath();
@@ -196,6 +204,9 @@ void RunUnpackWork(HWND dialog) {
   CloseIfOpen(&ContainerHandle);
   if (ContinueFlag == 0) return;
   LogFileWritten(MainProgramPath(), "Archive decoded into");
+}
+
+void SplitContainer(HWND dialog) {
   if (ExtractFiles(dialog) != ExtractResult::Done) return;
   if (!CutContainer(dialog)) return;
   // At its final size: up to the first entry, or the whole decoded archive without entries.
@@ -203,8 +214,6 @@ void RunUnpackWork(HWND dialog) {
                                                                                 : UnpackedSize));
   FreeFileTable();
 }
-
-}  // namespace
 
 ExtractResult ExtractFiles(HWND dialog) {
   std::string path = MainProgramPath();
