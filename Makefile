@@ -84,6 +84,7 @@ demo: deps
 
 # The benches time under the 64-bit Wine of build/wine-root on either road (bench/bench-road.sh).
 bench: tests
+	@scripts/deps.sh bench
 	@scripts/wine-root.sh wow64 >/dev/null
 	@scripts/bench.sh
 

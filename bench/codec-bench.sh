@@ -81,18 +81,35 @@ print(f"lhasa -p, jlha archive         {lhasa:.1f} MB/s (whole program, CPU time
 print(f"our decode / lhasa, same data  {rate['BM_DecodeOther'] / lhasa:.2f}x  (target >= 2)")
 PY
 
-# The whole expand command against lhasa on a 5 MB product, started alternately (A B A B) by
-# farm-bench: start-up, reading and writing included. Ours writes its file, lhasa the pipe that
-# farm-bench reads. Quote the median of A/B cpu.
-command -v farm-bench >/dev/null || { echo "farm-bench not found: no side-by-side figure"; exit 0; }
+# The whole expand command against lhasa on a 5 MB product: start-up, reading and writing
+# included (ours writes its file, lhasa its standard output, which hyperfine discards). Timed
+# by hyperfine in rounds that take the two in turn; the ratio is of CPU time (user + system),
+# which other load on the machine moves less than wall time, taken round by round.
+command -v hyperfine >/dev/null || { echo "hyperfine not found: no side-by-side figure"; exit 0; }
 head -c 5000000 "$work/corpus" > "$work/five"
 cat "$work/corpus" >> "$work/five"
 head -c 5000000 "$work/five" > "$work/five.bin"
 java -cp "$jar" "$root/tests/fixtures/lzh/JlhaLh1.java" "$work/five.bin" "$work/five.lh1" "$work/five.lzh"
 "$build/tools/mksetup/mksetup" expand "$work/five.lh1" "$work/five.out" 5000000 >/dev/null
 cmp -s "$work/five.out" "$work/five.bin" || { echo "mksetup expand output differs" >&2; exit 1; }
+for r in 1 2 3 4 5; do
+  hyperfine -N --style none --warmup 2 --runs 10 --export-json "$work/round$r.json" \
+    -n expand "$build/tools/mksetup/mksetup expand $work/five.lh1 $work/five.out 5000000" \
+    -n lhasa "lhasa -pq $work/five.lzh" >/dev/null
+done
 echo
-echo "mksetup expand (A) against lhasa -pq (B), 5000000 bytes from a $(stat -c %s "$work/five.lh1")-byte stream:"
-farm-bench -n 10 --vs "lhasa -pq $work/five.lzh" -- \
-  "$build/tools/mksetup/mksetup" expand "$work/five.lh1" "$work/five.out" 5000000 |
-  grep -E '^(A|B|A/B) (cpu|wall)|median'
+python3 - "$work" "$(stat -c %s "$work/five.lh1")" <<'PY'
+import json, statistics, sys
+work, stream = sys.argv[1], sys.argv[2]
+cpu = {"expand": [], "lhasa": []}
+for r in range(1, 6):
+    for res in json.load(open(f"{work}/round{r}.json"))["results"]:
+        cpu[res["command"]].append(res["user"] + res["system"])
+ratio = statistics.median(b / a for a, b in zip(cpu["expand"], cpu["lhasa"]))
+print(f"mksetup expand against lhasa -pq, 5000000 bytes from a {stream}-byte stream "
+      "(whole processes, 5 rounds of 10 runs each):")
+print(f"  mksetup expand   {statistics.median(cpu['expand']) * 1000:7.1f} ms CPU (median round)")
+print(f"  lhasa -pq        {statistics.median(cpu['lhasa']) * 1000:7.1f} ms CPU")
+print(f"  expand is {ratio:.2f}x as fast as lhasa (median of the rounds; goal >= 3x: "
+      f"{'met' if ratio >= 3 else 'NOT met'})")
+PY

@@ -3,7 +3,8 @@
 set -u
 cd "$(dirname "$0")/.."
 status=0
-for b in bench/size-report.sh bench/codec-bench.sh bench/stages-bench.sh bench/road-bench.sh; do
+for b in bench/size-report.sh bench/codec-bench.sh bench/stages-bench.sh bench/road-bench.sh \
+         bench/peer-bench.sh; do
   [ -x "$b" ] || continue
   echo "== $b"
   "$b" || status=1

@@ -2,13 +2,16 @@
 # Installs the Debian packages that building, testing and the demo need; skips the ones that are
 # there. Never enables a foreign architecture and installs nothing 32-bit: the Windows programs
 # are tested with Wine 10 in a Debian 13 tree that debootstrap makes under build/
-# (scripts/wine-root.sh).
+# (scripts/wine-root.sh). With the argument "bench", also what only the benches use: NSIS, the
+# peer installer they time ours against (its stubs are data for Windows, built for the host
+# package), and hyperfine.
 set -eu
 need=(cmake g++ make googletest libgtest-dev libbenchmark-dev
       g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
       debootstrap xvfb imagemagick xdotool x11-utils lhasa jlha-utils libjlha-java default-jre-headless
       mtools dosfstools osslsigncode openssl
       python3)
+if [ "${1:-}" = bench ]; then need+=(nsis hyperfine); fi
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -35,12 +35,10 @@ bool ReadAt(HANDLE file, const std::string& path, uint64_t offset, size_t count,
   size_t done = 0;
   while (done < count) {
     DWORD got = 0;
-    if (!ReadFile(file, bytes->data() + done, static_cast<DWORD>(count - done), &got, nullptr)) {
+    // No bytes at all: the file got shorter since its length was read.
+    if (!ReadFile(file, bytes->data() + done, static_cast<DWORD>(count - done), &got, nullptr) ||
+        got == 0) {
       *reason = ErrorText("cannot read", path);
-      return false;
-    }
-    if (got == 0) {
-      *reason = "the end of " + path + " could not be read whole (the file got shorter)";
       return false;
     }
     done += got;
@@ -65,8 +63,7 @@ struct ProgramEnd {
 bool ReadProgramEnd(ProgramEnd* end, std::string* reason) {
   end->Path = OwnProgramPath();
   if (end->Path.empty()) {
-    *reason = "the setup program cannot find its own file (Windows error " +
-              std::to_string(GetLastError()) + ")";
+    *reason = ErrorText("cannot find", "its own file");
     return false;
   }
   end->File = CreateFileA(end->Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -112,9 +109,7 @@ bool ReadProgramEnd(ProgramEnd* end, std::string* reason) {
 bool ReadProductValues(ProgramEnd* end, std::string* reason) {
   uint32_t length = 0, crc = 0;
   const size_t before = end->Tail.size() - end->SumsFromEnd;
-  const ProductRecordResult found =
-      DiskSums.Count == 0 ? ProductRecordResult::Missing
-                          : FindProductRecord(end->Tail.data(), before, &length, &crc);
+  const ProductRecordResult found = FindProductRecord(end->Tail.data(), before, &length, &crc);
   if (found == ProductRecordResult::Missing) return true;
   std::vector<uint8_t> body;
   ProductItem items[ProductValueEnd];
@@ -126,7 +121,7 @@ bool ReadProductValues(ProgramEnd* end, std::string* reason) {
       return true;
     }
   }
-  *reason = "the product's values at the end of " + end->Path + " are damaged";
+  *reason = "the product's values at its end are damaged";
   return false;
 }
 

@@ -141,16 +141,14 @@ void StopOnDamagedArchive(HWND dialog, const std::string& stagingPath, const cha
 
 // Decodes the open staging file into the open container; reports a failure of the files.
 void Decode(HWND dialog, const std::string& stagingPath) {
-  const LzhResult decoded = LzhDecode(UnpackedSize, DecoderSource, DecoderSink, &ContinueFlag);
-  if (decoded != LzhResult::Done) {
-    FailWork(LzhResultMessage(decoded));
+  const LzhBlockResult decoded =
+      LzhDecodeBlocks(UnpackedSize, DecoderSource, DecoderSink, nullptr);
+  if (decoded.Result != LzhResult::Done) {
+    FailWork(LzhResultMessage(decoded.Result));
     return;
   }
-  if (ContinueFlag != 0) {
-    uint16_t actual = 0;
-    DecoderSink(nullptr, 0, &actual);
-  }
-  switch (FinishedDecodeOutcome(UnpackedSize)) {
+  if (ContinueFlag != 0) FlushContainer();
+  switch (FinishedDecodeOutcome(UnpackedSize, decoded.Produced)) {
     case DecodeOutcome::Complete:
     case DecodeOutcome::Stopped:
       return;
@@ -173,6 +171,14 @@ void Decode(HWND dialog, const std::string& stagingPath) {
 }
 
 void RunUnpackWork(HWND dialog) {
+  DecodeArchive(dialog);
+  if (ContinueFlag == 0) return;
+  SplitContainer(dialog);
+}
+
+}  // namespace
+
+void DecodeArchive(HWND dialog) {
   if (!OpenContainer(dialog)) return;
   StartSourceSink();
   std::string stagingPath = StagingPath();
@@ -196,6 +202,9 @@ void RunUnpackWork(HWND dialog) {
   CloseIfOpen(&ContainerHandle);
   if (ContinueFlag == 0) return;
   LogFileWritten(MainProgramPath(), "Archive decoded into");
+}
+
+void SplitContainer(HWND dialog) {
   if (ExtractFiles(dialog) != ExtractResult::Done) return;
   if (!CutContainer(dialog)) return;
   // At its final size: up to the first entry, or the whole decoded archive without entries.
@@ -203,8 +212,6 @@ void RunUnpackWork(HWND dialog) {
                                                                                 : UnpackedSize));
   FreeFileTable();
 }
-
-}  // namespace
 
 ExtractResult ExtractFiles(HWND dialog) {
   std::string path = MainProgramPath();

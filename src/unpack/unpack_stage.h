@@ -14,6 +14,14 @@ INT_PTR CALLBACK UnpackStageProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // The same work for a run without windows (RunWorkWithoutWindow).
 extern const WorkStage UnpackWork;
 
+// The stage's work in its two steps, each with ContinueFlag 0 after a failure it has reported
+// (nullptr as dialog: no window, as in RunWorkWithoutWindow). DecodeArchive decodes the staging
+// file into the container and deletes the staging file; SplitContainer, run only after a
+// decode that left ContinueFlag 1, extracts the entries (ExtractFiles) and cuts the container
+// back to the main program. The unpack stage runs one after the other; a bench times them apart.
+void DecodeArchive(HWND dialog);
+void SplitContainer(HWND dialog);
+
 enum class ExtractResult {
   Done,    // every entry is in place (or kept, for an existing .LIB or .DTP)
   Failed,  // a file could not be made in full; the stage has said which and stopped

@@ -4,7 +4,9 @@
 //
 //   --run-stage MODE DISKCOUNT DESTDIR WINDIR RESULTFILE
 // MODE: copy (copy stage), unpack (the trailer is read, then the unpack stage over the staging
-// file already in DESTDIR), both (copy, then unpack when it passed).
+// file already in DESTDIR), both (copy, then unpack when it passed), split (both without
+// windows, as /VERYSILENT runs them, the unpack stage's decode and its split of the container
+// timed apart: decode_seconds and split_seconds).
 #pragma once
 #include <windows.h>
 
@@ -56,6 +58,20 @@ inline bool RunStageChildIfAsked(int argc, char** argv, int* code) {
   }
   if (mode == "unpack" || (mode == "both" && copy == 1))
     unpack = RunStageTemplate("Progress", UnpackStageProc);
+  LARGE_INTEGER decoded = t1;
+  if (mode == "split") {
+    copy = RunWorkWithoutWindow(CopyWork);
+    QueryPerformanceCounter(&t1);
+    decoded = t1;
+    if (copy == 1) {
+      ContinueFlag = 1;
+      DecodeArchive(nullptr);
+      QueryPerformanceCounter(&decoded);
+      if (ContinueFlag == 1) SplitContainer(nullptr);
+      unpack = ContinueFlag;
+      ContinueFlag = 0;
+    }
+  }
   QueryPerformanceCounter(&t2);
   auto seconds = [&](LARGE_INTEGER a, LARGE_INTEGER b) {
     return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart);
@@ -70,7 +86,9 @@ inline bool RunStageChildIfAsked(int argc, char** argv, int* code) {
       << "continue=" << ContinueFlag << "\n"
       << "copy_percent=" << copyPercent << "\n"
       << "copy_seconds=" << seconds(t0, t1) << "\n"
-      << "unpack_seconds=" << seconds(t1, t2) << "\n";
+      << "unpack_seconds=" << seconds(t1, t2) << "\n"
+      << "decode_seconds=" << seconds(t1, decoded) << "\n"
+      << "split_seconds=" << seconds(decoded, t2) << "\n";
   out.close();
   ReleaseRunState();
   *code = 0;
