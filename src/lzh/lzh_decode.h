@@ -30,13 +30,7 @@ const char* LzhResultMessage(LzhResult result);
 // keeps its own place in the source's block and hands the sink whole runs of its ring, so no
 // callback runs per byte. It learns when to stop from the callbacks' results only.
 //
-// Fills buffer with up to capacity bytes and gives how many came: 0 at the end of the input
-// (the decoder then uses one 0 byte and asks again for the next byte), below 0 to stop the
-// decode after the current symbol (the byte asked for counts as 0).
-typedef int32_t (*LzhBlockSource)(void* context, uint8_t* buffer, uint32_t capacity);
-// Takes count (1 to 4096) decoded bytes in output order; false stops the decode after the
-// current symbol, and the sink is not called again.
-typedef bool (*LzhBlockSink)(void* context, const uint8_t* bytes, uint32_t count);
+// The callbacks are LzhBlockSource and LzhBlockSink (lzh/lzh_callbacks.h).
 
 struct LzhBlockResult {
   LzhResult Result;  // as LzhDecode's; NoMemory also when the input block cannot be had

@@ -16,8 +16,8 @@ extern HWND BackdropWindow;         // owner of every stage dialog (sequence)
 extern HBITMAP LogoBitmap;          // the "logo" bitmap (sequence)
 extern uint8_t* InputBuffer;        // decoder source's block, DecoderBufferSize bytes (sequence)
 extern uint8_t* OutputBuffer;       // decoder sink's block (sequence)
-extern ReadBytesProc DecoderSource; // handed to LzhDecode by the unpack stage (sequence)
-extern WriteBytesProc DecoderSink;
+extern LzhBlockSource DecoderSource;  // handed to LzhDecodeBlocks by the unpack stage (sequence)
+extern LzhBlockSink DecoderSink;
 extern int32_t StageResult;         // result of the last stage dialog (sequence)
 extern uint8_t InstallAborted;      // 1 once a stage was cancelled or failed (sequence)
 extern std::string DestinationDir;  // as typed, then its absolute path (Destination dialog)

@@ -43,10 +43,15 @@ void ShowDecodeProgress(int32_t bytesWritten) {
 
 }  // namespace
 
-void StagingSource(uint8_t* buffer, uint16_t count, uint16_t* actual) {
-  SourceRequest(InputBuffer, ReadStaging, PumpMessages, buffer, count, actual);
+int32_t StagingSource(void*, uint8_t* buffer, uint32_t capacity) {
+  return SourceBlock(InputBuffer, ReadStaging, PumpMessages, buffer, capacity);
 }
 
-void ContainerSink(const uint8_t* buffer, uint16_t count, uint16_t* actual) {
-  SinkRequest(OutputBuffer, WriteContainer, ShowDecodeProgress, buffer, count, actual);
+bool ContainerSink(void*, const uint8_t* bytes, uint32_t count) {
+  return SinkBlock(OutputBuffer, WriteContainer, ShowDecodeProgress, bytes, count);
+}
+
+void FlushContainer() {
+  uint16_t actual = 0;
+  SinkRequest(OutputBuffer, WriteContainer, ShowDecodeProgress, nullptr, 0, &actual);
 }

@@ -12,10 +12,13 @@ extern HANDLE ContainerHandle;  // the container, open for writing
 extern DWORD StagingError;
 extern DWORD ContainerError;
 
-// The ReadBytesProc that the sequence puts into DecoderSource: serves the decoder from
-// InputBuffer, refilled from StagingHandle, and drains the message queue once per block.
-void StagingSource(uint8_t* buffer, uint16_t count, uint16_t* actual);
-// The WriteBytesProc that the sequence puts into DecoderSink: gathers bytes in OutputBuffer and
-// writes them to ContainerHandle in blocks, updating the meter (BytesWritten of UnpackedSize,
-// rule WhenChanged) after each. Count 0 is the final flush.
-void ContainerSink(const uint8_t* buffer, uint16_t count, uint16_t* actual);
+// The LzhBlockSource that the sequence puts into DecoderSource (SourceBlock): serves the
+// decoder from InputBuffer, refilled from StagingHandle, and drains the message queue once per
+// block. The context is not used.
+int32_t StagingSource(void* context, uint8_t* buffer, uint32_t capacity);
+// The LzhBlockSink that the sequence puts into DecoderSink (SinkBlock): gathers bytes in
+// OutputBuffer and writes them to ContainerHandle in blocks, updating the meter (BytesWritten
+// of UnpackedSize, rule WhenChanged) after each.
+bool ContainerSink(void* context, const uint8_t* bytes, uint32_t count);
+// The final flush after the decoder has returned: the held bytes go to ContainerHandle.
+void FlushContainer();

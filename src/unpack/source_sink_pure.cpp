@@ -99,6 +99,30 @@ void SinkRequest(uint8_t* block, BlockWriteProc write, WrittenProc written,
   *actual = count;
 }
 
+int32_t SourceBlock(uint8_t* block, BlockReadProc read, DrainProc drain, uint8_t* buffer,
+                    uint32_t capacity) {
+  const uint32_t count = capacity < BufferBlockSize ? capacity : BufferBlockSize;
+  uint16_t actual = 0;
+  SourceRequest(block, read, drain, buffer, static_cast<uint16_t>(count), &actual);
+  return ContinueFlag == 0 ? -1 : actual;
+}
+
+bool SinkBlock(uint8_t* block, BlockWriteProc write, WrittenProc written, const uint8_t* bytes,
+               uint32_t count) {
+  while (count > 0) {
+    // A full block is written by the piece after it, as by the byte after it.
+    const uint32_t held = static_cast<uint32_t>(OutputPosition - 1);
+    const uint32_t room = held < BufferBlockSize ? BufferBlockSize - held : BufferBlockSize;
+    const uint16_t piece = static_cast<uint16_t>(count < room ? count : room);
+    uint16_t actual = 0;
+    SinkRequest(block, write, written, bytes, piece, &actual);
+    if (actual != piece) return false;
+    bytes += piece;
+    count -= piece;
+  }
+  return true;
+}
+
 DecodeOutcome CurrentDecodeOutcome() {
   if (ContainerWriteFailed) return DecodeOutcome::ContainerWriteFailed;
   if (StagingReadFailed) return DecodeOutcome::StagingReadFailed;
@@ -108,11 +132,11 @@ DecodeOutcome CurrentDecodeOutcome() {
   return DecodeOutcome::Complete;
 }
 
-DecodeOutcome FinishedDecodeOutcome(int32_t total) {
+DecodeOutcome FinishedDecodeOutcome(int32_t total, int64_t produced) {
   const DecodeOutcome outcome = CurrentDecodeOutcome();
   if (outcome != DecodeOutcome::Complete) return outcome;
   if (SourceRequestsPastEnd < RequestsPastEndOfCompleteStream)
     return DecodeOutcome::ArchiveNotAllRead;
-  if (SinkBytesTaken > total) return DecodeOutcome::ArchivePastSize;
+  if (produced > total) return DecodeOutcome::ArchivePastSize;
   return DecodeOutcome::Complete;
 }

@@ -67,6 +67,24 @@ void SourceRequest(uint8_t* block, BlockReadProc read, DrainProc drain, uint8_t*
 void SinkRequest(uint8_t* block, BlockWriteProc write, WrittenProc written,
                  const uint8_t* buffer, uint16_t count, uint16_t* actual);
 
+// The same source and sink for the decoder's block interface (LzhDecodeBlocks), built on the
+// two routines above, so that the staging file is read in the same blocks, the queue drained
+// after the same reads, the container written and the meter told at the same points as through
+// one-byte calls.
+//
+// The source: up to capacity (at least 1) bytes into buffer through one SourceRequest of up
+// to 2048: the unread bytes of the block, or the next block of the file. Gives how many came;
+// 0 when the file had nothing more (the one request past its end that a complete stream
+// causes); -1 once ContinueFlag is 0 (a cancel seen during the block's drain, a failed read, a
+// second request past the end): the decoder then stops after its current symbol.
+[[nodiscard]] int32_t SourceBlock(uint8_t* block, BlockReadProc read, DrainProc drain,
+                                  uint8_t* buffer, uint32_t capacity);
+// The sink: count decoded bytes, handed to SinkRequest in pieces that fill the block, so that a
+// block is written when a byte arrives while 2048 are held. false when a piece was refused
+// (ContinueFlag 0, or a failed write): the decoder then stops.
+[[nodiscard]] bool SinkBlock(uint8_t* block, BlockWriteProc write, WrittenProc written,
+                             const uint8_t* bytes, uint32_t count);
+
 enum class DecodeOutcome {
   Complete,              // the decoder ran to its total on a stream that was all there
   Stopped,               // ContinueFlag was cleared by the user
@@ -82,10 +100,11 @@ enum class DecodeOutcome {
 // ContinueFlag too, so Stopped means the user's cancel only.
 [[nodiscard]] DecodeOutcome CurrentDecodeOutcome();
 
-// How a decode to total bytes ended, once the decoder has returned: CurrentDecodeOutcome's
-// fault or Stopped, else whether the stream ended where the file list says. A complete stream
-// makes the decoder ask exactly once past the staging file's end (never: bytes were left
-// unread) and gives the sink exactly total bytes (more: its last match ran past the size).
+// How a decode to total bytes ended, once the decoder has returned having produced `produced`
+// bytes (through one-byte calls, SinkBytesTaken): CurrentDecodeOutcome's fault or Stopped, else
+// whether the stream ended where the file list says. A complete stream makes the decoder ask
+// exactly once past the staging file's end (never: bytes were left unread) and produce exactly
+// total bytes (more: its last match ran past the size; the block sink is given only total).
 // Either is the mark of a damaged archive or of a volume from another set, whose bytes
 // decode to other bytes.
-[[nodiscard]] DecodeOutcome FinishedDecodeOutcome(int32_t total);
+[[nodiscard]] DecodeOutcome FinishedDecodeOutcome(int32_t total, int64_t produced);

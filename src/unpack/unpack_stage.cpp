@@ -141,16 +141,14 @@ void StopOnDamagedArchive(HWND dialog, const std::string& stagingPath, const cha
 
 // Decodes the open staging file into the open container; reports a failure of the files.
 void Decode(HWND dialog, const std::string& stagingPath) {
-  const LzhResult decoded = LzhDecode(UnpackedSize, DecoderSource, DecoderSink, &ContinueFlag);
-  if (decoded != LzhResult::Done) {
-    FailWork(LzhResultMessage(decoded));
+  const LzhBlockResult decoded =
+      LzhDecodeBlocks(UnpackedSize, DecoderSource, DecoderSink, nullptr);
+  if (decoded.Result != LzhResult::Done) {
+    FailWork(LzhResultMessage(decoded.Result));
     return;
   }
-  if (ContinueFlag != 0) {
-    uint16_t actual = 0;
-    DecoderSink(nullptr, 0, &actual);
-  }
-  switch (FinishedDecodeOutcome(UnpackedSize)) {
+  if (ContinueFlag != 0) FlushContainer();
+  switch (FinishedDecodeOutcome(UnpackedSize, decoded.Produced)) {
     case DecodeOutcome::Complete:
     case DecodeOutcome::Stopped:
       return;

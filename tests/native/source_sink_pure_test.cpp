@@ -259,7 +259,7 @@ TEST_F(SourceSinkTest, FinishedDecodeEndsWhereTheFileListSays) {
     for (size_t i = 0; i < c.Requests; ++i) Request(&byte);
     for (size_t i = 0; i < c.Decoded; ++i) Put(5);
     Flush();
-    EXPECT_EQ(FinishedDecodeOutcome(c.Total), c.Outcome);
+    EXPECT_EQ(FinishedDecodeOutcome(c.Total, SinkBytesTaken), c.Outcome);
   }
 }
 
@@ -272,3 +272,87 @@ TEST_F(SourceSinkTest, FailedFlushIsAFailure) {
 }
 
 }  // namespace
+
+// The decoder's block interface over the same routines: the staging file is read in the same
+// blocks, the container written at the same points, as through one-byte calls.
+struct RunCase {
+  const char* Label;
+  size_t StagingBytes;
+  std::vector<uint32_t> Runs;  // the decoder's hand-overs to the sink, in order
+};
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.Label; }
+
+const RunCase RunCases[] = {
+    {"nothing", 0, {}},
+    {"one byte each", 1, {1}},
+    {"ring runs", 4097, {60, 4096, 4096, 1000}},
+    {"a block exactly", 2048, {2048}},
+    {"two blocks exactly", 6000, {2048, 2048}},
+    {"odd runs", 5120, {1, 2047, 1, 4095, 3000, 7}},
+};
+
+class BlockTable : public SourceSinkTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(BlockTable, ReadsAndWritesAsOneByteCallsDo) {
+  const RunCase& c = GetParam();
+  // Through one-byte calls first: the reads, drains, writes and meter steps to match.
+  Staging = Pattern(c.StagingBytes);
+  uint8_t byte = 0;
+  for (size_t i = 0; i <= c.StagingBytes; ++i) Request(&byte);
+  size_t total = 0;
+  for (uint32_t run : c.Runs) total += run;
+  const std::vector<uint8_t> decoded = Pattern(total);
+  for (uint8_t b : decoded) Put(b);
+  Flush();
+  const std::vector<uint32_t> reads = ReadSizes, writes = WriteSizes;
+  const std::vector<int32_t> told = WrittenTold;
+  const int drains = Drains;
+  const std::vector<uint8_t> container = Container;
+
+  SetUp();
+  Staging = Pattern(c.StagingBytes);
+  std::vector<uint8_t> delivered;
+  uint8_t buffer[4096];
+  int32_t got = 0;
+  while ((got = SourceBlock(Input, MemoryRead, CountDrain, buffer, sizeof buffer)) > 0)
+    delivered.insert(delivered.end(), buffer, buffer + got);
+  EXPECT_EQ(got, 0);  // the one request past the end of a complete stream
+  EXPECT_EQ(delivered, Staging);
+  EXPECT_EQ(ReadSizes, reads);
+  EXPECT_EQ(Drains, drains);
+  size_t at = 0;
+  for (uint32_t run : c.Runs) {
+    ASSERT_TRUE(SinkBlock(Output, MemoryWrite, RecordWritten, decoded.data() + at, run));
+    at += run;
+  }
+  Flush();
+  EXPECT_EQ(Container, container);
+  EXPECT_EQ(WriteSizes, writes);
+  EXPECT_EQ(WrittenTold, told);
+  // A second request past the end: the staging file is short, the decode stops.
+  EXPECT_EQ(SourceBlock(Input, MemoryRead, CountDrain, buffer, sizeof buffer), -1);
+  EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::StagingTooShort);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BlockTable, ::testing::ValuesIn(RunCases));
+
+TEST_F(SourceSinkTest, BlockCallsStopAtContinueFlagZero) {
+  Staging = Pattern(5000);
+  uint8_t buffer[4096];
+  ASSERT_EQ(SourceBlock(Input, MemoryRead, CountDrain, buffer, sizeof buffer), 2048);
+  ASSERT_TRUE(SinkBlock(Output, MemoryWrite, RecordWritten, buffer, 2048));
+  ContinueFlag = 0;  // the user's cancel, seen at the next block
+  EXPECT_EQ(SourceBlock(Input, MemoryRead, CountDrain, buffer, sizeof buffer), -1);
+  EXPECT_FALSE(SinkBlock(Output, MemoryWrite, RecordWritten, buffer, 100));
+  EXPECT_EQ(ReadSizes.size(), 1u);
+  EXPECT_TRUE(WriteSizes.empty());
+  EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::Stopped);
+}
+
+TEST_F(SourceSinkTest, BlockSinkStopsOnAFailedWrite) {
+  ContainerRoom = 1000;
+  const std::vector<uint8_t> bytes = Pattern(4096);
+  EXPECT_FALSE(SinkBlock(Output, MemoryWrite, RecordWritten, bytes.data(), 4096));
+  EXPECT_EQ(ContinueFlag, 0);
+  EXPECT_EQ(CurrentDecodeOutcome(), DecodeOutcome::ContainerWriteFailed);
+}
