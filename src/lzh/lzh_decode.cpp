@@ -38,6 +38,7 @@ struct LzhDecoderState {
   uint16_t UpperSlot[LzhNodeCount];
   // By slot: its node, that node's parent, and so on up to the root.
   uint16_t UpperPath[PrefixCount][PrefixBits];
+  LzhPositionTables Position;         // the fixed code of a position's upper 6 bits
   uint8_t Ring[LzhWindowBytes];      // the last 4096 output bytes, by ring position
   uint32_t GuardAfter;                // GuardValue
 };
@@ -143,6 +144,7 @@ inline void CountSymbol(LzhDecoderState& st, unsigned s, unsigned n, bool deep) 
 // The decoder's input and output one byte per call, as LzhDecode's callbacks take them; it
 // goes on while *KeepGoing is not 0.
 struct ByteCalls {
+  static constexpr bool TakesRuns = false;  // Put for every byte
   ReadBytesProc Source;
   WriteBytesProc Sink;
   const int32_t* KeepGoing;
@@ -166,11 +168,11 @@ constexpr uint32_t BlockInputBytes = 4096;  // bytes asked of a block source at 
 // The decoder's input from a block source's blocks and its output as runs of the ring, handed
 // over when the ring wraps and at the end (Finish).
 struct BlockCalls {
+  static constexpr bool TakesRuns = true;  // Put only where the ring wraps
   LzhBlockSource Source = nullptr;
   LzhBlockSink Sink = nullptr;
   void* Context = nullptr;
-  int64_t Total = 0;     // bytes the sink may get
-  int64_t Handed = 0;    // bytes the sink got
+  int32_t Left = 0;      // bytes the sink may still get
   int64_t Consumed = 0;  // input bytes taken, 0s past the end included
   unsigned From = LzhFirstWritePosition;  // ring position of the first byte not handed over
   bool Stopped = false;
@@ -191,11 +193,11 @@ struct BlockCalls {
     return At != End ? *At++ : Refill();
   }
   void Hand(const uint8_t* ring, unsigned to) {
-    const int64_t count = std::min<int64_t>(to - From, Total - Handed);
+    const int32_t count = std::min<int32_t>(static_cast<int32_t>(to - From), Left);
     if (count > 0 && !Stopped && !Sink(Context, ring + From, static_cast<uint32_t>(count))) {
       Stopped = true;
     }
-    Handed += count > 0 ? count : 0;
+    Left -= count > 0 ? count : 0;
     From = to & LzhWindowMask;
   }
   void Put(uint8_t, const uint8_t* ring, unsigned next) {
@@ -258,12 +260,12 @@ inline unsigned DecodeSymbol(const LzhDecoderState& st, BitReader<Io>& in, unsig
 
 // The fixed code's 3 to 8 bits, then the 6 low bits verbatim, taken together.
 template <class Io>
-inline unsigned DecodePosition(BitReader<Io>& in) {
+inline unsigned DecodePosition(const LzhPositionTables& table, BitReader<Io>& in) {
   const unsigned b0 = in.Bits >> 24;  // 8 bits are always there between symbols
-  const unsigned used = LzhPositionDecodeTable.CodeLength[b0] + LzhPositionLowBits;
+  const unsigned used = table.CodeLength[b0] + LzhPositionLowBits;
   while (in.Count < used + 8) Fetch(in);
   const unsigned low = TakeBits(in, used) & ((1u << LzhPositionLowBits) - 1);
-  return (static_cast<unsigned>(LzhPositionDecodeTable.Upper[b0]) << LzhPositionLowBits) | low;
+  return (static_cast<unsigned>(table.Upper[b0]) << LzhPositionLowBits) | low;
 }
 
 // The decode loop over state that is ready (initial tree and tables, filled ring); gives the
@@ -287,9 +289,19 @@ int64_t DecodeLoop(LzhDecoderState& st, int32_t total, Io& io) {
       io.Put(byte, ring, r);
       ++produced;
     } else {
-      const unsigned p = DecodePosition(in);
+      const unsigned p = DecodePosition(st.Position, in);
       unsigned from = (r - p - 1) & LzhWindowMask;
       const unsigned length = c - LzhFirstLengthSymbol + LzhShortestMatch;
+      produced += length;
+      // Where neither side reaches the ring's end and the output is taken in runs, the copy
+      // needs no wrap; it stays byte by byte, front to back, as a match may overlap itself.
+      if (Io::TakesRuns && r + length < LzhWindowBytes && from + length <= LzhWindowBytes) {
+        uint8_t* const to = ring + r;
+        const uint8_t* const at = ring + from;
+        for (unsigned k = 0; k < length; ++k) to[k] = at[k];
+        r += length;
+        continue;
+      }
       for (unsigned k = 0; k < length; ++k) {
         const uint8_t byte = ring[from];
         ring[r] = byte;
@@ -297,7 +309,6 @@ int64_t DecodeLoop(LzhDecoderState& st, int32_t total, Io& io) {
         io.Put(byte, ring, r);
         from = (from + 1) & LzhWindowMask;
       }
-      produced += length;
     }
   }
   if constexpr (std::is_same_v<Io, BlockCalls>) io.Finish(ring, r);
@@ -317,6 +328,7 @@ LzhResult Decode(int32_t total, Io& io, int64_t* produced) {
   if (st == nullptr) return LzhResult::NoMemory;
   st->GuardBefore = st->GuardAfter = GuardValue;
   LzhTreeInit(st->Tree);
+  LzhFillPositionTables(st->Position);
   LearnWholeTree(*st);
   std::memset(st->Ring, LzhInitialFill, sizeof st->Ring);
   *produced = DecodeLoop(*st, total, io);
@@ -354,7 +366,7 @@ LzhBlockResult LzhDecodeBlocks(int32_t total, LzhBlockSource source, LzhBlockSin
   io->Source = source;
   io->Sink = sink;
   io->Context = context;
-  io->Total = total;
+  io->Left = total;
   int64_t produced = 0;
   const LzhResult result = Decode(total, *io, &produced);
   return LzhBlockResult{result, produced, io->Consumed, io->Stopped};

@@ -21,11 +21,14 @@ constexpr uint8_t LzhInitialFill = 0x20;       // ring content before the first 
 constexpr unsigned LzhFirstWritePosition = LzhWindowBytes - LzhLongestMatch;  // 4036
 constexpr unsigned LzhPositionLowBits = 6;     // sent verbatim after the upper part's code
 
+constexpr unsigned LzhSearchStride = 4;  // weights the update's search skips at once
+
 // The adaptive Huffman tree, nodes ordered by weight (Weight[0..626] non-decreasing). The two
 // children of an internal node n are Child[n] and Child[n] + 1; Child[n] is always even, so a
 // node's own index says whether it is a first (0 bit) or second (1 bit) child.
 struct LzhTree {
-  uint16_t Weight[LzhNodeCount + 1];  // + entry 627: sentinel 0xFFFF, ends the update's search
+  // + entries 627 on: sentinels 0xFFFF that end the update's search, one per node it may skip.
+  uint16_t Weight[LzhNodeCount + LzhSearchStride];
   uint16_t Child[LzhNodeCount];       // first child, or 627 + symbol for a leaf
   uint16_t Parent[LzhNodeCount + LzhSymbolCount];  // node's parent; [627 + s]: leaf of s
 };
@@ -43,31 +46,42 @@ inline void LzhTreeInit(LzhTree& t) {
     t.Child[j] = static_cast<uint16_t>(i);
     t.Parent[i] = t.Parent[i + 1] = static_cast<uint16_t>(j);
   }
-  t.Weight[LzhNodeCount] = 0xFFFF;
+  for (unsigned k = LzhNodeCount; k < LzhNodeCount + LzhSearchStride; ++k) t.Weight[k] = 0xFFFF;
   t.Parent[LzhRoot] = 0;
 }
 
 // Halves every leaf weight (rounding up) and builds the internal nodes again, each placed after
-// all nodes of equal weight.
+// all nodes of equal weight. The leaves keep their order, so their halved weights are sorted;
+// the internal nodes come out in order of weight too (node n joins the two nodes at 2(n - 314)
+// and 2(n - 314) + 1 of a sorted list), so the list is one merge of the two, a leaf going
+// first where weights are equal. A node's place is final once it is merged: everything merged
+// later weighs at least as much.
 inline void LzhTreeRebuild(LzhTree& t) {
-  unsigned j = 0;
+  uint16_t leafWeight[LzhSymbolCount];
+  uint16_t leafChild[LzhSymbolCount];
+  unsigned leaves = 0;
   for (unsigned i = 0; i < LzhNodeCount; ++i) {
     if (t.Child[i] >= LzhLeafMark) {
-      t.Weight[j] = static_cast<uint16_t>((t.Weight[i] + 1u) / 2u);
-      t.Child[j] = t.Child[i];
-      ++j;
+      leafWeight[leaves] = static_cast<uint16_t>((t.Weight[i] + 1u) / 2u);
+      leafChild[leaves] = t.Child[i];
+      ++leaves;
     }
   }
-  for (unsigned i = 0, n = LzhSymbolCount; n < LzhNodeCount; i += 2, ++n) {
-    const unsigned f = static_cast<unsigned>(t.Weight[i]) + t.Weight[i + 1];
-    // f >= Weight[i + 1], so the search stops above i + 1 and never disturbs a pair made before.
-    unsigned k = n - 1;
-    while (f < t.Weight[k]) --k;
-    ++k;
-    std::memmove(&t.Weight[k + 1], &t.Weight[k], (n - k) * sizeof t.Weight[0]);
-    std::memmove(&t.Child[k + 1], &t.Child[k], (n - k) * sizeof t.Child[0]);
-    t.Weight[k] = static_cast<uint16_t>(f);
-    t.Child[k] = static_cast<uint16_t>(i);
+  unsigned a = 0;  // next leaf to place
+  unsigned j = 0;  // next internal node to place, by the order it is made in: it joins 2j, 2j + 1
+  for (unsigned q = 0; q < LzhNodeCount; ++q) {
+    // Internal node j can be placed once both its children are (2j + 1 < q).
+    const bool joinable = 2 * j + 1 < q;
+    const unsigned f = joinable ? static_cast<unsigned>(t.Weight[2 * j]) + t.Weight[2 * j + 1] : 0;
+    if (a < LzhSymbolCount && (!joinable || leafWeight[a] <= f)) {
+      t.Weight[q] = leafWeight[a];
+      t.Child[q] = leafChild[a];
+      ++a;
+    } else {
+      t.Weight[q] = static_cast<uint16_t>(f);
+      t.Child[q] = static_cast<uint16_t>(2 * j);
+      ++j;
+    }
   }
   for (unsigned i = 0; i < LzhNodeCount; ++i) {
     const unsigned k = t.Child[i];
@@ -113,7 +127,10 @@ LZH_ALWAYS_INLINE unsigned LzhTreeCount(LzhTree& t, unsigned c, Exchange exchang
   const unsigned k = ++t.Weight[c];
   if (k > t.Weight[c + 1]) {
     unsigned l = c + 1;
-    while (k > t.Weight[l + 1]) ++l;  // the sentinel Weight[627] ends the search
+    // Weights are sorted: when the one LzhSearchStride places on is below k, so are those
+    // between. The sentinels from Weight[627] on end both searches.
+    while (k > t.Weight[l + LzhSearchStride]) l += LzhSearchStride;
+    while (k > t.Weight[l + 1]) ++l;
     exchange(c, l, k);
     c = l;
   }
@@ -144,10 +161,11 @@ struct LzhPositionTables {
   uint8_t Upper[256];
 };
 
-constexpr LzhPositionTables MakeLzhPositionTables() {
+// Fills t with them. The installer's decoder does so at run time into its own tables, which
+// keeps 512 bytes out of its program file.
+constexpr void LzhFillPositionTables(LzhPositionTables& t) {
   // Codes of each length, shortest first: 1 of 3 bits, 3 of 4, 8 of 5, 12 of 6, 24 of 7, 16 of 8.
   constexpr unsigned CodesOfLength[9] = {0, 0, 0, 1, 3, 8, 12, 24, 16};
-  LzhPositionTables t{};
   unsigned b = 0;
   unsigned upper = 0;
   for (unsigned len = 3; len <= 8; ++len) {
@@ -158,6 +176,11 @@ constexpr LzhPositionTables MakeLzhPositionTables() {
       }
     }
   }
+}
+
+constexpr LzhPositionTables MakeLzhPositionTables() {
+  LzhPositionTables t{};
+  LzhFillPositionTables(t);
   return t;
 }
 

@@ -345,6 +345,8 @@ bool WriteWholeFile(const std::string& path, const std::vector<const std::vector
   return ok;
 }
 
+constexpr size_t NewFileBufferBytes = 1 << 18;
+
 bool OpenNewFile(const std::string& path, NewFile* file, std::string* reason) {
   std::error_code error;
   const fs::path place(path);
@@ -360,6 +362,8 @@ bool OpenNewFile(const std::string& path, NewFile* file, std::string* reason) {
     *reason = path + ": cannot be created (" + std::strerror(errno) + ")";
     return false;
   }
+  file->Buffer.resize(NewFileBufferBytes);
+  std::setvbuf(file->Handle, file->Buffer.data(), _IOFBF, file->Buffer.size());
   return true;
 }
 

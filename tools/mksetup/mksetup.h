@@ -84,6 +84,7 @@ struct NewFile {
   std::string Path;       // where it belongs
   std::string Temporary;  // where it is written; Path itself when written in place
   std::FILE* Handle = nullptr;
+  std::vector<char> Buffer;  // the stream's buffer: large, as a decode hands over 4 KB at a time
 };
 // Each gives false with *reason naming the file and the system's cause.
 [[nodiscard]] bool OpenNewFile(const std::string& path, NewFile* file, std::string* reason);
