@@ -104,7 +104,7 @@ subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNUL
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@" > "$work/$p/peak-$name"
   done
   $clean
-  # Our stages, timed inside the installer's code: the best of three.
+  # Our stages, timed inside the installer's code: three runs.
   for r in 1 2 3; do
     rm -rf "$work/$p/dest" "$work/$p/win"
     mkdir -p "$work/$p/dest" "$work/$p/win"
@@ -175,10 +175,11 @@ for p in ("five", "fifty"):
         print("our stages: the stage run failed")
         failed = True
         continue
-    best = lambda k: min(float(v[k]) for v in runs)
-    copy, decode, cut = best("copy_seconds"), best("decode_seconds"), best("split_seconds")
+    def mid(k):
+        return statistics.median(float(v[k]) for v in runs)
+    copy, decode, cut = mid("copy_seconds"), mid("decode_seconds"), mid("split_seconds")
     rest = med["ours"] - copy - decode - cut
-    print(f"our stages (best of {len(runs)}): copy {copy:.3f} s, decode {decode:.3f} s, "
+    print(f"our stages (median of {len(runs)}): copy {copy:.3f} s, decode {decode:.3f} s, "
           f"cut {cut:.3f} s, the rest {rest:.3f} s (the median install less the three)")
 sys.exit(1 if failed else 0)
 PY
