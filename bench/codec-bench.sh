@@ -95,7 +95,7 @@ cmp -s "$work/five.out" "$work/five.bin" || { echo "mksetup expand output differ
 for r in 1 2 3 4 5; do
   hyperfine -N --style none --warmup 2 --runs 10 --export-json "$work/round$r.json" \
     -n expand "$build/tools/mksetup/mksetup expand $work/five.lh1 $work/five.out 5000000" \
-    -n lhasa "lhasa -pq $work/five.lzh" >/dev/null
+    -n lhasa "lhasa -pq $work/five.lzh" >/dev/null 2>&1
 done
 echo
 python3 - "$work" "$(stat -c %s "$work/five.lh1")" <<'PY'
