@@ -19,7 +19,7 @@ from pathlib import Path
 
 ATLAS_TILES = 818
 TILE_SIDE = 64                  # heights per tile row and column
-GAZETTEER_PLACES = 19000         # with the other files, an archive of about HV_EXPECTED_ARCHIVE_SIZE
+GAZETTEER_PLACES = 19000         # with the other files, an archive of some 3.4 MB on three disks
 REGION_COUNT = 96
 HELP_TOPICS = 420
 
