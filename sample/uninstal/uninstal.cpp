@@ -614,16 +614,10 @@ bool ReadOwnProductRecord() {
       ReadFile(file, tail.data(), want, &got, nullptr) && got == want;
   CloseHandle(file);
   if (!read) return true;
-  uint32_t length = 0, crc = 0;
-  const ProductRecordResult found = FindProductRecord(tail.data(), tail.size(), &length, &crc);
-  if (found != ProductRecordResult::Ok) return found == ProductRecordResult::Missing;
-  if (length > tail.size() - ProductRecordFixedBytes) return false;
   ProductItem items[ProductValueEnd];
-  if (ParseProductRecord(tail.data() + tail.size() - ProductRecordFixedBytes - length, length, crc,
-                         items) != ProductRecordResult::Ok)
-    return false;
-  ApplyProductRecord(items);
-  return true;
+  const ProductRecordResult found = ParseProductRecordAtEnd(tail.data(), tail.size(), items);
+  if (found == ProductRecordResult::Ok) ApplyProductRecord(items);
+  return found != ProductRecordResult::Damaged;
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

@@ -58,6 +58,15 @@ ProductRecordResult ParseProductRecord(const uint8_t* body, size_t length, uint3
   return ProductRecordResult::Ok;
 }
 
+ProductRecordResult ParseProductRecordAtEnd(const uint8_t* bytes, size_t size,
+                                            ProductItem* items) {
+  uint32_t length = 0, crc = 0;
+  const ProductRecordResult found = FindProductRecord(bytes, size, &length, &crc);
+  if (found != ProductRecordResult::Ok) return found;
+  if (length > size - ProductRecordFixedBytes) return ProductRecordResult::Damaged;
+  return ParseProductRecord(bytes + size - ProductRecordFixedBytes - length, length, crc, items);
+}
+
 bool WriteProductRecord(const ProductItem* items, std::vector<uint8_t>* bytes) {
   std::vector<uint8_t> record;
   for (uint16_t value = 1; value < ProductValueEnd; ++value) {

@@ -24,6 +24,12 @@ enum class ProductRecordResult {
 [[nodiscard]] ProductRecordResult ParseProductRecord(const uint8_t* body, size_t length,
                                                      uint32_t crc, ProductItem* items);
 
+// Finds and splits the record that ends the given bytes, its body among them (the uninstaller's
+// own end): FindProductRecord, then ParseProductRecord. Ok, Missing, or Damaged (a body longer
+// than the bytes before the fixed part is damaged too); items point into bytes.
+[[nodiscard]] ProductRecordResult ParseProductRecordAtEnd(const uint8_t* bytes, size_t size,
+                                                          ProductItem* items);
+
 // The whole record (body and fixed part) for the items that are set in items (ProductValueEnd
 // entries). False, with *bytes untouched, when an item breaks the record's rules or the record
 // would exceed ProductRecordMaxBytes.

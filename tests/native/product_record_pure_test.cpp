@@ -15,14 +15,9 @@ ProductItem Text(const std::string& text) {
                      static_cast<uint16_t>(text.size())};
 }
 
-// Finds and parses a record that ends the given bytes; Missing or Damaged as met first.
+// The record that ends the given bytes, as the uninstaller reads its own.
 ProductRecordResult Read(const std::vector<uint8_t>& bytes, ProductItem* items) {
-  uint32_t length = 0, crc = 0;
-  const ProductRecordResult found = FindProductRecord(bytes.data(), bytes.size(), &length, &crc);
-  if (found != ProductRecordResult::Ok) return found;
-  if (length > bytes.size() - ProductRecordFixedBytes) return ProductRecordResult::Damaged;
-  return ParseProductRecord(bytes.data() + bytes.size() - ProductRecordFixedBytes - length,
-                            length, crc, items);
+  return ParseProductRecordAtEnd(bytes.data(), bytes.size(), items);
 }
 
 std::vector<uint8_t> SampleRecord() {

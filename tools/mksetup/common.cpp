@@ -562,15 +562,16 @@ void WarnAboutProduct(const std::vector<std::string>& names) {
   }
 }
 
+uint32_t LoadLittle(const std::vector<uint8_t>& bytes, size_t at, int width) {
+  uint32_t value = 0;
+  while (width-- > 0) value = value << 8 | bytes[at + static_cast<size_t>(width)];
+  return value;
+}
+
 namespace {
 
-uint32_t Load16(const std::vector<uint8_t>& bytes, size_t at) {
-  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8;
-}
-
-uint32_t Load32(const std::vector<uint8_t>& bytes, size_t at) {
-  return Load16(bytes, at) | Load16(bytes, at + 2) << 16;
-}
+uint32_t Load16(const std::vector<uint8_t>& bytes, size_t at) { return LoadLittle(bytes, at, 2); }
+uint32_t Load32(const std::vector<uint8_t>& bytes, size_t at) { return LoadLittle(bytes, at, 4); }
 
 // Windows programs: the DOS header's "MZ" and its pointer to the PE signature; the COFF header
 // after the signature; the optional header's SizeOfHeaders; a section header's raw data.

@@ -180,6 +180,9 @@ constexpr uint64_t MaxSetupProgramBytes = uint64_t{64} << 20;
 [[nodiscard]] bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
                                    std::string* reason, size_t* offset = nullptr);
 
+// The unsigned little-endian number of width (1 to 4) bytes at bytes[at].
+uint32_t LoadLittle(const std::vector<uint8_t>& bytes, size_t at, int width);
+
 // ---- the setup program's own parts ----
 // The file offset and length of the setup program's one icon image (its one RT_ICON resource).
 // false with *reason when it has no resources, no icon or more than one, or its resource

@@ -147,12 +147,6 @@ std::string ColourText(Colour colour) {
   return text;
 }
 
-uint32_t Load(const std::vector<uint8_t>& bytes, size_t at, int width) {
-  uint32_t value = 0;
-  while (width-- > 0) value = value << 8 | bytes[at + static_cast<size_t>(width)];
-  return value;
-}
-
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
     text.replace(at, what.size(), with);
@@ -684,13 +678,13 @@ constexpr int32_t IconSide = 32;           // pixels
 // per pixel, 16 colours, of width x height pixels (the icon's height counts its mask too).
 bool CheckInfoHeader(const std::vector<uint8_t>& bytes, size_t at, int32_t width, int32_t height,
                      const char* what, std::string* reason) {
-  if (bytes.size() < at + InfoHeaderBytes + PaletteBytes || Load(bytes, at, 4) != InfoHeaderBytes) {
+  if (bytes.size() < at + InfoHeaderBytes + PaletteBytes || LoadLittle(bytes, at, 4) != InfoHeaderBytes) {
     *reason = std::string("not a ") + what + " with a plain bitmap header (BITMAPINFOHEADER)";
     return false;
   }
-  const int32_t w = static_cast<int32_t>(Load(bytes, at + 4, 4));
-  const int32_t h = static_cast<int32_t>(Load(bytes, at + 8, 4));
-  const uint32_t bits = Load(bytes, at + 14, 2), colours = Load(bytes, at + 32, 4);
+  const int32_t w = static_cast<int32_t>(LoadLittle(bytes, at + 4, 4));
+  const int32_t h = static_cast<int32_t>(LoadLittle(bytes, at + 8, 4));
+  const uint32_t bits = LoadLittle(bytes, at + 14, 2), colours = LoadLittle(bytes, at + 32, 4);
   if (w != width || h != height) {
     const bool icon = height == 2 * width;
     *reason = std::to_string(w) + " x " + std::to_string(icon ? h / 2 : h) + " pixels, not " +
@@ -698,7 +692,7 @@ bool CheckInfoHeader(const std::vector<uint8_t>& bytes, size_t at, int32_t width
               (h < 0 ? " (stored top-down; save it bottom-up)" : "");
     return false;
   }
-  if (bits != 4 || Load(bytes, at + 12, 2) != 1 || (colours != 0 && colours != 16)) {
+  if (bits != 4 || LoadLittle(bytes, at + 12, 2) != 1 || (colours != 0 && colours != 16)) {
     *reason = std::to_string(bits) + " bits per pixel with " + std::to_string(colours) +
               " colours, not 4 bits per pixel (16 colours)";
     return false;
@@ -745,10 +739,10 @@ bool LogoDib(const std::vector<uint8_t>& bmp, std::vector<uint8_t>* dib, std::st
     return false;
   }
   if (!CheckInfoHeader(bmp, FileHeaderBytes, LogoWidth, LogoHeight, "BMP", reason)) return false;
-  const uint32_t compression = Load(bmp, FileHeaderBytes + 16, 4);
-  const uint64_t pixelsAt = Load(bmp, 10, 4);
+  const uint32_t compression = LoadLittle(bmp, FileHeaderBytes + 16, 4);
+  const uint64_t pixelsAt = LoadLittle(bmp, 10, 4);
   const size_t stride = (LogoWidth * 4 + 31) / 32 * 4;
-  uint64_t pixels = compression == BiRle4 ? Load(bmp, FileHeaderBytes + 20, 4) : stride * LogoHeight;
+  uint64_t pixels = compression == BiRle4 ? LoadLittle(bmp, FileHeaderBytes + 20, 4) : stride * LogoHeight;
   // A run-length encoded picture whose header leaves its size out runs to the file's end.
   if (compression == BiRle4 && pixels == 0 && pixelsAt < bmp.size()) pixels = bmp.size() - pixelsAt;
   if (compression != BiRgb && compression != BiRle4) {
@@ -773,16 +767,16 @@ bool LogoDib(const std::vector<uint8_t>& bmp, std::vector<uint8_t>* dib, std::st
 
 bool IconImage(const std::vector<uint8_t>& ico, std::vector<uint8_t>* image, std::string* reason) {
   constexpr size_t DirectoryBytes = 6, EntryBytes = 16;
-  if (ico.size() < DirectoryBytes + EntryBytes || Load(ico, 0, 2) != 0 || Load(ico, 2, 2) != 1) {
+  if (ico.size() < DirectoryBytes + EntryBytes || LoadLittle(ico, 0, 2) != 0 || LoadLittle(ico, 2, 2) != 1) {
     *reason = "not an ICO file";
     return false;
   }
-  if (Load(ico, 4, 2) != 1) {
-    *reason = "holds " + std::to_string(Load(ico, 4, 2)) +
+  if (LoadLittle(ico, 4, 2) != 1) {
+    *reason = "holds " + std::to_string(LoadLittle(ico, 4, 2)) +
               " images; the setup program's icon is one image, 32 x 32, 16 colours";
     return false;
   }
-  const uint64_t size = Load(ico, DirectoryBytes + 8, 4), at = Load(ico, DirectoryBytes + 12, 4);
+  const uint64_t size = LoadLittle(ico, DirectoryBytes + 8, 4), at = LoadLittle(ico, DirectoryBytes + 12, 4);
   if (at + size > ico.size() || size < 8) {
     *reason = "its image lies outside the file; it is damaged";
     return false;
@@ -794,7 +788,7 @@ bool IconImage(const std::vector<uint8_t>& ico, std::vector<uint8_t>* image, std
   if (!CheckInfoHeader(ico, static_cast<size_t>(at), IconSide, 2 * IconSide, "bitmap icon", reason))
     return false;
   const size_t whole = InfoHeaderBytes + PaletteBytes + IconSide * IconSide / 2 + IconSide * 4;
-  if (Load(ico, static_cast<size_t>(at) + 16, 4) != BiRgb || size != whole) {
+  if (LoadLittle(ico, static_cast<size_t>(at) + 16, 4) != BiRgb || size != whole) {
     *reason = "its image is " + std::to_string(size) + " bytes, not the " + std::to_string(whole) +
               " of an uncompressed 32 x 32 image with 16 colours and its mask";
     return false;
@@ -841,7 +835,7 @@ std::vector<std::string> ProductRecordLines(const ProductItem* items) {
     const std::vector<uint8_t> bytes(item.Bytes, item.Bytes + item.Length);
     std::string shown;
     if (IsColourValue(key.Value)) {
-      shown = ColourText(Load(bytes, 0, 4));
+      shown = ColourText(LoadLittle(bytes, 0, 4));
     } else if (key.Value == PvLicence) {
       const std::string text(bytes.begin(), bytes.end());
       size_t count = 1;

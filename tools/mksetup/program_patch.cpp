@@ -8,12 +8,6 @@
 
 namespace {
 
-uint32_t Load(const std::vector<uint8_t>& bytes, size_t at, int width) {
-  uint32_t value = 0;
-  while (width-- > 0) value = value << 8 | bytes[at + static_cast<size_t>(width)];
-  return value;
-}
-
 void Store32(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) (*bytes)[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -38,21 +32,21 @@ bool FindResources(const std::vector<uint8_t>& program, ResourceSection* found, 
   const size_t size = program.size();
   *reason = "the setup program carries no resources, so it has no icon to replace";
   if (size < 64 || program[0] != 'M' || program[1] != 'Z') return false;
-  const size_t pe = Load(program, 0x3C, 4);
+  const size_t pe = LoadLittle(program, 0x3C, 4);
   if (pe + 24 > size || std::memcmp(program.data() + pe, "PE\0\0", 4) != 0) return false;
-  const size_t optional = pe + 24, optionalBytes = Load(program, pe + 20, 2);
-  const size_t sections = optional + optionalBytes, count = Load(program, pe + 6, 2);
+  const size_t optional = pe + 24, optionalBytes = LoadLittle(program, pe + 20, 2);
+  const size_t sections = optional + optionalBytes, count = LoadLittle(program, pe + 6, 2);
   if (sections + 40 * count > size || optionalBytes < 2) return false;
-  const uint32_t magic = Load(program, optional, 2);
+  const uint32_t magic = LoadLittle(program, optional, 2);
   const size_t directories = optional + (magic == 0x20B ? 112 : 96);
   const size_t entry = directories + 8 * ResourceDirectoryIndex;
   if (entry + 8 > sections) return false;
-  const uint32_t address = Load(program, entry, 4), length = Load(program, entry + 4, 4);
+  const uint32_t address = LoadLittle(program, entry, 4), length = LoadLittle(program, entry + 4, 4);
   if (address == 0 || length == 0) return false;
   for (size_t k = 0; k < count; ++k) {
     const size_t header = sections + 40 * k;
-    const uint32_t start = Load(program, header + 12, 4);
-    const size_t raw = Load(program, header + 16, 4), rawAt = Load(program, header + 20, 4);
+    const uint32_t start = LoadLittle(program, header + 12, 4);
+    const size_t raw = LoadLittle(program, header + 16, 4), rawAt = LoadLittle(program, header + 20, 4);
     if (address < start || address - start >= raw) continue;
     if (rawAt + raw > size) break;
     *found = ResourceSection{rawAt + (address - start), raw - (address - start), address, rawAt, start, raw};
@@ -78,7 +72,7 @@ bool FindOnlyResource(const std::vector<uint8_t>& program, uint32_t wanted, cons
     if (directory + 16 > resources.Size) return false;
     const size_t base = resources.FileAt + directory;
     *first = base + 16;
-    *count = Load(program, base + 12, 2) + Load(program, base + 14, 2);
+    *count = LoadLittle(program, base + 12, 2) + LoadLittle(program, base + 14, 2);
     return directory + 16 + 8 * *count <= resources.Size;
   };
   size_t first = 0, count = 0, icons = 0;
@@ -89,23 +83,23 @@ bool FindOnlyResource(const std::vector<uint8_t>& program, uint32_t wanted, cons
   size_t found = 0;
   for (size_t i = 0; i < count; ++i) {
     const size_t type = first + 8 * i;
-    if (Load(program, type, 4) != wanted) continue;
+    if (LoadLittle(program, type, 4) != wanted) continue;
     // Level two: the icons; level three: their languages, each naming one image's data.
     size_t names = 0, nameCount = 0;
-    if (!(Load(program, type + 4, 4) & SubdirectoryBit) ||
-        !entries(Load(program, type + 4, 4) & ~SubdirectoryBit, &names, &nameCount)) {
+    if (!(LoadLittle(program, type + 4, 4) & SubdirectoryBit) ||
+        !entries(LoadLittle(program, type + 4, 4) & ~SubdirectoryBit, &names, &nameCount)) {
       *reason = damaged;
       return false;
     }
     for (size_t n = 0; n < nameCount; ++n) {
-      const uint32_t next = Load(program, names + 8 * n + 4, 4);
+      const uint32_t next = LoadLittle(program, names + 8 * n + 4, 4);
       size_t languages = 0, languageCount = 0;
       if (!(next & SubdirectoryBit) || !entries(next & ~SubdirectoryBit, &languages, &languageCount)) {
         *reason = damaged;
         return false;
       }
       for (size_t l = 0; l < languageCount; ++l) {
-        const size_t data = Load(program, languages + 8 * l + 4, 4);
+        const size_t data = LoadLittle(program, languages + 8 * l + 4, 4);
         if (data & SubdirectoryBit || data + 16 > resources.Size) {
           *reason = damaged;
           return false;
@@ -121,7 +115,7 @@ bool FindOnlyResource(const std::vector<uint8_t>& program, uint32_t wanted, cons
                                " resources; which one to replace cannot be told";
     return false;
   }
-  const uint32_t address = Load(program, found, 4), length = Load(program, found + 4, 4);
+  const uint32_t address = LoadLittle(program, found, 4), length = LoadLittle(program, found + 4, 4);
   if (address < resources.SectionAddress || address - resources.SectionAddress + uint64_t{length} > resources.SectionSize) {
     *reason = damaged;
     return false;
@@ -194,8 +188,8 @@ bool FindIconResource(const std::vector<uint8_t>& program, size_t* at, size_t* s
 
 std::vector<uint8_t> Rle4Logo(const std::vector<uint8_t>& dib) {
   constexpr size_t Header = 40 + 64;
-  if (dib.size() < Header || Load(dib, 16, 4) != 0) return dib;
-  const int width = static_cast<int>(Load(dib, 4, 4)), height = static_cast<int>(Load(dib, 8, 4));
+  if (dib.size() < Header || LoadLittle(dib, 16, 4) != 0) return dib;
+  const int width = static_cast<int>(LoadLittle(dib, 4, 4)), height = static_cast<int>(LoadLittle(dib, 8, 4));
   const size_t stride = (static_cast<size_t>(width) * 4 + 31) / 32 * 4;
   std::vector<uint8_t> shortest;
   for (int minRun = 3; minRun <= 16; ++minRun) {
