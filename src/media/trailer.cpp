@@ -11,6 +11,7 @@
 #include "media/signature_pure.h"
 #include "media/trailer_pure.h"
 #include "run/profile.h"
+#include "run/texts.h"
 #include "system/files.h"
 
 // The running program's headers as loaded, the linker's name for its first byte.
@@ -18,17 +19,16 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
-// what + path + the last Win32 error; called right after the failing call.
-std::string ErrorText(const char* what, const std::string& path) {
-  const DWORD error = GetLastError();
-  return std::string(what) + " " + path + " (Windows error " + std::to_string(error) + ")";
+// The words of fault for path and the last Win32 error; called right after the failing call.
+std::string ErrorText(ProductValue fault, const std::string& path) {
+  return Words(fault, path.c_str(), Decimal(GetLastError()).Digits);
 }
 
 // Reads count bytes from offset of the open file into *bytes.
 bool ReadAt(HANDLE file, const std::string& path, uint64_t offset, size_t count,
             std::vector<uint8_t>* bytes, std::string* reason) {
   if (!SeekTo(file, offset)) {
-    *reason = ErrorText("cannot move in", path);
+    *reason = ErrorText(PvOwnFileNotSeeked, path);
     return false;
   }
   bytes->assign(count, 0);
@@ -38,7 +38,7 @@ bool ReadAt(HANDLE file, const std::string& path, uint64_t offset, size_t count,
     // No bytes at all: the file got shorter since its length was read.
     if (!ReadFile(file, bytes->data() + done, static_cast<DWORD>(count - done), &got, nullptr) ||
         got == 0) {
-      *reason = ErrorText("cannot read", path);
+      *reason = ErrorText(PvOwnFileNotRead, path);
       return false;
     }
     done += got;
@@ -63,24 +63,24 @@ struct ProgramEnd {
 bool ReadProgramEnd(ProgramEnd* end, std::string* reason) {
   end->Path = OwnProgramPath();
   if (end->Path.empty()) {
-    *reason = ErrorText("cannot find", "its own file");
+    *reason = Words(PvOwnFileNotFound, Decimal(GetLastError()).Digits);
     return false;
   }
   end->File = CreateFileA(end->Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (end->File == INVALID_HANDLE_VALUE) {
-    *reason = ErrorText("cannot open", end->Path);
+    *reason = ErrorText(PvOwnFileNotOpened, end->Path);
     return false;
   }
   uint64_t fileSize = 0;
   if (!FileLength(end->File, &fileSize)) {
-    *reason = ErrorText("cannot tell the length of", end->Path);
+    *reason = ErrorText(PvOwnFileNotMeasured, end->Path);
     return false;
   }
   // The headers as loaded are the file's own: they name the signature's place in the file.
   if (FindDataEnd(reinterpret_cast<const uint8_t*>(&__ImageBase), ProgramHeaderBytes, fileSize,
                   &end->Size) > DataEndResult::NotProgram) {
-    *reason = end->Path + " is damaged: its signature is not where a signer puts it";
+    *reason = Words(PvSignatureMisplaced, end->Path.c_str());
     return false;
   }
   const uint64_t want = std::min<uint64_t>(end->Size, SetupTailMaxBytes + ProductRecordFixedBytes);
@@ -90,14 +90,13 @@ bool ReadProgramEnd(ProgramEnd* end, std::string* reason) {
   std::string why;
   if (ParseSetupTrailer(end->Tail.data(), end->Tail.size(), end->Size, &end->Trailer, &why) !=
       TrailerResult::Ok) {
-    *reason = "the list of files at the end of " + end->Path + " is not valid: " + why;
+    *reason = Words(PvFileListDamaged, end->Path.c_str(), why.c_str());
     return false;
   }
   end->SumsFromEnd = TrailerFooterBytes + TrailerRecordBytes * end->Trailer.Entries.size();
   if (ParseVolumeSums(end->Tail.data(), end->Tail.size() - end->SumsFromEnd, &DiskSums) ==
       VolumeSumsResult::Damaged) {
-    *reason = "the checksums of the disks before the list of files at the end of " + end->Path +
-              " are damaged";
+    *reason = Words(PvDiskSumsDamaged, end->Path.c_str());
     return false;
   }
   if (DiskSums.Count > 0)
@@ -121,7 +120,7 @@ bool ReadProductValues(ProgramEnd* end, std::string* reason) {
       return true;
     }
   }
-  *reason = "the product's values at its end are damaged";
+  *reason = TextOf(PvProductValuesDamaged);
   return false;
 }
 
@@ -142,9 +141,8 @@ bool ReadSetupTrailer(std::string* reason) {
   // A disk read without its sum would go in unchecked: the block must name every one.
   const int volumes = InstallerVolumes(DiskCount);
   if (DiskSums.Count != 0 && DiskSums.Count < volumes) {
-    *reason = "the checksums at the end of " + end.Path + " cover " +
-              std::to_string(DiskSums.Count) + " of the " + std::to_string(volumes) +
-              " disks that Setup reads";
+    *reason = Words(PvDiskSumsTooFew, end.Path.c_str(), Decimal(DiskSums.Count).Digits,
+                    Decimal(volumes).Digits);
     DiskSums = VolumeSums();
     return false;
   }
@@ -164,6 +162,5 @@ bool ReadProductRecord(std::string* reason) {
 }
 
 std::string DamagedSetupText(const std::string& reason) {
-  return "The setup program is damaged and cannot install " + ProductName + ":\r\n" + reason +
-         "\r\nPlease use an undamaged copy of the disks.";
+  return Words(PvSetupDamaged, ProductName.c_str(), reason.c_str());
 }

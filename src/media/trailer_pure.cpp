@@ -1,5 +1,6 @@
 #include "media/trailer_pure.h"
 
+#include "run/texts.h"
 #include "system/files_pure.h"
 
 #include <cstring>
@@ -52,7 +53,7 @@ std::string Quoted(const std::string& name) {
 }
 
 std::string EntryLabel(size_t index, const std::string& name) {
-  return "entry " + std::to_string(index + 1) + " (" + Quoted(name) + ")";
+  return Words(PvEntryLabel, Decimal(static_cast<int64_t>(index) + 1).Digits, Quoted(name).c_str());
 }
 
 // Unicode of 1252's bytes 0x80-0x9F; the rest of 1252 is Latin-1, byte = character.
@@ -113,12 +114,12 @@ bool SameEntryName(const std::string& a, const std::string& b) {
 
 TrailerResult CheckEntryName(const std::string& name, std::string* why) {
   if (name.empty()) {
-    *why = "the name is empty";
+    *why = TextOf(PvNameEmpty);
     return TrailerResult::BadNameLength;
   }
   if (name.size() > static_cast<size_t>(TrailerMaxNameLength)) {
-    *why = "the name has " + std::to_string(name.size()) + " characters; at most " +
-           std::to_string(TrailerMaxNameLength) + " fit";
+    *why = Words(PvNameTooLong, Decimal(static_cast<int64_t>(name.size())).Digits,
+                 Decimal(TrailerMaxNameLength).Digits);
     return TrailerResult::BadNameLength;
   }
   *why = FileNameProblem(name);
@@ -128,17 +129,16 @@ TrailerResult CheckEntryName(const std::string& name, std::string* why) {
 TrailerResult CheckSetupTrailer(const SetupTrailer& trailer, std::string* reason) {
   const size_t count = trailer.Entries.size();
   if (count == 0) {
-    *reason = "the file list has no entries; the installer needs at least one";
+    *reason = TextOf(PvListEmpty);
     return TrailerResult::NoEntries;
   }
   if (count > static_cast<size_t>(TrailerMaxEntries)) {
-    *reason = "the file list has " + std::to_string(count) + " entries; at most " +
-              std::to_string(TrailerMaxEntries) + " fit";
+    *reason = Words(PvListTooLong, Decimal(static_cast<int64_t>(count)).Digits,
+                    Decimal(TrailerMaxEntries).Digits);
     return TrailerResult::TooManyEntries;
   }
   if (trailer.UnpackedSize <= 0) {
-    *reason = "the unpacked archive size is " + std::to_string(trailer.UnpackedSize) +
-              "; it must be above 0";
+    *reason = Words(PvUnpackedSizeNotPositive, Decimal(trailer.UnpackedSize).Digits);
     return TrailerResult::BadUnpackedSize;
   }
   for (size_t i = 0; i < count; ++i) {
@@ -150,14 +150,14 @@ TrailerResult CheckSetupTrailer(const SetupTrailer& trailer, std::string* reason
       return nameResult;
     }
     if (entry.Offset < 0 || entry.Size < 0) {
-      *reason = EntryLabel(i, entry.Name) + ": its offset " + std::to_string(entry.Offset) +
-                " or size " + std::to_string(entry.Size) + " is below 0";
+      *reason = Words(PvEntryNegative, EntryLabel(i, entry.Name).c_str(),
+                      Decimal(entry.Offset).Digits, Decimal(entry.Size).Digits);
       return TrailerResult::NegativeField;
     }
     int64_t end = static_cast<int64_t>(entry.Offset) + entry.Size;
     if (end > trailer.UnpackedSize) {
-      *reason = EntryLabel(i, entry.Name) + ": its bytes end at " + std::to_string(end) +
-                " but the archive holds only " + std::to_string(trailer.UnpackedSize) + " bytes";
+      *reason = Words(PvEntryPastEnd, EntryLabel(i, entry.Name).c_str(), Decimal(end).Digits,
+                      Decimal(trailer.UnpackedSize).Digits);
       return TrailerResult::RangePastEnd;
     }
   }
@@ -167,13 +167,12 @@ TrailerResult CheckSetupTrailer(const SetupTrailer& trailer, std::string* reason
 TrailerResult ParseSetupTrailer(const uint8_t* tail, size_t tailSize, uint64_t fileSize,
                                 SetupTrailer* trailer, std::string* reason) {
   if (tailSize > fileSize) {
-    *reason = "the end given (" + std::to_string(tailSize) + " bytes) is longer than the file (" +
-              std::to_string(fileSize) + " bytes)";
+    *reason = Words(PvTailLongerThanFile, Decimal(static_cast<int64_t>(tailSize)).Digits,
+                    Decimal(static_cast<int64_t>(fileSize)).Digits);
     return TrailerResult::FileTooShort;
   }
   if (fileSize < static_cast<uint64_t>(TrailerFooterBytes)) {
-    *reason = "the file is only " + std::to_string(fileSize) +
-              " bytes long; it cannot hold a file list";
+    *reason = Words(PvFileTooShortForList, Decimal(static_cast<int64_t>(fileSize)).Digits);
     return TrailerResult::FileTooShort;
   }
   // Only the last TrailerMaxBytes can belong to a trailer.
@@ -182,24 +181,24 @@ TrailerResult ParseSetupTrailer(const uint8_t* tail, size_t tailSize, uint64_t f
     tailSize = TrailerMaxBytes;
   }
   if (tailSize < static_cast<size_t>(TrailerFooterBytes)) {
-    *reason = "only " + std::to_string(tailSize) + " bytes of the file's end were read";
+    *reason = Words(PvTailTooShort, Decimal(static_cast<int64_t>(tailSize)).Digits);
     return TrailerResult::FileTooShort;
   }
   const uint8_t* footer = tail + tailSize - TrailerFooterBytes;
   const int count = footer[0];
   if (count == 0) {
-    *reason = "the file list has no entries (its count byte is 0); the installer needs at least one";
+    *reason = TextOf(PvCountByteZero);
     return TrailerResult::NoEntries;
   }
   const size_t needed = TrailerFooterBytes + static_cast<size_t>(TrailerRecordBytes) * count;
   if (fileSize < needed) {
-    *reason = "the file is " + std::to_string(fileSize) + " bytes long, too short for a list of " +
-              std::to_string(count) + " entries (" + std::to_string(needed) + " bytes)";
+    *reason = Words(PvFileShorterThanList, Decimal(static_cast<int64_t>(fileSize)).Digits,
+                    Decimal(count).Digits, Decimal(static_cast<int64_t>(needed)).Digits);
     return TrailerResult::FileTooShort;
   }
   if (tailSize < needed) {
-    *reason = "only " + std::to_string(tailSize) + " bytes of the file's end were read; a list of " +
-              std::to_string(count) + " entries takes " + std::to_string(needed);
+    *reason = Words(PvTailShorterThanList, Decimal(static_cast<int64_t>(tailSize)).Digits,
+                    Decimal(count).Digits, Decimal(static_cast<int64_t>(needed)).Digits);
     return TrailerResult::FileTooShort;
   }
 
@@ -210,9 +209,8 @@ TrailerResult ParseSetupTrailer(const uint8_t* tail, size_t tailSize, uint64_t f
   for (int i = 0; i < count; ++i, record += TrailerRecordBytes) {
     const int length = record[0];
     if (length > TrailerMaxNameLength) {
-      *reason = "entry " + std::to_string(i + 1) + ": its name length is " +
-                std::to_string(length) + "; a name has 1 to " +
-                std::to_string(TrailerMaxNameLength) + " characters";
+      *reason = Words(PvNameLengthOutOfRange, Decimal(i + 1).Digits, Decimal(length).Digits,
+                      Decimal(TrailerMaxNameLength).Digits);
       return TrailerResult::BadNameLength;
     }
     TrailerRecord entry;

@@ -12,6 +12,7 @@
 #include "media/trailer_pure.h"
 #include "mksetup.h"
 #include "run/profile.h"
+#include "run/texts.h"
 #include "system/files_pure.h"
 #include "system/install_record_pure.h"
 #include "ui/backdrop_pure.h"
@@ -19,12 +20,8 @@
 
 namespace fs = std::filesystem;
 
-// Limits of the texts, from the places they show in (the dialogs' sizes in dialog units, the
-// backdrop's fonts): a caption or a one-line label holds some 60 characters, a button some 20,
-// a dialog's words some 250; the licence's text box holds some 60 KB (Windows 95's edit limit).
-constexpr size_t CaptionLimit = 60;
-constexpr size_t ButtonLimit = 20;
-constexpr size_t WordsLimit = 250;
+// The licence's text box holds some 60 KB (Windows 95's edit limit); the other texts' limits
+// are in run/texts.h.
 constexpr size_t LicenceLimit = 60000;
 // The most bytes read of a product file and of each file it names for the record (the licence,
 // the logo, the icon): far above what they can hold, far below what a machine cannot.
