@@ -5,6 +5,7 @@
 #include "media/trailer_pure.h"
 #include "run/profile.h"
 #include "run/state.h"
+#include "run/texts.h"
 #include "system/files.h"
 #include "system/files_pure.h"
 #include "system/log.h"
@@ -54,7 +55,7 @@ bool OpenVolume(HWND dialog, const std::string& volumePath) {
   VolumeHandle = CreateFileA(volumePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (VolumeHandle != INVALID_HANDLE_VALUE) return true;
-  StopOnFileError(dialog, "open", volumePath, GetLastError());
+  StopOnFileError(dialog, PvFileNotOpened, volumePath, GetLastError());
   return false;
 }
 
@@ -68,8 +69,8 @@ bool CopyVolume(HWND dialog, const std::string& volumePath, const std::string& s
   DWORD error = 0;
   CopyResult result = CopyBlocks(VolumeHandle, StagingOut, -1, ShowCopyProgress, &error);
   CloseIfOpen(&VolumeHandle);
-  if (result == CopyResult::ReadFailed) StopOnFileError(dialog, "read", volumePath, error);
-  if (result == CopyResult::WriteFailed) StopOnFileError(dialog, "write", stagingPath, error);
+  if (result == CopyResult::ReadFailed) StopOnFileError(dialog, PvFileNotRead, volumePath, error);
+  if (result == CopyResult::WriteFailed) StopOnFileError(dialog, PvFileNotWritten, stagingPath, error);
   return result == CopyResult::Done;
 }
 
@@ -88,7 +89,7 @@ bool VolumeIsSound(int disk) {
 // volume is a failure of the stage, named in the log.
 bool WaitForVolume(HWND dialog, const std::string& volumePath, const char* prompt) {
   if (!QuestionsAsked() && !FileExists(volumePath)) {
-    StopOnFileError(dialog, "find", volumePath, ERROR_FILE_NOT_FOUND);
+    StopOnFileError(dialog, PvFileNotFound, volumePath, ERROR_FILE_NOT_FOUND);
     return false;
   }
   while (!FileExists(volumePath) && ContinueFlag != 0) {
@@ -106,15 +107,12 @@ bool WaitForVolume(HWND dialog, const std::string& volumePath, const char* promp
 // another copy of the disk, false (ContinueFlag cleared) on Cancel. When no question may be
 // asked, a damaged volume is a failure of the stage.
 bool RetryDamagedDisk(HWND dialog, int disk, const std::string& volumePath) {
-  // The path is at most MAX_PATH long (the program's own path is), the name alone shorter.
-  char text[MAX_PATH + 256];
-  if (!QuestionsAsked() ||
-      (!DamagedDiskMessage(disk, volumePath.c_str(), text, sizeof text) &&
-       !DamagedDiskMessage(disk, VolumeFile.c_str(), text, sizeof text))) {
-    StopOnFileError(dialog, "read", volumePath, ERROR_CRC);
+  if (!QuestionsAsked()) {
+    StopOnFileError(dialog, PvFileNotRead, volumePath, ERROR_CRC);
     return false;
   }
-  if (ShowMessage(dialog, text, MB_RETRYCANCEL) == IDRETRY) return true;
+  if (ShowMessage(dialog, DamagedDiskMessage(disk, volumePath), MB_RETRYCANCEL) == IDRETRY)
+    return true;
   ContinueFlag = 0;
   return false;
 }
@@ -131,12 +129,12 @@ bool FetchVolume(HWND dialog, int disk, const std::string& volumePath,
     if (!CopyVolume(dialog, volumePath, stagingPath, rule)) return false;
     if (VolumeIsSound(disk)) {
       StagedBytes += VolumeBytes;
-      LogLine(FileEventText("Volume copied", volumePath, static_cast<uint64_t>(VolumeBytes)));
+      LogLine(FileEventText(PvLogVolumeCopied, volumePath, static_cast<uint64_t>(VolumeBytes)));
       return true;
     }
     if (!RetryDamagedDisk(dialog, disk, volumePath)) return false;
     if (!SeekTo(StagingOut, static_cast<uint64_t>(StagedBytes)) || !SetEndOfFile(StagingOut)) {
-      StopOnFileError(dialog, "write", stagingPath, GetLastError());
+      StopOnFileError(dialog, PvFileNotWritten, stagingPath, GetLastError());
       return false;
     }
     CopiedCount = copiedBefore;
@@ -159,7 +157,7 @@ void RunCopyWork(HWND dialog) {
   StagingOut = CreateFileA(stagingPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (StagingOut == INVALID_HANDLE_VALUE) {
-    StopOnFileError(dialog, "create", stagingPath, GetLastError());
+    StopOnFileError(dialog, PvFileNotCreated, stagingPath, GetLastError());
     return;
   }
   StagingFileWritten = true;
@@ -187,7 +185,7 @@ void CloseCopyFiles() {
 constexpr DialogText CopyTexts[] = {
     {0, PvProgressCaption}, {IDCANCEL, PvCancelButton}, {LabelId, PvCopyingLabel}, {0, 0}};
 
-const WorkStage CopyWork = {RunCopyWork, CloseCopyFiles, "copying the installation disks",
+const WorkStage CopyWork = {RunCopyWork, CloseCopyFiles, PvStageCopying,
                             CopyTexts};
 
 INT_PTR CALLBACK CopyStageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -17,9 +17,7 @@ std::string VolumeName(const std::string& first, int k);
 // only the first, above MaxDiskCount it stops there).
 int InstallerVolumes(int32_t diskCount);
 
-// The text that tells the user that volume disk (1 to MaxDiskCount) at volumePath does not match
-// its sum: it names the disk and the file, says it is damaged and asks for another copy, to be
-// shown with Retry and Cancel. Written into out (capacity bytes, ended by a 0); false when it
-// does not fit, out then holds "".
-[[nodiscard]] bool DamagedDiskMessage(int disk, const char* volumePath, char* out,
-                                      size_t capacity);
+// The text that tells the user that volume disk at volumePath does not match its sum: it names
+// the disk and the file, says it is damaged and asks for another copy, to be shown with Retry
+// and Cancel.
+std::string DamagedDiskMessage(int disk, const std::string& volumePath);

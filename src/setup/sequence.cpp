@@ -8,6 +8,7 @@
 #include "runtime/runtime.h"
 #include "run/profile.h"
 #include "run/state.h"
+#include "run/texts.h"
 #include "setup/exit_code_pure.h"
 #include "setup/single_instance.h"
 #include "setup/start_up.h"
@@ -36,7 +37,7 @@ struct Stage {
   const char* TemplateName;
   DLGPROC Proc;
   WhenMissing WhenMissing;
-  const char* Name;         // for the log
+  ProductValue Name;        // for the log
   int (*Unattended)();      // a question stage's own answer when no question may be asked
   const WorkStage* Work;    // a work stage's work, run without its dialog when no window may show
 };
@@ -46,13 +47,12 @@ int AcceptLicenceUnattended();
 
 // The fixed chain. The Group dialog is not in it: its result only decides the shortcut.
 const Stage Stages[] = {
-    {"Main", DestinationDialogProc, WhenMissing::EndAtOnce, "destination",
+    {"Main", DestinationDialogProc, WhenMissing::EndAtOnce, PvStageDestination,
      AcceptDestinationUnattended, nullptr},
-    {"License", LicenseDialogProc, WhenMissing::Skip, "licence agreement", AcceptLicenceUnattended,
+    {"License", LicenseDialogProc, WhenMissing::Skip, PvStageLicence, AcceptLicenceUnattended,
      nullptr},
-    {"IProgress", CopyStageProc, WhenMissing::Abort, "copying the installation disks", nullptr,
-     &CopyWork},
-    {"Progress", UnpackStageProc, WhenMissing::Abort, "unpacking the files", nullptr, &UnpackWork},
+    {"IProgress", CopyStageProc, WhenMissing::Abort, PvStageCopying, nullptr, &CopyWork},
+    {"Progress", UnpackStageProc, WhenMissing::Abort, PvStageUnpacking, nullptr, &UnpackWork},
 };
 
 const Switches* CommandLine = nullptr;  // the switches the run was started with (TakeSwitches)
@@ -80,7 +80,7 @@ int RunExitCode() {
 // The run's last log line, with its exit code; the log is closed. Gives the code.
 int EndRun() {
   const int code = RunExitCode();
-  LogLine("Setup ended with exit code " + std::to_string(code));
+  LogLine(Words(PvLogSetupEnded, Decimal(code).Digits));
   CloseLog();
   return code;
 }
@@ -105,10 +105,10 @@ bool TakeSwitches(const Switches& given) {
   BoxesSuppressed = given.SuppressMsgBoxes;
   DWORD error = 0;
   if (given.LogGiven && !OpenLog(given.Log, &error)) {
-    Refuse(FileMessage("create the log", given.Log, error));
+    Refuse(FileMessage(PvLogNotCreated, given.Log, error));
     return false;
   }
-  LogLine(std::string("Setup started: ") + GetCommandLineA());
+  LogLine(Words(PvLogSetupStarted, GetCommandLineA()));
   if (given.Fault != SwitchFault::None) {
     Refuse(SwitchFaultText(given));
     return false;
@@ -133,12 +133,13 @@ int AcceptDestinationUnattended() {
   if (!entry.empty()) CharUpperBuffA(&entry[0], static_cast<DWORD>(entry.size()));
   std::string refusal;
   if (AcceptDestination(entry, &refusal)) {
-    LogLine("Destination: " + DestinationDir + (DestinationDirCreated ? " (created)" : ""));
+    LogLine(Words(DestinationDirCreated ? PvLogDestinationCreated : PvLogDestination,
+                  DestinationDir.c_str()));
     return 1;
   }
   ShowMessage(BackdropWindow,
-              "Setup cannot install " + ProductName + " into \"" + entry + "\":\r\n" +
-                  (refusal.empty() ? "it is no folder Setup can make or use." : refusal),
+              Words(PvDestinationNotUsable, ProductName.c_str(), entry.c_str(),
+                    refusal.empty() ? TextOf(PvFolderNotUsable) : refusal.c_str()),
               MB_OK);
   if (CommandLine->DirGiven) CommandLineRefused = true;
   else StageFailed = true;
@@ -147,7 +148,7 @@ int AcceptDestinationUnattended() {
 
 // Whoever runs a silent installation accepts the licence by doing so (README).
 int AcceptLicenceUnattended() {
-  LogLine("Licence agreement accepted by the command line's silent switch");
+  LogLine(TextOf(PvLogLicenceAccepted));
   return 1;
 }
 
@@ -209,11 +210,11 @@ void CleanUpAfterAbort() {
 // profile's, and /NOICONS leaves both out. False when the Group template is missing.
 bool MakeShortcut() {
   if (CommandLine->NoIcons) return true;
-  LogLine("Stage started: program group");
+  LogLine(Words(PvLogStageStarted, TextOf(PvStageGroup)));
   if (Silent) StageResult = 1;
   else if (!RunStage("Group", GroupDialogProc)) return false;
   if (StageResult == 1) CreateProgramShortcut();
-  LogLine("Stage ended: program group, result " + std::to_string(StageResult));
+  LogLine(Words(PvLogStageEnded, TextOf(PvStageGroup), Decimal(StageResult).Digits));
   return true;
 }
 
@@ -232,12 +233,7 @@ void Finish() {
   if (!WriteInstallRecord(EntryWritten, &recordError)) EntryWritten = false;
   if (!EntryWritten)
     ShowMessage(BackdropWindow,
-                "The files of " + ProductName + " are installed, but " + ProductName +
-                    " could not be registered for removal: the uninstall entry could not be "
-                    "written to the registry (administrator rights may be needed). To remove " +
-                    ProductName + " later, run " + UninstallerPath() +
-                    ".",
-                MB_OK);
+                Words(PvNotRegistered, ProductName.c_str(), UninstallerPath().c_str()), MB_OK);
   if (!QuestionsAsked()) return;
   std::string question = SuccessMessagePrefix + ProductName + "?";
   if (ShowMessage(nullptr, question, MB_YESNO) == IDYES)
@@ -247,16 +243,16 @@ void Finish() {
 // Steps 12 to 19. Without the first template the sequence ends at once, without a message.
 void RunChain() {
   for (const Stage& stage : Stages) {
-    LogLine(std::string("Stage started: ") + stage.Name);
+    LogLine(Words(PvLogStageStarted, TextOf(stage.Name)));
     if (!RunChainStage(stage)) {
-      LogLine(std::string("Stage missing from the program: ") + stage.Name);
+      LogLine(Words(PvLogStageMissing, TextOf(stage.Name)));
       if (stage.WhenMissing == WhenMissing::Skip) continue;
       SetupDamaged = true;
       if (stage.WhenMissing == WhenMissing::EndAtOnce) return;
       InstallAborted = 1;
       break;
     }
-    LogLine(std::string("Stage ended: ") + stage.Name + ", result " + std::to_string(StageResult));
+    LogLine(Words(PvLogStageEnded, TextOf(stage.Name), Decimal(StageResult).Digits));
     if (StageResult != 1) {
       InstallAborted = 1;
       break;
@@ -292,8 +288,8 @@ int RunSetupSequence(const Switches& switches) {
   if (!ClaimSingleInstance()) {
     DWORD error = 0;
     if (switches.LogGiven && !switches.Log.empty() && OpenLog(switches.Log, &error)) {
-      LogLine("Another installer of " + ProductName + " is running: it was brought to the front");
-      LogLine("Setup ended with exit code 1");
+      LogLine(Words(PvLogAnotherRunning, ProductName.c_str()));
+      LogLine(Words(PvLogSetupEnded, "1"));
       CloseLog();
     }
     return static_cast<int>(SetupExitCode::CouldNotStart);
@@ -314,14 +310,14 @@ int RunSetupSequence(const Switches& switches) {
 // the heap cannot serve, a fault of the string library) ends the run from wherever it is, with
 // the words the stages and the sequence have always given and the usual clean-up. The
 // decoder's buffers go first, which leaves the clean-up room to work in. Gives the activity of
-// the work that was running, nullptr outside work.
-static const char* StopEverything() {
+// the work that was running, 0 outside work.
+static ProductValue StopEverything() {
   static bool stopping = false;
   StageFailed = true;
   if (stopping) ExitProcess(static_cast<UINT>(RunExitCode()));  // the clean-up itself failed
   stopping = true;
   ReleaseRunState();
-  const char* activity = RunningWorkActivity();
+  const ProductValue activity = RunningWorkActivity();
   StopWork();
   return activity;
 }
@@ -333,15 +329,13 @@ static const char* StopEverything() {
 }
 
 void OutOfMemory() {
-  const char* activity = StopEverything();
-  StageFailure = activity != nullptr
-                     ? std::string("Setup ran out of memory while ") + activity + "."
-                     : std::string("There is not enough memory to run the installation.");
+  const ProductValue activity = StopEverything();
+  StageFailure = activity != 0 ? Words(PvWorkOutOfMemory, TextOf(activity)) : TextOf(PvOutOfMemory);
   EndAfterFailure();
 }
 
 void LibraryFault(const char* what) {
   StopEverything();
-  StageFailure = std::string("The installation failed: ") + what;
+  StageFailure = Words(PvLibraryFault, what);
   EndAfterFailure();
 }

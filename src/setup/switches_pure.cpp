@@ -1,5 +1,6 @@
 #include "setup/switches_pure.h"
 
+#include "run/texts.h"
 #include "system/files_pure.h"
 
 namespace {
@@ -11,22 +12,20 @@ struct SwitchRow {
   SwitchId Id;
   bool TakesValue;
   const char* Shown;  // the switch as the list shows it
-  const char* Meaning;
+  ProductValue Meaning;
 };
 
 // The one list of switches: the parser reads by it and the /? list is made from it.
 const SwitchRow SwitchTable[] = {
-    {"/SILENT", SwitchId::Silent, false, "/SILENT",
-     "no questions; the backdrop and the progress dialogs show"},
-    {"/VERYSILENT", SwitchId::VerySilent, false, "/VERYSILENT",
-     "no window and no message box at all"},
+    {"/SILENT", SwitchId::Silent, false, "/SILENT", PvSwitchSilent},
+    {"/VERYSILENT", SwitchId::VerySilent, false, "/VERYSILENT", PvSwitchVerySilent},
     {"/SUPPRESSMSGBOXES", SwitchId::SuppressMsgBoxes, false, "/SUPPRESSMSGBOXES",
-     "no message box: questions get their unattended answer, reports go to the log"},
-    {"/DIR", SwitchId::Dir, true, "/DIR=\"path\"", "the destination folder"},
-    {"/GROUP", SwitchId::Group, true, "/GROUP=\"name\"", "the name of the Start-menu shortcut"},
-    {"/NOICONS", SwitchId::NoIcons, false, "/NOICONS", "no Start-menu shortcut"},
-    {"/LOG", SwitchId::Log, true, "/LOG=\"file\"", "a log of the installation in file"},
-    {"/?", SwitchId::Help, false, "/?", "this list"},
+     PvSwitchSuppressMsgBoxes},
+    {"/DIR", SwitchId::Dir, true, "/DIR=\"path\"", PvSwitchDir},
+    {"/GROUP", SwitchId::Group, true, "/GROUP=\"name\"", PvSwitchGroup},
+    {"/NOICONS", SwitchId::NoIcons, false, "/NOICONS", PvSwitchNoIcons},
+    {"/LOG", SwitchId::Log, true, "/LOG=\"file\"", PvSwitchLog},
+    {"/?", SwitchId::Help, false, "/?", PvSwitchHelp},
 };
 
 bool SameName(const std::string& given, const char* name) {
@@ -84,28 +83,22 @@ Switches ParseSwitches(int count, const char* (*argumentAt)(int)) {
 }
 
 std::string SwitchListText() {
-  std::string text = "Setup understands these switches:\r\n";
-  for (const SwitchRow& row : SwitchTable)
-    text += std::string("\r\n") + row.Shown + "\t" + row.Meaning;
+  std::string text = TextOf(PvSwitchList);
+  text += "\r\n";
+  for (const SwitchRow& row : SwitchTable) {
+    ((text += "\r\n") += row.Shown) += '\t';
+    text += TextOf(row.Meaning);
+  }
   return text;
 }
 
 std::string SwitchFaultText(const Switches& switches) {
   const std::string& a = switches.Faulty;
-  std::string first;
-  switch (switches.Fault) {
-    case SwitchFault::None:
-    case SwitchFault::Unknown:
-      first = !a.empty() && a[0] == '/' ? "Unknown switch: " + a
-                                        : "Unknown argument: \"" + a + "\"";
-      break;
-    case SwitchFault::MissingValue:
-      first = a.substr(0, a.find('=')) + " needs a value: " + a.substr(0, a.find('=')) +
-              "=\"...\"";
-      break;
-    case SwitchFault::UnexpectedValue:
-      first = a.substr(0, a.find('=')) + " takes no value: " + a;
-      break;
-  }
-  return first + "\r\n\r\n" + SwitchListText();
+  const std::string name = a.substr(0, a.find('='));
+  ProductValue fault = PvSwitchTakesNoValue;
+  if (switches.Fault == SwitchFault::MissingValue) fault = PvSwitchNeedsValue;
+  else if (switches.Fault != SwitchFault::UnexpectedValue)
+    fault = !a.empty() && a[0] == '/' ? PvUnknownSwitch : PvUnknownArgument;
+  const bool named = fault == PvSwitchNeedsValue || fault == PvSwitchTakesNoValue;
+  return Words(fault, (named ? name : a).c_str(), a.c_str()) + "\r\n\r\n" + SwitchListText();
 }

@@ -6,6 +6,7 @@
 #include "run/continue_flag.h"
 #include "run/profile.h"
 #include "run/state.h"
+#include "run/texts.h"
 #include "system/files_pure.h"
 #include "system/log.h"
 
@@ -49,18 +50,18 @@ bool DirectoryExists(const std::string& path) {
 static bool CreateFolder(const std::string& path, DWORD* error) {
   if (!IsFullPath(path)) {
     *error = ERROR_INVALID_NAME;
-    LogError("Cannot create the folder " + path + ": it is no whole path", *error);
+    LogError(Words(PvLogFolderNotWhole, path.c_str()), *error);
     return false;
   }
   if (!CreateDirectoryA(path.c_str(), nullptr)) {
     *error = GetLastError();
     if (*error == ERROR_ALREADY_EXISTS && DirectoryExists(path)) return true;
-    LogError("Cannot create the folder " + path, *error);
+    LogError(Words(PvLogFolderNotCreated, path.c_str()), *error);
     return false;
   }
   CreatedFolders.push_back(path);
   DestinationDirCreated = true;
-  LogLine("Created the folder " + path);
+  LogLine(Words(PvLogFolderCreated, path.c_str()));
   return true;
 }
 
@@ -98,9 +99,9 @@ void RemoveCreatedFolders(size_t keep) {
     if (!IsFullPath(folder)) continue;  // never recorded (CreateFolder); no current-folder guess
     if (DestinationDirCreated && folder == DestinationDir) SetCurrentDirectoryA(WindowsDir);
     if (RemoveDirectoryA(folder.c_str()))
-      LogLine("Removed the folder " + folder);
+      LogLine(Words(PvLogFolderRemoved, folder.c_str()));
     else
-      LogError("Kept the folder " + folder, GetLastError());
+      LogError(Words(PvLogFolderKept, folder.c_str()), GetLastError());
   }
 }
 
@@ -158,24 +159,24 @@ std::string UninstallerPath() { return JoinPath(DestinationDir, UninstallerFile)
 
 namespace {
 
-const char* FileProblem(DWORD error) {
+ProductValue FileProblem(DWORD error) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND: return "the file is missing";
-    case ERROR_PATH_NOT_FOUND: return "its folder is missing";
-    case ERROR_ACCESS_DENIED: return "access to it is denied";
+    case ERROR_FILE_NOT_FOUND: return PvProblemFileMissing;
+    case ERROR_PATH_NOT_FOUND: return PvProblemFolderMissing;
+    case ERROR_ACCESS_DENIED: return PvProblemAccessDenied;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return "it is in use by another program";
+    case ERROR_LOCK_VIOLATION: return PvProblemInUse;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
-    case ERROR_HANDLE_EOF: return "the file ends too early; it is damaged or incomplete";
-    case ERROR_WRITE_PROTECT: return "the disk is write-protected";
-    case ERROR_NOT_READY: return "the drive is not ready";
+    case ERROR_HANDLE_DISK_FULL: return PvProblemDiskFull;
+    case ERROR_HANDLE_EOF: return PvProblemFileEnds;
+    case ERROR_WRITE_PROTECT: return PvProblemWriteProtected;
+    case ERROR_NOT_READY: return PvProblemNotReady;
     case ERROR_CRC:
     case ERROR_READ_FAULT:
-    case ERROR_SECTOR_NOT_FOUND: return "the disk is damaged";
+    case ERROR_SECTOR_NOT_FOUND: return PvProblemDiskDamaged;
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_INVALID_NAME: return "the name is not valid here";
-    default: return nullptr;
+    case ERROR_INVALID_NAME: return PvProblemNameNotValid;
+    default: return PvProblemOther;
   }
 }
 
@@ -216,13 +217,10 @@ CopyResult CopyBlocks(HANDLE from, HANDLE to, int64_t limit, BlockDoneProc block
   return CopyResult::Done;
 }
 
-std::string ErrorWords(DWORD error) {
-  const char* problem = FileProblem(error);
-  return problem != nullptr ? problem : "Windows reports error " + std::to_string(error);
-}
+std::string ErrorWords(DWORD error) { return Words(FileProblem(error), Decimal(error).Digits); }
 
-std::string FileMessage(const std::string& action, const std::string& path, DWORD error) {
-  return "Setup cannot " + action + " " + path + ":\r\n" + ErrorWords(error) + ".";
+std::string FileMessage(ProductValue fault, const std::string& path, DWORD error) {
+  return Words(fault, path.c_str(), ErrorWords(error).c_str());
 }
 
 

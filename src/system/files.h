@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "run/product_record.h"
+
 bool IsDriveValid(char letter);
 bool DirectoryExists(const std::string& path);
 // Creates (last component only) and enters path unless it exists; sets DestinationDir then, and
@@ -60,8 +62,8 @@ typedef void (*BlockDoneProc)(const uint8_t* block, DWORD bytes);
 // What a Win32 error means for a file or folder, in plain words without a full stop ("the disk
 // is full"; "Windows reports error N" for one without words of its own).
 std::string ErrorWords(DWORD error);
-// "Setup cannot <action> <path>:\r\n<what the error means>." in plain words, for a message box.
-std::string FileMessage(const std::string& action, const std::string& path, DWORD error);
+// The words of fault (FileNotOpened, ...) for path and what error means, for a message box.
+std::string FileMessage(ProductValue fault, const std::string& path, DWORD error);
 
 // The calls that every Windows from 95 on has, for files of any size: *size is the file's
 // length; SeekTo moves to offset from the start. False on a failure, with GetLastError set.

@@ -1,5 +1,7 @@
 #include "system/files_pure.h"
 
+#include "run/texts.h"
+
 #include <cstddef>
 
 namespace {
@@ -45,36 +47,26 @@ bool IsDeviceName(const std::string& name) {
 }
 
 std::string FileNameProblem(const std::string& name) {
-  if (name.empty()) return "the name is empty";
+  if (name.empty()) return TextOf(PvNameEmpty);
   for (unsigned char c : name) {
-    if (c < 0x20) return "the name holds a control character, which a file name cannot contain";
-    if (std::string("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string::npos)
-      return std::string("the name holds '") + static_cast<char>(c) +
-             "', which a file name cannot contain";
+    if (c < 0x20) return TextOf(PvNameControlCharacter);
+    const char held[] = {static_cast<char>(c), '\0'};
+    if (std::string("\\/:*?\"<>|").find(held[0]) != std::string::npos)
+      return Words(PvNameHoldsCharacter, held);
   }
-  if (name == "." || name == "..")
-    return "the name is \"" + name + "\", which names a directory, not a file";
-  if (name.back() == '.' || name.back() == ' ')
-    return "the name ends with a dot or a space, which Windows drops from file names";
-  if (IsDeviceName(name)) return "the name is that of a Windows device, not of a file";
+  if (name == "." || name == "..") return Words(PvNameIsDirectory, name.c_str());
+  if (name.back() == '.' || name.back() == ' ') return TextOf(PvNameEndsWithDot);
+  if (IsDeviceName(name)) return TextOf(PvNameIsDevice);
   return std::string();
 }
 
 std::string GroupNameRefusal(const std::string& name) {
-  constexpr size_t LongestGroup = LongestFileName - 4;  // room for ".LNK": the 251 below
-  static_assert(LongestGroup == 251, "the words below name the limit");
-  const std::string problem = FileNameProblem(name);
-  const bool tooLong = problem.empty() && name.size() > LongestGroup;
-  if (problem.empty() && !tooLong) return problem;
-  // Appended in place, in one expression each: a + would make a string of its own.
-  std::string text = "The group name \"";
-  (text += name) += "\" cannot name a shortcut: ";
-  if (tooLong)
-    ((text += "the name has ") += std::to_string(name.size())) += " characters; at most 251 fit";
-  else
-    text += problem;
-  text += '.';
-  return text;
+  constexpr size_t LongestGroup = LongestFileName - 4;  // room for ".LNK"
+  std::string problem = FileNameProblem(name);
+  if (problem.empty() && name.size() > LongestGroup)
+    problem = Words(PvNameTooLong, Decimal(static_cast<int64_t>(name.size())).Digits,
+                    Decimal(LongestGroup).Digits);
+  return problem.empty() ? problem : Words(PvGroupNameRefused, name.c_str(), problem.c_str());
 }
 
 bool HasWildcards(const std::string& path) {

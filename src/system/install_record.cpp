@@ -4,6 +4,7 @@
 
 #include "run/profile.h"
 #include "run/state.h"
+#include "run/texts.h"
 #include "system/files.h"
 #include "system/files_pure.h"
 #include "system/install_record_pure.h"
@@ -82,7 +83,7 @@ bool WriteInstallRecord(bool entryWritten, DWORD* error) {
   size_t at = own;
   if (done > 0 && (!RecordHeaderAt(text, &at) || own + done > MaxRecordBytes)) {
     text.resize(own);
-    LogFileWritten(path, "Not carried over (no install record, or too long to keep)");
+    LogFileWritten(path, PvLogNotCarriedOver);
   }
 
   // A record cut short ends inside a line or leaves out what follows: the uninstaller then

@@ -1,5 +1,6 @@
 #include "system/log.h"
 
+#include "run/texts.h"
 #include "system/files_pure.h"
 #include "system/log_pure.h"
 
@@ -31,18 +32,18 @@ void LogError(const std::string& text, DWORD error) {
   LogLine(text + WindowsErrorText(error));
 }
 
-void LogFileWritten(const std::string& path, const char* event) {
+void LogFileWritten(const std::string& path, ProductValue event) {
   if (LogFile == INVALID_HANDLE_VALUE) return;
   // A device answers a search for its name as if it were an empty file, and keeps nothing.
   const std::string name = path.substr(DirectoryPart(path).size());
   if (IsDeviceName(name)) {
-    LogLine("Nothing written: " + path + " names a Windows device, not a file");
+    LogLine(Words(PvLogDeviceName, path.c_str()));
     return;
   }
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
-    LogError("File written but not found again: " + path, GetLastError());
+    LogError(Words(PvLogNotFoundAgain, path.c_str()), GetLastError());
     return;
   }
   FindClose(search);

@@ -1,5 +1,7 @@
 #include "system/log_pure.h"
 
+#include "run/texts.h"
+
 namespace {
 
 // value in digits decimal digits, zeros in front.
@@ -40,15 +42,15 @@ std::string LogLineText(const LogClock& clock, const std::string& text) {
   return line;
 }
 
-std::string FileEventText(const char* event, const std::string& path, uint64_t bytes) {
-  return event + (": " + path) + " (" + std::to_string(bytes) + " bytes)";
+std::string FileEventText(ProductValue event, const std::string& path, uint64_t bytes) {
+  return Words(event, path.c_str(), Decimal(static_cast<int64_t>(bytes)).Digits);
 }
 
 std::string RegistryValueText(const std::string& key, const std::string& name,
                               const std::string& data) {
-  return "Registry value written: " + key + ", " + name + " = " + data;
+  return Words(PvLogRegistryValue, key.c_str(), name.c_str(), data.c_str());
 }
 
 std::string WindowsErrorText(uint32_t error) {
-  return " (Windows error " + std::to_string(error) + ")";
+  return Words(PvLogWindowsError, Decimal(error).Digits);
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "run/product_record.h"
+
 // A moment as the log shows it, from the fields of a SYSTEMTIME.
 struct LogClock {
   uint16_t Year, Month, Day, Hour, Minute, Second;
@@ -13,8 +15,8 @@ struct LogClock {
 std::string LogLineText(const LogClock& clock, const std::string& text);
 
 // A file and its size after what happened to it: "File written: C:\APPS\MG\Pelworth.Exe
-// (1134000 bytes)" for event "File written".
-std::string FileEventText(const char* event, const std::string& path, uint64_t bytes);
+// (1134000 bytes)" for event PvLogFileWritten, whose %1 is the path and %2 the bytes.
+std::string FileEventText(ProductValue event, const std::string& path, uint64_t bytes);
 
 // "Registry value written: HKEY_LOCAL_MACHINE\...\Marrowgate, DisplayName = Marrowgate": the
 // key, the value's name and its data as text.

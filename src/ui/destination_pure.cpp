@@ -1,6 +1,7 @@
 #include "ui/destination_pure.h"
 
 #include "run/profile.h"
+#include "run/texts.h"
 #include "system/files_pure.h"
 
 #include <vector>
@@ -77,46 +78,39 @@ size_t LongestEntry(size_t longestName) {
 
 std::string DestinationRefusalText(DestinationRefusal refusal, const RefusalFacts& facts) {
   const std::string example = "C:\\" + ProductName;
+  const char* const entry = facts.Entry.c_str();
+  const std::string drive = facts.Entry.substr(0, 2);
   switch (refusal) {
     case DestinationRefusal::TooShort:
     case DestinationRefusal::NoDriveLetter:
-      return "Please enter a drive letter, a colon and a folder, such as " + example + ".";
+      return Words(PvEnterDriveAndFolder, example.c_str());
     case DestinationRefusal::NoDrive:
-      return "The folder " + facts.Entry +
-             " names no drive: please enter a drive letter, a colon and a folder, such as C:" +
-             facts.Entry + ".";
-    case DestinationRefusal::DriveRelative: {
-      const std::string drive = facts.Entry.substr(0, 2);
-      const std::string rest = facts.Entry.substr(2);
-      return facts.Entry + " is not a whole path: it names a folder below whichever folder is "
-             "current on drive " + drive + ". Please enter the path from the root of the drive, "
-             "such as " + drive + "\\" + (rest.empty() ? ProductName : rest) + ".";
-    }
+      return Words(PvFolderNamesNoDrive, entry);
+    case DestinationRefusal::DriveRelative:
+      return Words(PvFolderDriveRelative, entry, drive.c_str(),
+                   facts.Entry.size() > 2 ? entry + 2 : ProductName.c_str());
     case DestinationRefusal::BadPart:
-      return "The folder name " + facts.Entry +
-             " has a part that ends with a blank or a dot, which Windows drops from folder "
-             "names.";
+      return Words(PvFolderPartEnds, entry);
     case DestinationRefusal::NetworkPath:
-      return ProductName + " cannot be installed to a network path such as " + facts.Entry +
-             ": please enter a drive letter, a colon and a folder, such as " + example + ".";
-    case DestinationRefusal::LowerCaseDrive:
-      return "The drive letter must be a capital: " + std::string(1, facts.Entry[0] - 'a' + 'A') +
-             ":, not " + facts.Entry.substr(0, 2) + ".";
+      return Words(PvFolderOnNetwork, ProductName.c_str(), entry, example.c_str());
+    case DestinationRefusal::LowerCaseDrive: {
+      const char capital[] = {static_cast<char>(facts.Entry[0] - 'a' + 'A'), '\0'};
+      return Words(PvDriveLowerCase, capital, drive.c_str());
+    }
     case DestinationRefusal::Wildcards:
-      return "The folder name " + facts.Entry + " holds * or ?, which a folder name cannot hold.";
+      return Words(PvFolderWildcards, entry);
     case DestinationRefusal::TooLong:
-      return "The folder name is too long: it may have at most " +
-             std::to_string(LongestEntry(facts.LongestName)) + " characters, this one has " +
-             std::to_string(facts.Entry.size()) + ".";
+      return Words(PvFolderTooLong,
+                   Decimal(static_cast<int64_t>(LongestEntry(facts.LongestName))).Digits,
+                   Decimal(static_cast<int64_t>(facts.Entry.size())).Digits);
     case DestinationRefusal::NoSuchDrive:
-      return "There is no drive " + facts.Entry.substr(0, 2) + " on this computer.";
+      return Words(PvNoSuchDrive, drive.c_str());
     case DestinationRefusal::IsAFile:
-      return facts.Entry + " is a file, not a folder.";
+      return Words(PvFolderIsAFile, entry);
     case DestinationRefusal::FileInTheWay:
-      return "The folder " + facts.Entry + " cannot be created: " + facts.Path +
-             " is a file, not a folder.";
+      return Words(PvFileInTheWay, entry, facts.Path.c_str());
     case DestinationRefusal::CannotCreate:
-      return "Setup cannot create the folder " + facts.Path + ": " + facts.Reason + ".";
+      return Words(PvFolderNotCreated, facts.Path.c_str(), facts.Reason.c_str());
     case DestinationRefusal::None:
     case DestinationRefusal::NotEnoughSpace:
       break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "run/profile.h"
+#include "run/texts.h"
 
 uint64_t ClusterRounded(uint64_t bytes, uint64_t cluster) {
   if (cluster <= 1) return bytes;
@@ -47,15 +48,15 @@ std::string SizeWords(uint64_t bytes, bool roundUp) {
   if (bytes < Mb) {
     const uint32_t kb = static_cast<uint32_t>(roundUp ? (bytes + Kb - 1) / Kb : bytes / Kb);
     // 1023.5 KB rounded up is 1024 KB: still shown in KB, never as "1.0 MB" for less.
-    return std::to_string(kb) + " KB";
+    return Words(PvSizeKb, Decimal(kb).Digits);
   }
   const bool inGb = bytes >= Gb;
   // Tenths of a MB or GB fit 32 bits for any disk there is (400 million GB).
   const uint32_t tenths = static_cast<uint32_t>(Tenths(bytes, inGb ? Gb : Mb, roundUp));
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + (inGb ? " GB" : " MB");
+  return Words(inGb ? PvSizeGb : PvSizeMb, Decimal(tenths / 10).Digits, Decimal(tenths % 10).Digits);
 }
 
 std::string SpaceRefusalText(const std::string& drive, uint64_t needed, uint64_t free) {
-  return ProductName + " needs " + SizeWords(needed, true) + " on drive " + drive +
-         ", but only " + SizeWords(free, false) + " is free.";
+  return Words(PvNotEnoughSpace, ProductName.c_str(), SizeWords(needed, true).c_str(), drive.c_str(),
+               SizeWords(free, false).c_str());
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run/state.h"
+#include "run/texts.h"
 #include "system/files.h"
 #include "system/log.h"
 #include "ui/conventions.h"
@@ -11,33 +12,33 @@
 namespace {
 
 // The work running now, for FailWork and StopWork; set around the stage's work.
-const char* RunningActivity = nullptr;
+ProductValue RunningActivity = ProductValue(0);
 void (*RunningCloseFiles)() = nullptr;
 
 void RunWork(HWND dialog, const WorkStage& stage) {
   RunningActivity = stage.Activity;
   RunningCloseFiles = stage.CloseFiles;
   stage.Work(dialog);
-  RunningActivity = nullptr;
+  RunningActivity = ProductValue(0);
   stage.CloseFiles();
 }
 
 }  // namespace
 
-void FailWork(const char* words) {
-  StageFailure = std::string("Setup met an error while ") + RunningActivity + ": " + words;
+void FailWork(ProductValue what) {
+  StageFailure = Words(PvWorkFailed, TextOf(RunningActivity), TextOf(what));
   StageFailed = true;
   ContinueFlag = 0;
 }
 
-const char* RunningWorkActivity() { return RunningActivity; }
+ProductValue RunningWorkActivity() { return RunningActivity; }
 
 void StopWork() {
-  if (RunningActivity == nullptr) return;
+  if (RunningActivity == 0) return;
   ContinueFlag = 0;
   RunningCloseFiles();
   MeterTearDown();
-  RunningActivity = nullptr;
+  RunningActivity = ProductValue(0);
 }
 
 INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, const WorkStage& stage) {
@@ -80,8 +81,9 @@ void StopStage(HWND dialog, const std::string& text) {
   ContinueFlag = 0;
 }
 
-void StopOnFileError(HWND dialog, const char* action, const std::string& path, DWORD error,
+void StopOnFileError(HWND dialog, ProductValue fault, const std::string& path, DWORD error,
                      const std::string& more) {
-  LogError(std::string("Cannot ") + action + " " + path, error);
-  StopStage(dialog, FileMessage(action, path, error) + more);
+  const std::string text = FileMessage(fault, path, error) + more;
+  LogError(text, error);
+  StopStage(dialog, text);
 }

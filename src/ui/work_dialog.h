@@ -3,15 +3,16 @@
 #include <windows.h>
 #include <string>
 
+#include "run/product_record.h"
 #include "ui/conventions.h"
 
 // What a work stage runs: its work (given its dialog, nullptr when it runs without one), what
-// closes its files whatever happened, and its activity in words ("copying the installation
+// closes its files whatever happened, and the text of its activity ("copying the installation
 // disks") for the reports.
 struct WorkStage {
   void (*Work)(HWND dialog);
   void (*CloseFiles)();
-  const char* Activity;
+  ProductValue Activity;
   const DialogText* Texts;  // what the product record may replace (SetProductTexts)
 };
 
@@ -26,22 +27,22 @@ INT_PTR WorkDialogMessage(HWND dialog, UINT message, WPARAM wParam, const WorkSt
 // it; the flag is 0 afterwards, as after a work dialog.
 [[nodiscard]] int RunWorkWithoutWindow(const WorkStage& stage);
 
-// Called by a stage's work on a failure it cannot report itself (the decoder's result): plain
-// words in StageFailure, "Setup met an error while <activity>: <words>", StageFailed set and
+// Called by a stage's work on a failure it cannot report itself (the decoder's result): the
+// WorkFailed text with the activity and the words of what in StageFailure, StageFailed set and
 // ContinueFlag cleared.
-void FailWork(const char* words);
+void FailWork(ProductValue what);
 
 // For the installer's answer to an allocation that cannot be served, which ends the run at
-// once: the running work's activity ("copying the installation disks"), nullptr outside work;
-// and StopWork, which closes the work's files and the meter when work is running.
-const char* RunningWorkActivity();
+// once: the running work's activity ("copying the installation disks"), 0 outside work; and
+// StopWork, which closes the work's files and the meter when work is running.
+ProductValue RunningWorkActivity();
 void StopWork();
 
 // A work stage's own failure: the message, owned by the stage dialog, captioned ProductName;
 // then StageFailed is set and ContinueFlag cleared, so the stage ends with 0.
 void StopStage(HWND dialog, const std::string& text);
-// The same for a failed file operation: the log gets action, path and Windows' error code, the
-// user FileMessage's plain words followed by more.
-void StopOnFileError(HWND dialog, const char* action, const std::string& path, DWORD error,
+// The same for a failed file operation: the user gets FileMessage's words for fault followed by
+// more, the log the same with Windows' error code.
+void StopOnFileError(HWND dialog, ProductValue fault, const std::string& path, DWORD error,
                      const std::string& more = std::string());
 

@@ -6,6 +6,7 @@
 #include "media/trailer_pure.h"
 #include "run/profile.h"
 #include "run/state.h"
+#include "run/texts.h"
 #include "system/files.h"
 #include "system/files_pure.h"
 #include "system/install_record.h"
@@ -58,7 +59,7 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
     ExtractTo = CreateTarget(target);
   }
   if (ExtractTo == INVALID_HANDLE_VALUE) {
-    StopOnFileError(dialog, "create", target, GetLastError());
+    StopOnFileError(dialog, PvFileNotCreated, target, GetLastError());
     return false;
   }
   DWORD error = 0;
@@ -69,7 +70,7 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
     error = GetLastError();
   CloseIfOpen(&ExtractTo);
   if (result == CopyResult::Done) {
-    if (there && !moved) LogLine("Replaced the file that was there: " + target);
+    if (there && !moved) LogLine(Words(PvLogFileReplaced, target.c_str()));
     LogFileWritten(target);
     const uint64_t size = static_cast<uint64_t>(entry.Size);
     if (target != inDestination)
@@ -80,10 +81,10 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
   }
   DeleteFileA(target.c_str());
   if (result == CopyResult::WriteFailed)
-    StopOnFileError(dialog, "write", target, error);
+    StopOnFileError(dialog, PvFileNotWritten, target, error);
   else
-    StopOnFileError(dialog, "read", MainProgramPath(), error,
-                    "\r\n" + target + " could not be written in full.");
+    StopOnFileError(dialog, PvFileNotRead, MainProgramPath(), error,
+                    Words(PvNotWrittenInFull, target.c_str()));
   return false;
 }
 
@@ -95,7 +96,7 @@ bool CutContainer(HWND dialog) {
   HANDLE container = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (container == INVALID_HANDLE_VALUE) {
-    StopOnFileError(dialog, "open", path, GetLastError());
+    StopOnFileError(dialog, PvFileNotOpened, path, GetLastError());
     return false;
   }
   const bool cut =
@@ -105,8 +106,8 @@ bool CutContainer(HWND dialog) {
   if (cut)
     LogFileWritten(path);
   else
-    StopOnFileError(dialog, "shorten", path, error,
-                    "\r\nIt still holds the other files behind the main program.");
+    StopOnFileError(dialog, PvFileNotShortened, path, error,
+                    TextOf(PvContainerNotCut));
   return cut;
 }
 
@@ -120,7 +121,7 @@ bool OpenContainer(HWND dialog) {
     ContainerHandle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (ContainerHandle == INVALID_HANDLE_VALUE) {
-    StopOnFileError(dialog, "create", path, GetLastError());
+    StopOnFileError(dialog, PvFileNotCreated, path, GetLastError());
     return false;
   }
   ContainerWritten = true;
@@ -129,14 +130,11 @@ bool OpenContainer(HWND dialog) {
 
 // A decode that went to its end over an archive that does not end where the file list says:
 // the bytes it gave are not the product's, so nothing may be extracted from them.
-void StopOnDamagedArchive(HWND dialog, const std::string& stagingPath, const char* how) {
-  const std::string what = "The archive copied from the disks, " + stagingPath +
-                           ", does not end where the setup program's list of files says (" +
-                           std::to_string(UnpackedSize) + " bytes): " + how;
+void StopOnDamagedArchive(HWND dialog, const std::string& stagingPath, ProductValue how) {
+  const std::string what =
+      Words(PvArchiveEndsWrong, stagingPath.c_str(), Decimal(UnpackedSize).Digits, TextOf(how));
   LogLine(what);
-  StopStage(dialog, "Setup cannot unpack the files of " + ProductName + ".\r\n" + what +
-                        ".\r\nA disk is damaged or comes from another set. Please use an "
-                        "undamaged copy of the disks.");
+  StopStage(dialog, Words(PvUnpackDamaged, ProductName.c_str(), what.c_str()));
 }
 
 // Decodes the open staging file into the open container; reports a failure of the files.
@@ -144,7 +142,7 @@ void Decode(HWND dialog, const std::string& stagingPath) {
   const LzhBlockResult decoded =
       LzhDecodeBlocks(UnpackedSize, DecoderSource, DecoderSink, nullptr);
   if (decoded.Result != LzhResult::Done) {
-    FailWork(LzhResultMessage(decoded.Result));
+    FailWork(decoded.Result == LzhResult::NoMemory ? PvDecoderNoMemory : PvDecoderDamaged);
     return;
   }
   if (ContinueFlag != 0) FlushContainer();
@@ -153,19 +151,19 @@ void Decode(HWND dialog, const std::string& stagingPath) {
     case DecodeOutcome::Stopped:
       return;
     case DecodeOutcome::StagingReadFailed:
-      StopOnFileError(dialog, "read", stagingPath, StagingError);
+      StopOnFileError(dialog, PvFileNotRead, stagingPath, StagingError);
       return;
     case DecodeOutcome::StagingTooShort:
-      StopOnFileError(dialog, "read", stagingPath, ERROR_HANDLE_EOF);
+      StopOnFileError(dialog, PvFileNotRead, stagingPath, ERROR_HANDLE_EOF);
       return;
     case DecodeOutcome::ContainerWriteFailed:
-      StopOnFileError(dialog, "write", MainProgramPath(), ContainerError);
+      StopOnFileError(dialog, PvFileNotWritten, MainProgramPath(), ContainerError);
       return;
     case DecodeOutcome::ArchiveNotAllRead:
-      StopOnDamagedArchive(dialog, stagingPath, "its last bytes were never needed");
+      StopOnDamagedArchive(dialog, stagingPath, PvArchiveBytesUnused);
       return;
     case DecodeOutcome::ArchivePastSize:
-      StopOnDamagedArchive(dialog, stagingPath, "it decodes to more bytes than that");
+      StopOnDamagedArchive(dialog, stagingPath, PvArchiveTooLong);
       return;
   }
 }
@@ -183,8 +181,8 @@ void DecodeArchive(HWND dialog) {
   StartSourceSink();
   std::string stagingPath = StagingPath();
   if (!FileExists(stagingPath)) {
-    std::string text = ProductName + " was unable to install its files.";
-    ShowMessage(nullptr, "Error", text, MB_OK);
+    ShowMessage(nullptr, TextOf(PvErrorCaption), Words(PvArchiveMissing, ProductName.c_str()),
+                MB_OK);
     StageFailed = true;
     ContinueFlag = 0;
   } else {
@@ -192,16 +190,16 @@ void DecodeArchive(HWND dialog) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (StagingHandle == INVALID_HANDLE_VALUE) {
-      StopOnFileError(dialog, "open", stagingPath, GetLastError());
+      StopOnFileError(dialog, PvFileNotOpened, stagingPath, GetLastError());
     } else {
       Decode(dialog, stagingPath);
       CloseIfOpen(&StagingHandle);
-      if (DeleteFileA(stagingPath.c_str())) LogLine("File deleted: " + stagingPath);
+      if (DeleteFileA(stagingPath.c_str())) LogLine(Words(PvLogFileDeleted, stagingPath.c_str()));
     }
   }
   CloseIfOpen(&ContainerHandle);
   if (ContinueFlag == 0) return;
-  LogFileWritten(MainProgramPath(), "Archive decoded into");
+  LogFileWritten(MainProgramPath(), PvLogArchiveDecoded);
 }
 
 void SplitContainer(HWND dialog) {
@@ -218,7 +216,7 @@ ExtractResult ExtractFiles(HWND dialog) {
   ExtractFrom = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (ExtractFrom == INVALID_HANDLE_VALUE) {
-    StopOnFileError(dialog, "open", path, GetLastError());
+    StopOnFileError(dialog, PvFileNotOpened, path, GetLastError());
     return ExtractResult::Failed;
   }
   ExtractResult result = ExtractResult::Done;
@@ -235,7 +233,7 @@ ExtractResult ExtractFiles(HWND dialog) {
 constexpr DialogText UnpackTexts[] = {
     {0, PvProgressCaption}, {IDCANCEL, PvCancelButton}, {LabelId, PvUnpackingLabel}, {0, 0}};
 
-const WorkStage UnpackWork = {RunUnpackWork, CloseStageFiles, "unpacking the files",
+const WorkStage UnpackWork = {RunUnpackWork, CloseStageFiles, PvStageUnpacking,
                               UnpackTexts};
 
 INT_PTR CALLBACK UnpackStageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

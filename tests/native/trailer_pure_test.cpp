@@ -490,18 +490,10 @@ TEST(VolumeSums, WriterRefusesWhatTheReaderWouldNotTake) {
 }
 
 TEST(DamagedDiskMessage, NamesTheDiskAndTheFile) {
-  char text[400];
-  ASSERT_TRUE(DamagedDiskMessage(2, "A:\\Pelworth.002", text, sizeof text));
-  EXPECT_STREQ(text,
-               "Disk number 2 is damaged: A:\\Pelworth.002 does not hold the bytes it was made "
-               "with.\r\nPlease insert another copy of disk number 2 and choose Retry, or choose "
-               "Cancel to end Setup.");
-  // Exactly as long as the text and its ending 0, then one byte less.
-  const size_t need = std::strlen(text) + 1;
-  EXPECT_TRUE(DamagedDiskMessage(2, "A:\\Pelworth.002", text, need));
-  EXPECT_FALSE(DamagedDiskMessage(2, "A:\\Pelworth.002", text, need - 1));
-  EXPECT_STREQ(text, "");
-  EXPECT_FALSE(DamagedDiskMessage(5, "A:\\Pelworth.005", text, sizeof text));
+  EXPECT_EQ(DamagedDiskMessage(2, "A:\\Pelworth.002"),
+            "Disk number 2 is damaged: A:\\Pelworth.002 does not hold the bytes it was made "
+            "with.\r\nPlease insert another copy of disk number 2 and choose Retry, or choose "
+            "Cancel to end Setup.");
 }
 
 }  // namespace
