@@ -94,7 +94,7 @@ bool WriteInstallRecord(bool entryWritten, DWORD* error) {
   *error = GetLastError();
   CloseIfOpen(&file);
   if (!ok) {
-    LogError("Cannot write the install record " + path, *error);
+    LogError(Words(PvLogRecordNotWritten, path.c_str()), *error);
     return false;
   }
   LogFileWritten(path);

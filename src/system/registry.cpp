@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "run/texts.h"
 #include "system/log.h"
 #include "system/log_pure.h"
 
@@ -50,13 +51,13 @@ RegWriteResult SetValue(const RegIniFile& reg, const std::string& section, const
   HKEY sectionKey = nullptr;
   const LONG opened = OpenSubkey(BaseKey(reg), section, true, &sectionKey);
   if (opened != ERROR_SUCCESS) {
-    LogError("Cannot create the registry key " + key, static_cast<DWORD>(opened));
+    LogError(Words(PvLogKeyNotCreated, key.c_str()), static_cast<DWORD>(opened));
     return RegWriteResult::SectionNotCreated;
   }
   const LONG status = RegSetValueExA(sectionKey, name.c_str(), 0, type, data, size);
   RegCloseKey(sectionKey);
   if (status != ERROR_SUCCESS) {
-    LogError("Cannot write the registry value " + key + ", " + name, static_cast<DWORD>(status));
+    LogError(Words(PvLogValueNotWritten, key.c_str(), name.c_str()), static_cast<DWORD>(status));
     return RegWriteResult::ValueNotSet;
   }
   LogLine(RegistryValueText(key, name, shown));

@@ -10,6 +10,7 @@
 
 #include "run/profile.h"
 #include "run/state.h"
+#include "run/texts.h"
 #include "system/files.h"
 #include "system/files_pure.h"
 #include "system/install_record.h"
@@ -51,7 +52,7 @@ void SaveLink(IShellLinkA* link, const std::string& linkName) {
     LogFileWritten(linkName);
     NoteShortcut(linkName);
   } else {
-    LogError("Cannot save the shortcut " + linkName, static_cast<DWORD>(saved));
+    LogError(Words(PvLogShortcutNotSaved, linkName.c_str()), static_cast<DWORD>(saved));
   }
 }
 

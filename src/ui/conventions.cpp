@@ -2,6 +2,7 @@
 
 #include "run/profile.h"
 #include "run/state.h"
+#include "run/texts.h"
 #include "system/log.h"
 #include "ui/conventions_pure.h"
 
@@ -29,7 +30,7 @@ int UnattendedAnswer(UINT buttons) {
 // Every box also goes to the log (when there is one), so that a run's log tells what its user
 // was told.
 int ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT buttons) {
-  LogLine("Message \"" + caption + "\": " + text);
+  LogLine(Words(PvLogMessage, caption.c_str(), text.c_str()));
   if (BoxesSuppressed) return UnattendedAnswer(buttons);
   return MessageBoxA(owner, text.c_str(), caption.c_str(), buttons);
 }

@@ -211,17 +211,17 @@ struct SilentDiskCase {
   const char* Label;
   const char* Mode;
   bool Damaged;          // disk 2 in the drive with one byte changed; else not there at all
-  const char* LogLine;   // the volume's line: "Cannot <action> <drive>\Pelworth.002" and the code
+  const char* LogLine;   // the volume's line: the message, then Windows' error code
 };
 void PrintTo(const SilentDiskCase& c, std::ostream* os) { *os << c.Label; }
 
 const SilentDiskCase SilentDiskCases[] = {
     {"MissingVerySilent", "/VERYSILENT", false,
-     "Cannot find {drive}\\Pelworth.002 (Windows error 2)"},
+     "Setup cannot find {drive}\\Pelworth.002: the file is missing. (Windows error 2)"},
     {"MissingSilentWithoutBoxes", "/SILENT /SUPPRESSMSGBOXES", false,
-     "Cannot find {drive}\\Pelworth.002 (Windows error 2)"},
+     "Setup cannot find {drive}\\Pelworth.002: the file is missing. (Windows error 2)"},
     {"DamagedVerySilent", "/VERYSILENT", true,
-     "Cannot read {drive}\\Pelworth.002 (Windows error 23)"},
+     "Setup cannot read {drive}\\Pelworth.002: the disk is damaged. (Windows error 23)"},
 };
 
 class SilentBadDisk : public Switches, public ::testing::WithParamInterface<SilentDiskCase> {};
