@@ -79,6 +79,8 @@ enum ProductValue : uint16_t {
   PvDisk3Prompt,
   PvDisk4Prompt,
   PvBackdropCaption,  // the backdrop window's text (the taskbar shows it)
+  PvFileList,         // the archive's file names in order (the main program first), one a line:
+                      // the uninstaller removes no file of another name
   // every other text a user reads (run/texts.h): setup.exe's, then the uninstaller's
 #define HV_TEXT(name, limit, place, words) Pv##name,
 #include "run/setup_texts.def"
@@ -86,7 +88,7 @@ enum ProductValue : uint16_t {
 #undef HV_TEXT
   ProductValueEnd     // one past the last
 };
-constexpr uint16_t FirstCatalogText = PvBackdropCaption + 1;
+constexpr uint16_t FirstCatalogText = PvFileList + 1;
 
 // Whether a value is a colour (4 bytes); every other value is a text.
 inline bool IsColourValue(uint16_t value) {

@@ -46,6 +46,12 @@ bool IsDeviceName(const std::string& name) {
   return (last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
 }
 
+uint8_t Cp1252Upper(uint8_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 0x10;
+  return c == 0xFF ? 0x9F : c;
+}
+
 std::string FileNameProblem(const std::string& name) {
   if (name.empty()) return TextOf(PvNameEmpty);
   for (unsigned char c : name) {

@@ -2,11 +2,16 @@
 // letter and a colon.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // c in upper case when it is an ASCII letter; any other byte as it is (no locale: file names
 // and switches compare the same on every system).
+// The capital of a code page 1252 letter: a-z, à-þ (not ÷), and š œ ž ÿ, whose capitals lie in
+// 0x8A-0x9F; any other byte itself.
+uint8_t Cp1252Upper(uint8_t c);
+
 inline char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+// Whether name (a file's name without its folder) is one of the lines of list, the product's
+// file list (CR LF between names), compared as Windows compares names in code page 1252.
+bool InFileList(const std::string& list, const std::string& name);
+
 // The record's name in the destination folder.
 constexpr const char InstallRecordName[] = "UnInstal.Rec";
 // Its first line, without the line end.

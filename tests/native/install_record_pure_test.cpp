@@ -240,4 +240,24 @@ TEST(HelpUsers, TakingOneOffLeavesTheOthers) {
   }
 }
 
+// The product's file list bounds what the uninstaller removes: a name counts only as a whole
+// line, in any case of its 1252 letters.
+TEST(FileList, NamesCountOnlyAsWholeLines) {
+  const char list[] = "Pelworth.Exe\r\nPELCORE.DLL\r\n\xC4nderungen.txt\r\nUnInstal.Exe";
+  const struct {
+    const char* Name;
+    bool Listed;
+  } cases[] = {
+      {"Pelworth.Exe", true},     {"PELWORTH.EXE", true},       {"pelcore.dll", true},
+      {"\xE4nderungen.txt", true}, {"UnInstal.Exe", true},       {"Pelworth.Ex", false},
+      {"Pelworth.Exe\r\n", false}, {"CORE.DLL", false},          {"", false},
+      {"Pelworth.Exe\r\nPELCORE.DLL", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(InFileList(list, c.Name), c.Listed);
+  }
+  EXPECT_FALSE(InFileList("", "A"));
+}
+
 }  // namespace

@@ -22,11 +22,11 @@ TEST(LogLineText, KeepsAMessageWithLineBreaksOnOneLine) {
 
 TEST(FileEventText, GivesTheEventThePathAndTheSizeInBytes) {
   EXPECT_EQ("File written: C:\\APPS\\MG\\Pelworth.Exe (1134000 bytes)",
-            FileEventText("File written", "C:\\APPS\\MG\\Pelworth.Exe", 1134000));
+            FileEventText(PvLogFileWritten, "C:\\APPS\\MG\\Pelworth.Exe", 1134000));
   EXPECT_EQ("Volume copied: A:\\Pelworth.001 (0 bytes)",
-            FileEventText("Volume copied", "A:\\Pelworth.001", 0));
+            FileEventText(PvLogVolumeCopied, "A:\\Pelworth.001", 0));
   EXPECT_EQ("File written: C:\\big (5000000000 bytes)",
-            FileEventText("File written", "C:\\big", 5000000000u));
+            FileEventText(PvLogFileWritten, "C:\\big", 5000000000u));
 }
 
 TEST(RegistryValueText, GivesKeyNameAndData) {
