@@ -8,13 +8,15 @@ so the build never runs this script; run it again only to change the artwork.
     scripts/make-art.py [OUTDIR]                       Marrowgate's, into OUTDIR
     scripts/make-art.py --product brightwater [OUTDIR] Brightwater's
 
-logo.bmp    204 x 66, 4 bits per pixel, 16-colour palette, run-length encoded (BI_RLE4, which
-            every Windows from 95 on decodes when it loads the bitmap: half the bytes in the
-            program): the word-mark MARROWGATE embossed in grey on a light grey (192, 192, 192)
-            ground, inside a raised bevel that leaves the ground showing at the corners.
+logo.bmp    204 x 66, 4 bits per pixel, 16-colour palette, not compressed: the installer's
+            logo is the place that mksetup puts a product's logo into, and every logo of that
+            size and depth fits it so: the word-mark MARROWGATE embossed in grey on a light grey
+            (192, 192, 192) ground, inside a raised bevel that leaves the ground showing at the
+            corners.
 mainicon.ico  one 32 x 32 image, 16 colours: a raised grey tile with a blue M.
 
-Brightwater's: the same sizes and encodings; the word-mark BRIGHTWATER in white relief on a
+Brightwater's: the same sizes, the logo run-length encoded (BI_RLE4, which every Windows
+from 95 on decodes when it loads the bitmap); the word-mark BRIGHTWATER in white relief on a
 teal ground inside a cyan and navy bevel, and a teal tile with a white B.
 """
 import os
@@ -50,11 +52,11 @@ GLYPHS = {
 LOOKS = {
     "marrowgate": dict(text="MARROWGATE", scale=3, letter="M", ground=SILVER, light=WHITE,
                        dark=GREY, shade=BLACK, face=SILVER, lit=WHITE, shadow=GREY,
-                       ink=BLUE, ink_shadow=NAVY, logo="logo.bmp", icon="mainicon.ico",
+                       ink=BLUE, ink_shadow=NAVY, logo="logo.bmp", icon="mainicon.ico", rle=False,
                        out=os.path.join("src", "resources")),
     "brightwater": dict(text="BRIGHTWATER", scale=2, letter="B", ground=TEAL, light=CYAN,
                         dark=NAVY, shade=BLACK, face=WHITE, lit=CYAN, shadow=NAVY,
-                        ink=WHITE, ink_shadow=NAVY, logo="logo.bmp", icon="icon.ico",
+                        ink=WHITE, ink_shadow=NAVY, logo="logo.bmp", icon="icon.ico", rle=True,
                         out=os.path.join("sample", "brightwater")),
 }
 
@@ -192,10 +194,14 @@ def info_header(width, height, image_size, compression=0):
 BI_RLE4 = 2
 
 
-def bmp_file(img):
-    # The shortest encoding over the run lengths worth a count of their own.
-    bits = min((rle4_bits(img, n) for n in range(3, 17)), key=len)
-    header = info_header(len(img[0]), len(img), len(bits), BI_RLE4) + palette_bytes()
+def bmp_file(img, rle):
+    if rle:
+        # The shortest encoding over the run lengths worth a count of their own.
+        bits = min((rle4_bits(img, n) for n in range(3, 17)), key=len)
+        header = info_header(len(img[0]), len(img), len(bits), BI_RLE4) + palette_bytes()
+    else:
+        bits = dib_bits(img)
+        header = info_header(len(img[0]), len(img), len(bits)) + palette_bytes()
     offset = 14 + len(header)
     return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + header + bits
 
@@ -219,7 +225,7 @@ def main():
     look = LOOKS[product]
     out = os.path.join(top, look["out"]) if not args else args[0]
     with open(os.path.join(out, look["logo"]), "wb") as f:
-        f.write(bmp_file(logo(look)))
+        f.write(bmp_file(logo(look), look["rle"]))
     with open(os.path.join(out, look["icon"]), "wb") as f:
         f.write(ico_file(icon(look)))
 

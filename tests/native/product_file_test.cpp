@@ -484,8 +484,8 @@ TEST_F(ProductFile, InitThenPackThenVerify) {
             packed.begin() + static_cast<long>(built.size()));
   size_t differ = 0;
   for (size_t i = 0; i < built.size(); ++i) differ += built[i] != packed[i];
-  // The icon, the logo's place (3114 bytes) and its length, and the disk count's two fields.
-  EXPECT_LE(differ, size + 3114 + 4 + 8);
+  // The icon, the logo's place (6968 bytes) and its length, and the disk count's two fields.
+  EXPECT_LE(differ, size + 6968 + 4 + 8);
 
   // A second init into the same folder changes nothing.
   const std::vector<uint8_t> before = Bytes(Work / "my/product.ini");
@@ -629,21 +629,23 @@ TEST(Rle4Logo, GivesBackEveryPixel) {
 }
 
 // A logo too detailed for the built-in one's place is refused before anything is written.
-TEST(Rle4Logo, LogoTooDetailedForItsPlaceIsRefused) {
+// A logo with no runs to speak of (noise) is longer run-length encoded than as it is: it goes
+// into the setup program's logo as it is, which has room for every logo of its size and depth.
+TEST(Rle4Logo, LogoWithoutRunsGoesInAsItIs) {
   const fs::path build = fs::path(HV_BINARY_DIR) / "../win32";
   if (!fs::exists(build / "setup.exe")) GTEST_SKIP() << "no build/win32 yet (make build)";
-  const fs::path work = FreshFolder("logo_too_detailed");
+  const fs::path work = FreshFolder("logo_without_runs");
   Put(work / "Main.exe", Content(3000, 2));
-  Put(work / "noise.bmp", Bmp(204, 66, 4, 0, Content(104 * 66, 9)));
+  const std::vector<uint8_t> pixels = Content(104 * 66, 9);
+  Put(work / "noise.bmp", Bmp(204, 66, 4, 0, pixels));
   Put(work / "A.TXT", Content(100, 3));
   PutText(work / "product.ini", "[Product]\nName=Noise\nMainProgram=Main.exe\nLogo=noise.bmp\n"
                                         "[Files]\nFile=A.TXT\n");
   const RunResult pack = RunMksetup(work, "pack --setup '" + (build / "setup.exe").string() +
                                               "' --product product.ini --out out");
-  EXPECT_EQ(pack.Code, 1) << pack.Output;
-  EXPECT_NE(pack.Output.find("draw it with larger areas of one colour"), std::string::npos)
-      << pack.Output;
-  EXPECT_FALSE(fs::exists(work / "out"));
+  ASSERT_EQ(pack.Code, 0) << pack.Output;
+  const std::vector<uint8_t> packed = Bytes(work / "out/disk1/setup.exe");
+  EXPECT_NE(std::search(packed.begin(), packed.end(), pixels.begin(), pixels.end()), packed.end());
   fs::remove_all(work);
 }
 

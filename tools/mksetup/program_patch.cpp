@@ -209,11 +209,14 @@ bool PatchSetupProgram(std::vector<uint8_t>* program, size_t diskRecordAt, int d
   if (!logo.empty()) {
     size_t at = 0, size = 0, entryAt = 0;
     if (!FindOnlyResource(*program, BitmapType, "logo", &at, &size, &entryAt, reason)) return false;
-    const std::vector<uint8_t> encoded = Rle4Logo(logo);
+    // The built-in logo is not compressed, so that every logo of its size and depth fits its
+    // place; run-length encoded where that is shorter, which leaves the rest of the place zero.
+    std::vector<uint8_t> encoded = Rle4Logo(logo);
+    if (encoded.size() > logo.size()) encoded = logo;
     if (encoded.size() > size) {
       *reason = "the logo takes " + std::to_string(encoded.size()) +
-                " bytes even run-length encoded, and the setup program holds a logo of at most " +
-                std::to_string(size) + "; draw it with larger areas of one colour";
+                " bytes, and this setup program holds a logo of at most " + std::to_string(size) +
+                "; give it as a BMP without compression";
       return false;
     }
     std::memcpy(program->data() + at, encoded.data(), encoded.size());
