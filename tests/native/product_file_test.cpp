@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "mksetup.h"
 #include "mksetup_run.h"
 #include "run/profile.h"
+#include "run/texts.h"
 
 namespace {
 
@@ -125,6 +128,13 @@ class ProductFile : public testing::Test {
         << reason;
   }
 
+  // Packs in/product.ini as Pack does, which must succeed, and reads the record it made.
+  void PackAndReadRecord(std::vector<uint8_t>* body, ProductItem* items) {
+    const RunResult pack = Pack();
+    ASSERT_EQ(pack.Code, 0) << pack.Output;
+    ReadRecord("out", body, items);
+  }
+
   fs::path Work;
 };
 
@@ -219,6 +229,23 @@ TEST_F(ProductFile, EachFaultIsRefusedWithItsLineAndNothingIsWritten) {
        [omega](const fs::path& work) { PutText(work / ("in/" + omega + ".txt"), "x"); }},
       {"a tab in a text", Main + Files + "[Texts]\nExitQuestion=Quit\tnow?\n",
        "in/product.ini:7: ExitQuestion holds a control character (U+0009)"},
+      {"a catalog text with a character outside 1252", Main + Files + "[Texts]\nFileListDamaged=" + omega + "\n",
+       "in/product.ini:7: FileListDamaged holds a character (U+03A9) that Windows code page 1252 cannot hold"},
+      // The catalog's texts: only the placeholders their values fill, within their limits.
+      {"%3 in a text of two values", Main + Files + "[Texts]\nEntryLabel=Eintrag %1 (%3)\n",
+       "in/product.ini:7: EntryLabel holds %3, but only %1 and %2 stand for values there "
+       "(names an entry of the list; %1 its number, %2 its name)"},
+      {"%0", Main + Files + "[Texts]\nSignatureMisplaced=%0 ist besch\xC3\xA4" "digt\n",
+       "in/product.ini:7: SignatureMisplaced holds %0, but only %1 stands for a value there"},
+      {"%5 in a text of three values", Main + Files + "[Texts]\nEntryNegative=%1: %2, %3, %5\n",
+       "in/product.ini:7: EntryNegative holds %5, but only %1 to %3 stand for values there"},
+      {"a placeholder in a text given no value", Main + Files + "[Texts]\nListEmpty=Keine Dateien (%1)\n",
+       "in/product.ini:7: ListEmpty holds %1, but no value goes into this text (a list fault: no files)"},
+      {"a catalog text too long", Main + Files + "[Texts]\nEntryLabel=" + std::string(251, 'E') + "\n",
+       "in/product.ini:7: EntryLabel is 251 characters long; 250 at most fit (names an entry of the list"},
+      {"a message too long", Main + Files + "[Texts]\nSetupDamaged=" + std::string(1001, 'S') + "\n",
+       "in/product.ini:7: SetupDamaged is 1001 characters long; 1000 at most fit (the message when "
+       "the setup program is damaged"},
       // Pictures of the wrong size or depth.
       {"logo of 100 x 66", Main + "Logo=small.bmp\n" + Files,
        "in/product.ini:3: Logo=small.bmp: 100 x 66 pixels, not 204 x 66",
@@ -387,13 +414,43 @@ TEST_F(ProductFile, PackCarriesEveryValueTheFileGives) {
   }
 }
 
-TEST_F(ProductFile, NameAloneNamesTheProductInEveryBuiltInText) {
-  PutText(Work / "in/product.ini", "[Product]\nName=Brightwater\n" + Main.substr(10) + Files);
-  const RunResult pack = Pack();
-  ASSERT_EQ(pack.Code, 0) << pack.Output;
+// The catalog's texts travel as given: a '%' before anything but a placeholder's digit, and a
+// placeholder in a text that is not formatted (ExitQuestion), are words like any other.
+TEST_F(ProductFile, PackCarriesTheCatalogsTexts) {
+  PutText(Work / "in/product.ini",
+          Main + Files +
+              "[Texts]\n"
+              "SetupDamaged=Das Setup-Programm ist besch\xC3\xA4" "digt und kann %1 nicht installieren:\\n%2\n"
+              "FileListDamaged=die Liste am Ende von %1 ist ung\xC3\xBCltig: %2 (100% sicher, 50%%, %)\n"
+              "EntryLabel=\"  Eintrag %2 (Nr. %1) ; \"\n"
+              "ExitQuestion=Wirklich %9 beenden?\n");
   std::vector<uint8_t> body;
   ProductItem items[ProductValueEnd];
-  ReadRecord("out", &body, items);
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&body, items));
+  const Expected expected[] = {
+      {PvSetupDamaged, "Das Setup-Programm ist besch\xE4" "digt und kann %1 nicht installieren:\r\n%2"},
+      {PvFileListDamaged, "die Liste am Ende von %1 ist ung\xFCltig: %2 (100% sicher, 50%%, %)"},
+      {PvEntryLabel, "  Eintrag %2 (Nr. %1) ; "},
+      {PvExitQuestion, "Wirklich %9 beenden?"},
+      {PvNameEmpty, "(none)"},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.Value);
+    EXPECT_EQ(ValueOf(items, e.Value), e.Bytes);
+  }
+  const RunResult verify = RunMksetup(Work, "verify out");
+  EXPECT_EQ(verify.Code, 0) << verify.Output;
+  EXPECT_NE(verify.Output.find("  SetupDamaged: \"Das Setup-Programm ist besch\xC3\xA4"
+                               "digt und kann %1 nicht installieren:\\n%2\""),
+            std::string::npos)
+      << verify.Output;
+}
+
+TEST_F(ProductFile, NameAloneNamesTheProductInEveryBuiltInText) {
+  PutText(Work / "in/product.ini", "[Product]\nName=Brightwater\n" + Main.substr(10) + Files);
+  std::vector<uint8_t> body;
+  ProductItem items[ProductValueEnd];
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&body, items));
   const Expected expected[] = {
       {PvName, "Brightwater"},
       {PvGroup, "Brightwater"},
@@ -556,10 +613,11 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
                 packed.begin() + static_cast<long>(built.size()));
       EXPECT_TRUE(fs::exists(work / name / "disk2/BRIGHT.002"));
       EXPECT_FALSE(fs::exists(work / name / "disk3"));
-      // Every value given, each other than the built-in one (OK is OK in German too).
+      // Every value given, each other than the built-in one (OK is OK in German too), up to
+      // the catalog's texts.
       for (size_t k = 0; k < ProductKeyCount; ++k) {
         const ProductKey& key = ProductKeys[k];
-        if (key.Value == 0 || key.Value == PvOkButton) continue;
+        if (key.Value == 0 || key.Value == PvOkButton || key.Value >= FirstCatalogText) continue;
         EXPECT_NE(ValueOf(items, key.Value), "(none)") << key.Name;
         EXPECT_NE(ValueOf(items, key.Value), BuiltInValue(key)) << key.Name;
       }
@@ -658,14 +716,146 @@ TEST(ProductKeys, BuiltInWordsAreTheInstallersOwn) {
       if (file.path().extension() == ".cpp") sources += Text(file.path());
   for (size_t k = 0; k < ProductKeyCount; ++k) {
     const ProductKey& key = ProductKeys[k];
+    // A catalog text's words are the catalog's (run/*.def), which the installer's table is
+    // made from too.
     if (key.Profile != nullptr || key.Words == nullptr || key.Kind == KeyKind::Licence ||
-        key.Kind == KeyKind::Logo || key.Kind == KeyKind::Icon || key.Kind == KeyKind::File)
+        key.Kind == KeyKind::Logo || key.Kind == KeyKind::Icon || key.Kind == KeyKind::File ||
+        key.Value >= FirstCatalogText)
       continue;
     SCOPED_TRACE(key.Name);
     const bool quoted = sources.find(std::string("\"") + key.Words + "\"") != std::string::npos ||
                         sources.find(std::string("\\") + key.Words + "\"") != std::string::npos;
     EXPECT_TRUE(quoted) << key.Words;
   }
+}
+
+// Every text of the catalogs is a [Texts] key of its name, limit, place and built-in words; the
+// built-in words fit their limit and use only placeholders that their place says the values of.
+TEST(ProductKeys, EveryCatalogTextIsAKey) {
+  const struct {
+    uint16_t Value;
+    const char* Name;
+    size_t Limit;
+    const char* Place;
+    const char* Words;
+  } catalog[] = {
+#define HV_TEXT(name, limit, place, words) {Pv##name, #name, limit, place, words},
+#include "run/setup_texts.def"
+#include "run/uninstaller_texts.def"
+#undef HV_TEXT
+  };
+  ASSERT_EQ(std::size(catalog), static_cast<size_t>(ProductValueEnd - FirstCatalogText));
+  for (const auto& text : catalog) {
+    SCOPED_TRACE(text.Name);
+    const ProductKey* key = KeyOfValue(text.Value);
+    ASSERT_NE(key, nullptr);
+    EXPECT_STREQ(key->Section, "Texts");
+    EXPECT_STREQ(key->Name, text.Name);
+    EXPECT_EQ(key->Kind, KeyKind::Message);
+    EXPECT_EQ(key->Limit, text.Limit);
+    EXPECT_STREQ(key->Place, text.Place);
+    EXPECT_EQ(key->Profile, nullptr);
+    EXPECT_STREQ(key->Words, text.Words);
+    EXPECT_EQ(BuiltInValue(*key), text.Words);
+    EXPECT_LE(std::strlen(text.Words), text.Limit);
+    for (int n = 1; n <= PlaceholderCount(text.Words); ++n)
+      EXPECT_NE(std::string(text.Place).find("%" + std::to_string(n)), std::string::npos)
+          << "the place does not say what %" << n << " stands for";
+    for (const char* at = std::strchr(text.Words, '%'); at != nullptr; at = std::strchr(at + 1, '%'))
+      EXPECT_FALSE(at[1] == '0' || (at[1] >= '5' && at[1] <= '9')) << "a placeholder no value fills: " << at;
+  }
+  // A product file names a key by its name alone, in any letter case.
+  for (size_t i = 0; i < ProductKeyCount; ++i)
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_NE(strcasecmp(ProductKeys[i].Name, ProductKeys[j].Name), 0) << ProductKeys[i].Name;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// `mksetup texts` prints a [Texts] section that sets every text to its built-in words, each
+// under a comment saying where it shows and how long it may be: packed as it stands, the record
+// holds exactly the built-in words. init's product file holds the same lines, commented out,
+// for a translator to start from.
+TEST_F(ProductFile, TextsListsEveryTextAndInitShowsThem) {
+  const RunResult texts = RunMksetup(Work, "texts");
+  ASSERT_EQ(texts.Code, 0) << texts.Output;
+  const std::vector<std::string> lines = Lines(texts.Output);
+  std::vector<std::pair<const ProductKey*, size_t>> shown;  // a key and the line that sets it
+  for (size_t k = 0; k < ProductKeyCount; ++k) {
+    const ProductKey& key = ProductKeys[k];
+    if (std::strcmp(key.Section, "Texts") != 0) continue;
+    SCOPED_TRACE(key.Name);
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind(std::string(key.Name) + "=", 0) == 0;
+    });
+    ASSERT_NE(at, lines.end()) << texts.Output;
+    ASSERT_NE(at, lines.begin());
+    EXPECT_EQ(*(at - 1), "; " + std::string(key.Place) + " (at most " + std::to_string(key.Limit) +
+                             " characters)");
+    shown.push_back({&key, static_cast<size_t>(at - lines.begin())});
+  }
+  ASSERT_GT(shown.size(), 25u);
+
+  PutText(Work / "in/product.ini", Main + Files + texts.Output);
+  std::vector<uint8_t> body;
+  ProductItem items[ProductValueEnd];
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&body, items));
+  for (const auto& key : shown) {
+    SCOPED_TRACE(key.first->Name);
+    EXPECT_EQ(ValueOf(items, key.first->Value), BuiltInValue(*key.first));
+  }
+
+  // init, from a copy of mksetup with a starter program beside it.
+  fs::create_directories(Work / "bin");
+  fs::copy_file(MksetupPath, Work / "bin/mksetup");
+  Put(Work / "bin/Starter.exe", Content(2000, 6));
+  const RunResult init = RunMksetup(Work, "init my", "", (Work / "bin/mksetup").string());
+  ASSERT_EQ(init.Code, 0) << init.Output;
+  const std::string ini = Text(Work / "my/product.ini");
+  for (const auto& key : shown) {
+    SCOPED_TRACE(key.first->Name);
+    const std::string commented = "\n" + lines[key.second - 1] + "\n;" + lines[key.second] + "\n";
+    EXPECT_NE(ini.find(commented), std::string::npos) << ini;
+  }
+}
+
+// The README's list of texts is what `mksetup texts --markdown` prints, to its last line, so
+// that it can never fall behind the catalogs.
+const char RegenerateReadmeTexts[] =
+    "sed -i '/^## Every text a product file can set/,$ {/^|/d}' README.md && "
+    "build/native/tools/mksetup/mksetup texts --markdown >> README.md";
+
+TEST(TextsCommand, ReadmeHoldsTheTableItPrints) {
+  const fs::path work = FreshFolder("texts_readme");
+  const RunResult table = RunMksetup(work, "texts --markdown");
+  fs::remove_all(work);
+  ASSERT_EQ(table.Code, 0) << table.Output;
+  EXPECT_EQ(table.Output.rfind("| Key | At most | ", 0), 0u) << table.Output;
+  for (size_t k = 0; k < ProductKeyCount; ++k) {
+    const ProductKey& key = ProductKeys[k];
+    if (std::strcmp(key.Section, "Texts") != 0) continue;
+    EXPECT_NE(table.Output.find("\n| `" + std::string(key.Name) + "` | " + std::to_string(key.Limit) + " | "),
+              std::string::npos)
+        << key.Name << "\n" << table.Output;
+  }
+  const std::string readme = Text(HV_SOURCE_DIR "/README.md");
+  const size_t heading = readme.find("\n## Every text a product file can set\n");
+  ASSERT_NE(heading, std::string::npos) << "README.md has no section \"Every text a product file can set\"";
+  const size_t start = readme.find("\n|", heading);
+  const std::string held = start == std::string::npos ? "" : readme.substr(start + 1);
+  EXPECT_EQ(held, table.Output)
+      << "README.md's list of texts is not what `mksetup texts --markdown` prints; make it anew "
+         "(from the checkout, after make build) with\n  "
+      << RegenerateReadmeTexts;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // init: a folder to start a product from, which `mksetup pack --product DIR/product.ini` packs
 // as it stands: a product file that shows every key with its built-in value, a licence, a logo,
 // an icon, a starter main program and one more file.
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -44,8 +45,13 @@ const char ProductFileHead[] =
     ";\n"
     "; The file is UTF-8; names and texts are stored in Windows code page 1252, so a character\n"
     "; that 1252 lacks is refused. A ';' after a blank starts a comment; a value in double\n"
-    "; quotes keeps its blanks. In [Texts], \\n is a line break. Paths are relative to this\n"
-    "; file's folder and stay inside it.\n";
+    "; quotes keeps its blanks. In [Texts], \\n is a line break and \\\\ a backslash. Paths are\n"
+    "; relative to this file's folder and stay inside it.\n"
+    ";\n"
+    "; [Texts] shows every text a user reads, commented out with the installer's own words: take\n"
+    "; the ';' away to give yours. %1 to %4 stand for the values put in where a text shows (its\n"
+    "; comment says which). Words given are taken as written: where the installer's words\n"
+    "; name Marrowgate, write your product's. `mksetup texts` lists them all.\n";
 
 const char LicenceText[] =
     "LICENCE AGREEMENT FOR STARTER\n"
@@ -149,12 +155,13 @@ std::vector<uint8_t> StarterIcon() {
   return ico;
 }
 
-// A built-in value as a comment shows it: UTF-8, line breaks as \n.
-std::string Shown(const std::string& stored) {
-  std::string text = NameForDisplay(stored);
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
-    text.replace(at, 2, "\\n");
-  return text;
+bool IsText(const ProductKey& key) { return std::strcmp(key.Section, "Texts") == 0; }
+
+// A [Texts] key as a product file gives it its built-in words, under a comment that says where
+// it shows and how long it may be there; before: "" or ";" to comment the key out.
+std::string TextKeyLines(const ProductKey& key, const char* before) {
+  return std::string("; ") + key.Place + " (at most " + std::to_string(key.Limit) + " characters)\n" +
+         before + key.Name + "=" + WrittenValue(key, BuiltInValue(key)) + "\n";
 }
 
 std::string ProductFileText() {
@@ -166,7 +173,11 @@ std::string ProductFileText() {
       section = key.Section;
       text += std::string("\n[") + section + "]\n";
     }
-    const std::string builtIn = Shown(BuiltInValue(key));
+    if (IsText(key)) {
+      text += TextKeyLines(key, ";");
+      continue;
+    }
+    const std::string builtIn = WrittenValue(key, BuiltInValue(key));
     text += std::string("; ") + key.Place + (builtIn.empty() ? "" : " [" + builtIn + "]") + "\n";
     const char* value = "";
     for (const auto& starter : StarterValues)
@@ -178,7 +189,67 @@ std::string ProductFileText() {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+const char TextsHelp[] =
+    "usage: mksetup texts [--markdown]\n"
+    "Prints every text a product file can set in [Texts]: its key, where it shows and what its\n"
+    "values %1 to %4 stand for, the most characters it may have there, and the installer's own\n"
+    "words. Printed as a [Texts] section that gives every text those words (a translator's\n"
+    "start), or with --markdown as the table at the end of README.md.\n";
+
+const char TextsHead[] =
+    "; Every text a product file can set, with the installer's own words. A key left out keeps\n"
+    "; them (where they name Marrowgate, the product's Name takes its place); words given are\n"
+    "; taken as written. %1 to %4 stand for the values put in where a text shows, as its comment\n"
+    "; says; \\n is a line break and \\\\ a backslash.\n";
+
+// Markdown's special characters in text escaped, so that it reads as written in a table cell.
+std::string MarkdownText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::strchr("\\`*_<>[]|", c) != nullptr) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// text as Markdown code, which shows it as written; a '|' escaped, as a table cell needs.
+std::string MarkdownCode(const std::string& text) {
+  std::string inner;
+  for (char c : text) inner += c == '|' ? std::string("\\|") : std::string(1, c);
+  const bool ticks = inner.find('`') != std::string::npos;
+  return ticks ? "`` " + inner + " ``" : "`" + inner + "`";
+}
+
+std::string TextsTable() {
+  std::string table =
+      "| Key | At most | Where it shows; what %1 to %4 stand for | Built-in words |\n"
+      "|---|---:|---|---|\n";
+  for (size_t k = 0; k < ProductKeyCount; ++k) {
+    const ProductKey& key = ProductKeys[k];
+    if (!IsText(key)) continue;
+    table += "| `" + std::string(key.Name) + "` | " + std::to_string(key.Limit) + " | " +
+             MarkdownText(key.Place) + " | " + MarkdownCode(WrittenValue(key, BuiltInValue(key))) + " |\n";
+  }
+  return table;
+}
+
 }  // namespace
+
+int TextsCommand(int argc, char** argv) {
+  CommandLine line;
+  int exitCode = ExitOk;
+  if (!StartCommand(argc, argv, {}, {"--markdown"}, TextsHelp, 0, 0, "no operand", &line, &exitCode))
+    return exitCode;
+  if (HasOption(line, "--markdown")) {
+    std::fputs(TextsTable().c_str(), stdout);
+    return ExitOk;
+  }
+  std::string text = std::string(TextsHead) + "[Texts]\n";
+  for (size_t k = 0; k < ProductKeyCount; ++k)
+    if (IsText(ProductKeys[k])) text += TextKeyLines(ProductKeys[k], "");
+  std::fputs(text.c_str(), stdout);
+  return ExitOk;
+}
 
 int InitCommand(int argc, char** argv) {
   CommandLine line;

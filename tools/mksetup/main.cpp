@@ -13,6 +13,8 @@ const char Help[] =
     "  expand IN OUT SIZE       decode a bare archive stream to exactly SIZE bytes\n"
     "  init DIR                 write a product file, licence, logo, icon and starter program\n"
     "                           to start a product from\n"
+    "  texts [--markdown]       list every text a product file can set ([Texts]): where it\n"
+    "                           shows, its limit and the installer's own words\n"
     "  pack --product FILE.INI --out DIR\n"
     "  pack [--setup SETUP.EXE] --main MAINFILE --out DIR [--volume NAME] [--disks N] FILE...\n"
     "       (either form: [--sign PFX [--sign-password P]])\n"
@@ -29,6 +31,7 @@ struct Command {
 const Command Commands[] = {
     {"compress", CompressCommand}, {"expand", ExpandCommand}, {"pack", PackCommand},
     {"list", ListCommand},         {"verify", VerifyCommand}, {"init", InitCommand},
+    {"texts", TextsCommand},
 };
 
 }  // namespace

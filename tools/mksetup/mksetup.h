@@ -221,3 +221,4 @@ int PackCommand(int argc, char** argv);
 int ListCommand(int argc, char** argv);
 int VerifyCommand(int argc, char** argv);
 int InitCommand(int argc, char** argv);
+int TextsCommand(int argc, char** argv);

@@ -114,6 +114,12 @@ const ProductKey ProductKeys[] = {
      nullptr, "Please Insert Disk number 4"},
     {"Texts", "BackdropCaption", PvBackdropCaption, KeyKind::Message, CaptionLimit,
      "the backdrop window's text, which the taskbar shows", nullptr, "Installation"},
+    // Every other text a user reads: the catalogs', each under its own name.
+#define HV_TEXT(name, limit, place, words) \
+  {"Texts", #name, Pv##name, KeyKind::Message, limit, place, nullptr, words},
+#include "run/setup_texts.def"
+#include "run/uninstaller_texts.def"
+#undef HV_TEXT
     {"Files", "File", 0, KeyKind::File, 0,
      "one of the product's files after the main program, in archive order; once per file",
      nullptr, "none"},
@@ -135,6 +141,26 @@ bool SameWord(const std::string& a, const char* b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   return true;
+}
+
+// Whether a catalog text uses only the placeholders that its values fill, %1 to %N where N is
+// its built-in words' highest: "" when it does, else what is wrong. A '%' before anything but
+// a digit is itself, as the installer shows it.
+std::string PlaceholderProblem(const ProductKey& key, const std::string& text) {
+  const int count = PlaceholderCount(key.Words);
+  for (size_t at = text.find('%'); at != std::string::npos && at + 1 < text.size();
+       at = text.find('%', at + 1)) {
+    const char digit = text[at + 1];
+    if (digit < '0' || digit > '9' || (digit != '0' && digit - '0' <= count)) continue;
+    const std::string holds = std::string(key.Name) + " holds %" + digit + ", but ";
+    const std::string place = std::string(" (") + key.Place + ")";
+    if (count == 0) return holds + "no value goes into this text" + place;
+    const std::string values = count == 1   ? "only %1 stands for a value"
+                               : count == 2 ? "only %1 and %2 stand for values"
+                                            : "only %1 to %" + std::to_string(count) + " stand for values";
+    return holds + values + " there" + place;
+  }
+  return "";
 }
 
 std::string ColourText(Colour colour) {
@@ -313,9 +339,14 @@ bool Reader::TextOf(const Entry& entry, std::string* text) {
     }
     out.push_back(static_cast<char>(c));
   }
+  const bool catalog = entry.Key->Value >= FirstCatalogText;
   if (entry.Key->Limit != 0 && out.size() > entry.Key->Limit)
     return Fail(entry.Line, label + " is " + std::to_string(out.size()) + " characters long; " +
-                                std::to_string(entry.Key->Limit) + " at most fit in " + entry.Key->Place);
+                                std::to_string(entry.Key->Limit) + " at most fit" +
+                                (catalog ? std::string(" (") + entry.Key->Place + ")"
+                                         : std::string(" in ") + entry.Key->Place));
+  why = catalog ? PlaceholderProblem(*entry.Key, out) : "";
+  if (!why.empty()) return Fail(entry.Line, why);
   *text = out;
   return true;
 }
@@ -645,6 +676,15 @@ std::string BuiltInValue(const ProductKey& key) {
     default: break;
   }
   return key.Kind == KeyKind::Count ? std::to_string(DiskCount) + " (the setup program's own)" : "";
+}
+
+std::string WrittenValue(const ProductKey& key, const std::string& stored) {
+  std::string text = key.Kind == KeyKind::Message ? ReplaceAll(stored, "\\", "\\\\") : stored;
+  text = NameForDisplay(ReplaceAll(text, "\r\n", "\\n"));
+  bool quoted = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()) || text.front() == '"');
+  for (size_t at = text.find(';'); at != std::string::npos && !quoted; at = text.find(';', at + 1))
+    quoted = at == 0 || IsBlank(text[at - 1]);
+  return quoted ? "\"" + text + "\"" : text;
 }
 
 bool ReadProductFile(const std::string& path, ProductPlan* plan, std::string* reason) {

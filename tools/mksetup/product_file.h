@@ -61,6 +61,10 @@ const ProductKey* KeyOfValue(uint16_t value);
 // The built-in value of a key, as the installer shows it (code page 1252, CR LF), or a few
 // words in parentheses where it is no text (the licence, the logo, the icon, the files).
 std::string BuiltInValue(const ProductKey& key);
+// A value as a product file writes it after "Key=": UTF-8, a line break as \n (and in [Texts] a
+// backslash as \\), in double quotes where blanks at its ends or a ';' would be lost. For a
+// text, reading it back gives stored.
+std::string WrittenValue(const ProductKey& key, const std::string& stored);
 
 // What a product file gives, read and checked.
 struct ProductPlan {
