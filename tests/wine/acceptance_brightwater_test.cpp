@@ -58,7 +58,9 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   ASSERT_TRUE(PathIsDir(disks + "\\disk2")) << disks << ": run through CTest, whose "
                                             << "sample_brightwater_disks packs them";
   ASSERT_TRUE(InsertDisk(disks + "\\disk1", Drive));
-  LaunchSetup();
+  const std::string log = Dir + "\\Brightwater.log";
+  Setup = Launch(Drive + "\\setup.exe", "/LOG=\"" + log + "\"", Drive);
+  ASSERT_NE(Setup.Handle, nullptr);
 
   HWND destination = Await("Zielverzeichnis");
   ExpectDialog(destination, "Zielverzeichnis",
@@ -89,6 +91,13 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   EXPECT_EQ(ReadAndAnswer(Await("Beenden: Brightwater", 10000), IDNO),
             "M\xF6"
             "chten Sie das Installationsprogramm wirklich beenden?");
+  // A refusal of the entry is the product's too.
+  SetItemText(destination, 104, "\\\\SERVER\\X");
+  PressKey(destination, VK_RETURN);
+  EXPECT_EQ(ReadAndAnswer(Await(Name, 10000), IDOK),
+            "Brightwater kann nicht in einen Netzwerkpfad wie \\\\SERVER\\X installiert werden: "
+            "bitte geben Sie einen Laufwerksbuchstaben, einen Doppelpunkt und einen Ordner ein, "
+            "etwa C:\\Brightwater.");
   SetItemText(destination, 104, Dest);
   ASSERT_TRUE(PressUntilGone(destination, VK_RETURN));
 
@@ -129,6 +138,17 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, Company));
   EXPECT_TRUE(FileExists(Programs + "\\" + Group + ".LNK"));
 
+  // The log speaks the product's language too.
+  std::string logText;
+  ASSERT_TRUE(ReadBytes(log, &logText));
+  for (const std::string& line :
+       {std::string("  Setup gestartet: "), std::string("  Schritt begonnen: Zielverzeichnis\r\n"),
+        "  Datei geschrieben: " + Dest + "\\Liesmich.txt (",
+        std::string("  Registrierungswert geschrieben: HKEY_LOCAL_MACHINE\\"),
+        std::string("  Setup beendet mit Exit-Code 0\r\n")})
+    EXPECT_NE(logText.find(line), std::string::npos) << line << "\n" << logText;
+  EXPECT_EQ(logText.find("File written"), std::string::npos) << logText;
+
   // The uninstaller carries the product's record after its image: with a byte of it damaged it
   // removes nothing; as installed it removes Brightwater, by its own names.
   const std::string uninstaller = Dest + "\\UnInstal.Exe";
@@ -152,6 +172,22 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   EXPECT_FALSE(PathIsDir(Dest));
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, EntryKey));
   EXPECT_FALSE(FileExists(Programs + "\\" + Group + ".LNK"));
+}
+
+// A switch it does not know is refused in its words, above the list of the switches it knows.
+TEST_F(Brightwater, RefusesAnUnknownSwitchInItsOwnWords) {
+  ASSERT_TRUE(InsertDisk(BrightwaterDisks() + "\\disk1", Drive));
+  Setup = Launch(Drive + "\\setup.exe", "/BOGUS", Drive);
+  ASSERT_NE(Setup.Handle, nullptr);
+  const std::string text = ReadAndAnswer(Await(Name, 60000), IDOK);
+  EXPECT_EQ(text.rfind("Unbekannter Schalter: /BOGUS\r\n\r\nSetup versteht diese Schalter:\r\n\r\n"
+                       "/SILENT\tkeine Fragen, Hintergrund und Fortschrittsfenster erscheinen\r\n",
+                       0),
+            0u)
+      << text;
+  DWORD code = 0;
+  EXPECT_TRUE(WaitExit(Setup, 30000, &code));
+  EXPECT_EQ(code, 1u) << DescribeExitCode(code);
 }
 
 }  // namespace
