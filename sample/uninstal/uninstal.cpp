@@ -55,6 +55,7 @@
 
 #include "media/product_record_pure.h"
 #include "run/profile.h"
+#include "run/texts.h"
 #include "runtime/runtime.h"
 #include "system/files_pure.h"
 #include "system/install_record_pure.h"
@@ -64,7 +65,8 @@ namespace {
 
 const char Uninstaller[] = "UnInstal.Exe";
 // The product's name (the built-in one, or its record's) captions every box and names its
-// uninstall entry, whose key the record's E line names.
+// uninstall entry, whose key the record's E line names. The words in the boxes are the
+// record's texts where it gives them (run/uninstaller_texts.def).
 std::string UninstallKey;  // below HKEY_LOCAL_MACHINE, set with the product's name
 const char* Caption() { return ProductName.c_str(); }
 constexpr DWORD ParentWaitMs = 30000;      // the first process ends within moments of handing over
@@ -176,10 +178,9 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
   found->Items.clear();
   std::string text;
   if (!ReadRecordText(dir, &text))
-    return "There is no record of an installation of " + ProductName + " in " + dir + ".";
+    return Words(PvUninstallNoRecord, ProductName.c_str(), dir.c_str());
   if (!ReadRecordChain(text, ProductName, &found->Items))
-    return "The record of the installation in " + dir + " (" + InstallRecordName +
-           ") is damaged.";
+    return Words(PvUninstallRecordDamaged, dir.c_str(), InstallRecordName);
   bool ofProduct = false;
   for (const RecordItem& item : found->Items) {
     if (item.Kind == RecordKind::Entry) found->EntryWritten = true;
@@ -192,8 +193,8 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
   found->EntryProgram = JoinPath(dir, Uninstaller);
   if (SamePath(recorded, dir)) {
     if (!registered.empty() && !SamePath(registered, found->EntryProgram))
-      return "The uninstall entry of " + ProductName + " names " + registered + ", not " +
-             found->EntryProgram + ": that is the installation to remove.";
+      return Words(PvUninstallEntryElsewhere, ProductName.c_str(), registered.c_str(),
+                   found->EntryProgram.c_str());
     return std::string();
   }
   // Installed elsewhere. The installation was moved here when the entry names the uninstaller
@@ -203,10 +204,7 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
   const bool moved = ofProduct && !registered.empty() &&
                      SamePath(registered, JoinPath(recorded, Uninstaller)) && !Exists(registered);
   if (!moved)
-    return ProductName + " was installed into " + recorded + ", not into " + dir +
-           ", where this uninstaller is, and the uninstall entry does not show that it was "
-           "moved here: a copy is not removed. Run the uninstaller in " + recorded +
-           ", or move the folder back first.";
+    return Words(PvUninstallCopyElsewhere, ProductName.c_str(), recorded.c_str(), dir.c_str());
   found->EntryProgram = registered;
   for (RecordItem& item : found->Items)
     if (item.Kind != RecordKind::Entry) item.Text = RebasedPath(item.Text, recorded, dir);
@@ -337,7 +335,8 @@ void RemoveMovedShortcut(const Installation& installation, const std::string& li
   for (const std::string& candidate : found) {
     const std::string target = LinkTarget(candidate);
     if (SamePath(target, main) || SamePath(target, moved))
-      if (!RemoveFile(candidate, false)) notRemoved->push_back("the shortcut " + candidate);
+      if (!RemoveFile(candidate, false))
+        notRemoved->push_back(Words(PvUninstallShortcutItem, candidate.c_str()));
   }
   if (SUCCEEDED(com)) CoUninitialize();
 }
@@ -356,7 +355,8 @@ std::vector<std::string> RemoveProduct(const Installation& installation) {
         break;
       case RecordKind::Shortcut:
         if (!Exists(item.Text)) RemoveMovedShortcut(installation, item.Text, &notRemoved);
-        else if (!RemoveFile(item.Text, false)) notRemoved.push_back("the shortcut " + item.Text);
+        else if (!RemoveFile(item.Text, false))
+          notRemoved.push_back(Words(PvUninstallShortcutItem, item.Text.c_str()));
         break;
       case RecordKind::HelpBook:
         if (LastHelpBookUser(item.Text, recordedFolder)) {
@@ -398,7 +398,7 @@ void RemoveUninstallerAndRecord(const Installation& installation,
   if (installation.EntryWritten && !registered.empty() &&
       SamePath(registered, installation.EntryProgram) &&
       RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKey.c_str()) != ERROR_SUCCESS) {
-    notRemoved->push_back("the entry \"" + ProductName + "\" in the list of installed programs");
+    notRemoved->push_back(Words(PvUninstallEntryItem, ProductName.c_str()));
     return;
   }
 }
@@ -417,8 +417,7 @@ std::vector<std::string> RemoveCreatedFolders(const Installation& installation) 
   std::vector<std::string> kept;
   for (const std::string& folder : folders) {
     if (!RemoveDirectoryA(folder.c_str()) && Exists(folder))
-      kept.push_back("the directory " + folder +
-                     " (it still holds files that " + ProductName + " did not install)");
+      kept.push_back(Words(PvUninstallFolderKeptItem, folder.c_str(), ProductName.c_str()));
   }
   return kept;
 }
@@ -426,27 +425,18 @@ std::vector<std::string> RemoveCreatedFolders(const Installation& installation) 
 // What is left when everything went but folders that hold the user's files.
 void Report(const std::vector<std::string>& notRemoved, bool failed) {
   if (Quiet) return;
-  std::string text;
-  if (notRemoved.empty()) {
-    text = ProductName + " has been removed from your computer.";
-  } else if (!failed) {
-    text = ProductName + " has been removed, but these could not be removed:\r\n";
-    for (const std::string& item : notRemoved) text += "\r\n" + item;
-    text += "\r\n\r\nYou can remove them yourself.";
-  } else {
-    text = ProductName + " could not be removed completely. These could not be removed:\r\n";
-    for (const std::string& item : notRemoved) text += "\r\n" + item;
-    text += "\r\n\r\nClose the programs that use them, then run the uninstaller again: it and "
-            "the entry in the list of installed programs stay for that.";
-  }
-  MessageBoxA(nullptr, text.c_str(), Caption(), MB_OK);
+  std::string lines;
+  for (const std::string& item : notRemoved) lines += (lines.empty() ? "" : "\r\n") + item;
+  const ProductValue text = notRemoved.empty() ? PvUninstallRemoved
+                            : failed           ? PvUninstallIncomplete
+                                               : PvUninstallRemovedButKept;
+  MessageBoxA(nullptr, Words(text, ProductName.c_str(), lines.c_str()).c_str(), Caption(), MB_OK);
 }
 
 // Why nothing was removed: in a box, unless /SILENT. Gives the exit code.
 int Refuse(const std::string& why) {
   if (!Quiet) {
-    const std::string text = "Nothing has been removed.\r\n\r\n" + why;
-    MessageBoxA(nullptr, text.c_str(), Caption(), MB_OK);
+    MessageBoxA(nullptr, Words(PvUninstallRefused, why.c_str()).c_str(), Caption(), MB_OK);
   }
   return CouldNotStart;
 }
@@ -470,7 +460,7 @@ int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removed
   if (refusal.empty()) {
     held = HoldForDeletion(JoinPath(dir, Uninstaller));
     if (held == nullptr)
-      notRemoved.push_back(JoinPath(dir, Uninstaller) + " (another program holds it open)");
+      notRemoved.push_back(Words(PvUninstallHeldItem, JoinPath(dir, Uninstaller).c_str()));
     else
       notRemoved = RemoveProduct(installation);
   }
@@ -520,8 +510,7 @@ int Start() {
   const std::string refusal = CheckInstallation(dir, &installation);
   if (!refusal.empty()) return Refuse(refusal);
   if (!Quiet) {
-    const std::string question = "Do you want to remove " + ProductName + " and all of its files from\r\n" +
-                                 dir + "\r\nand the shortcut from your Start menu?";
+    const std::string question = Words(PvUninstallQuestion, ProductName.c_str(), dir.c_str());
     if (MessageBoxA(nullptr, question.c_str(), Caption(), MB_YESNO) != IDYES) return Cancelled;
   }
 
@@ -580,14 +569,15 @@ int Start() {
 
 }  // namespace
 
-// Without a C run time there is nobody else to say it: plain words, then the end.
+// Without a C run time there is nobody else to say it: plain words, then the end. The words
+// as they are, without a value put in: that would take memory.
 void OutOfMemory() {
-  if (!Quiet) MessageBoxA(nullptr, "There is not enough memory to remove the program.", Caption(), MB_OK);
+  if (!Quiet) MessageBoxA(nullptr, TextOf(PvUninstallOutOfMemory), Caption(), MB_OK);
   ExitProcess(Failed);
 }
 
 void LibraryFault(const char* what) {
-  if (!Quiet) MessageBoxA(nullptr, what, Caption(), MB_OK);
+  if (!Quiet) MessageBoxA(nullptr, Words(PvUninstallFault, what).c_str(), Caption(), MB_OK);
   ExitProcess(Failed);
 }
 
@@ -647,20 +637,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       unknown = arg;
     }
   }
+  // Without the record's values, its texts too are unread: the built-in words say it.
   if (!productRead) {
-    if (!Quiet)
-      MessageBoxA(nullptr,
-                  "This uninstaller is damaged: the product's values at its end cannot be read. "
-                  "Nothing was removed.",
-                  Caption(), MB_OK);
+    if (!Quiet) MessageBoxA(nullptr, TextOf(PvUninstallerDamaged), Caption(), MB_OK);
     return CouldNotStart;
   }
   if (unknown != nullptr) {
-    if (!Quiet) {
-      const std::string text = std::string("Unknown switch: ") + unknown +
-                               "\r\n\r\nUsage: UnInstal.Exe [/SILENT]";
-      MessageBoxA(nullptr, text.c_str(), Caption(), MB_OK);
-    }
+    if (!Quiet)
+      MessageBoxA(nullptr, Words(PvUninstallUnknownSwitch, unknown).c_str(), Caption(), MB_OK);
     return CouldNotStart;
   }
   return finish ? Finish(dir, parent, ownFile, removedEvent, failedEvent) : Start();

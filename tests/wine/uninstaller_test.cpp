@@ -4,6 +4,8 @@
 // setup.exe made. Checked from outside: what is gone, what stays.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "driver/driver.h"
 #include "driver/sample_helpers.h"
 #include "driver/user_helpers.h"
+#include "media/product_record_pure.h"
+#include "run/texts.h"
 #include "system/install_record_pure.h"
 
 namespace {
@@ -508,6 +512,142 @@ TEST_F(UninstallerDialogTest, AnInstallationInADriveRootIsRemovedSilently) {
   }
   EXPECT_TRUE(PathIsDir(root + "windows"));
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+}
+
+// The uninstaller's words in a product file's language: a record of texts after its image, as
+// mksetup pack adds it, in German here, the placeholders in other orders than the built-in
+// words have them. A damaged record leaves the built-in words.
+const std::map<ProductValue, std::string> GermanTexts = {
+    {PvUninstallQuestion, "Sollen %1 und alle Dateien in\r\n%2\r\nentfernt werden?"},
+    {PvUninstallRemovedButKept, "%1 wurde entfernt, bis auf:\r\n%2"},
+    {PvUninstallIncomplete, "%1 wurde nicht ganz entfernt:\r\n%2"},
+    {PvUninstallHeldItem, "%1 (ein anderes Programm h\xE4lt die Datei offen)"},
+    {PvUninstallFolderKeptItem, "der Ordner %1 (er enth\xE4lt Dateien, die nicht von %2 stammen)"},
+    {PvUninstallRefused, "Nichts wurde entfernt.\r\n\r\n%1"},
+    {PvUninstallNoRecord, "In %2 ist keine Installation von %1 verzeichnet."},
+    {PvUninstallUnknownSwitch, "Unbekannter Schalter: %1"},
+};
+
+// The uninstaller at path with a record of texts after its image; with damaged, one byte of
+// the record's body changed.
+bool AppendTexts(const std::string& path, const std::map<ProductValue, std::string>& texts,
+                 bool damaged) {
+  ProductItem items[ProductValueEnd] = {};
+  for (const auto& text : texts)
+    items[text.first] = ProductItem{reinterpret_cast<const uint8_t*>(text.second.data()),
+                                    static_cast<uint16_t>(text.second.size())};
+  std::vector<uint8_t> record;
+  std::string bytes;
+  if (!WriteProductRecord(items, &record) || !ReadBytes(path, &bytes)) return false;
+  if (damaged) record[ProductItemHeaderBytes] ^= 0x20;
+  return WriteBytes(path, bytes + std::string(record.begin(), record.end()));
+}
+
+// Where the uninstaller says something, and what the test does to make it.
+enum class Said {
+  NoRecord,        // run in a folder that holds only the uninstaller
+  UnknownSwitch,   // run with /REPAIR
+  Question,        // the question, answered No
+  FolderKept,      // answered Yes with a file of the user's in the installation's folder
+  HeldOpen,        // answered Yes while another program holds the uninstaller open
+  DamagedRecord,   // the record after its image damaged
+};
+
+using WordsCase = Row<Said>;
+
+const WordsCase WordsCases[] = {
+    {"no_record", Said::NoRecord},
+    {"unknown_switch", Said::UnknownSwitch},
+    {"question", Said::Question},
+    {"folder_kept", Said::FolderKept},
+    {"uninstaller_held_open", Said::HeldOpen},
+    {"damaged_record", Said::DamagedRecord},
+};
+
+class UninstallerWordsTest : public HandInstallation,
+                             public ::testing::WithParamInterface<WordsCase> {};
+
+TEST_P(UninstallerWordsTest, ShowsTheWordsOfItsRecord) {
+  const Said said = GetParam().How;
+  const std::string program = Dir + "\\UnInstal.Exe";
+  if (said == Said::NoRecord) {
+    ASSERT_TRUE(CopyOneFile(SampleDir() + "\\UnInstal.Exe", program));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(Install(Layouts[said == Said::FolderKept ? 2 : 0]));
+  }
+  ASSERT_TRUE(AppendTexts(program, GermanTexts, said == Said::DamagedRecord));
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  if (said == Said::HeldOpen) {
+    holder = CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  }
+  Process started;
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller(said == Said::UnknownSwitch ? "/REPAIR" : "", &started));
+  const bool asked = said == Said::Question || said == Said::FolderKept || said == Said::HeldOpen;
+  std::string text;
+  if (asked) {
+    ASSERT_TRUE(Answer("Marrowgate", said == Said::Question ? IDNO : IDYES, &text, 10000,
+                       started.Pid));
+  }
+  if (said != Said::Question) {
+    ASSERT_TRUE(Answer("Marrowgate", IDOK, &text, FinishTimeoutMs));
+  }
+  std::string expected;
+  switch (said) {
+    case Said::NoRecord:
+      expected = "Nichts wurde entfernt.\r\n\r\nIn " + Dir +
+                 " ist keine Installation von Marrowgate verzeichnet.";
+      break;
+    case Said::UnknownSwitch: expected = "Unbekannter Schalter: /REPAIR"; break;
+    case Said::Question:
+      expected = "Sollen Marrowgate und alle Dateien in\r\n" + Dir + "\r\nentfernt werden?";
+      break;
+    case Said::FolderKept:
+      expected = "Marrowgate wurde entfernt, bis auf:\r\nder Ordner " + Dir +
+                 " (er enth\xE4lt Dateien, die nicht von Marrowgate stammen)";
+      break;
+    case Said::HeldOpen:
+      expected = "Marrowgate wurde nicht ganz entfernt:\r\n" + program +
+                 " (ein anderes Programm h\xE4lt die Datei offen)";
+      break;
+    case Said::DamagedRecord:
+      expected = "This uninstaller is damaged: the product's values at its end cannot be read. "
+                 "Nothing was removed.";
+      break;
+  }
+  EXPECT_EQ(text, expected);
+  DWORD code = 99;
+  EXPECT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_TRUE(WaitFinished(started));
+  EndProcess(started);
+  if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, UninstallerWordsTest, ::testing::ValuesIn(WordsCases),
+                         RowName<Said>);
+
+// The uninstaller carries its own built-in words and not the setup program's table of them.
+// A text with a placeholder is in a table only; words without one may be said elsewhere too.
+TEST(UninstallerProgram, CarriesItsOwnWordsOnly) {
+  std::string bytes;
+  ASSERT_TRUE(ReadBytes(SampleDir() + "\\UnInstal.Exe", &bytes));
+  const char* const setupWords[] = {
+#define HV_TEXT(name, limit, place, words) words,
+#include "run/setup_texts.def"
+#undef HV_TEXT
+  };
+  for (const char* words : setupWords) {
+    if (PlaceholderCount(words) > 0) {
+      EXPECT_EQ(bytes.find(words), std::string::npos) << words;
+    }
+  }
+  const char* const ownWords[] = {
+#define HV_TEXT(name, limit, place, words) words,
+#include "run/uninstaller_texts.def"
+#undef HV_TEXT
+  };
+  for (const char* words : ownWords) EXPECT_NE(bytes.find(words), std::string::npos) << words;
 }
 
 // Installations that setup.exe made, then removed by their uninstallers.
