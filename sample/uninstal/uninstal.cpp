@@ -216,6 +216,13 @@ bool IsOwnFile(const Installation& installation, const std::string& path) {
          SamePath(path, JoinPath(installation.Dir, InstallRecordName));
 }
 
+// Whether the product's file list (in the product record that mksetup put after this program's
+// image) names the file at path; without a list every file of the record is the product's.
+bool ProductFile(const std::string& path) {
+  const std::string& list = ProductTexts[PvFileList];
+  return list.empty() || InFileList(list, path.substr(path.rfind('\\') + 1));
+}
+
 // The registry key of the users of a shared help book.
 std::string HelpUsersKeyOf(const std::string& book) {
   return std::string(HelpUsersKey) + "\\" + book.substr(book.rfind('\\') + 1);
@@ -351,7 +358,8 @@ std::vector<std::string> RemoveProduct(const Installation& installation) {
   for (const RecordItem& item : installation.Items) {
     switch (item.Kind) {
       case RecordKind::File:
-        if (!IsOwnFile(installation, item.Text)) RemoveListed(item.Text, false, &notRemoved);
+        if (!IsOwnFile(installation, item.Text) && ProductFile(item.Text))
+          RemoveListed(item.Text, false, &notRemoved);
         break;
       case RecordKind::Shortcut:
         if (!Exists(item.Text)) RemoveMovedShortcut(installation, item.Text, &notRemoved);
@@ -359,6 +367,7 @@ std::vector<std::string> RemoveProduct(const Installation& installation) {
           notRemoved.push_back(Words(PvUninstallShortcutItem, item.Text.c_str()));
         break;
       case RecordKind::HelpBook:
+        if (!ProductFile(item.Text)) break;
         if (LastHelpBookUser(item.Text, recordedFolder)) {
           RemoveListed(item.Text, false, &notRemoved);
           booksGone.push_back(ReplaceExtension(item.Text, ".GID"));
@@ -637,9 +646,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       unknown = arg;
     }
   }
-  // Without the record's values, its texts too are unread: the built-in words say it.
+  // Without the record's values its texts are unread too, so these words are no text of it.
   if (!productRead) {
-    if (!Quiet) MessageBoxA(nullptr, TextOf(PvUninstallerDamaged), Caption(), MB_OK);
+    if (!Quiet)
+      MessageBoxA(nullptr,
+                  "This uninstaller is damaged: the product's values at its end cannot be read. "
+                  "Nothing was removed.",
+                  Caption(), MB_OK);
     return CouldNotStart;
   }
   if (unknown != nullptr) {

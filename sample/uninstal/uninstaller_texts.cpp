@@ -22,7 +22,9 @@ constexpr unsigned SetupTextCount = 0
 
 }  // namespace
 
+// Not "" for one of setup.exe's texts, which shared code may ask for: an empty text reads as "no
+// fault" to a check such as FileNameProblem.
 const char* BuiltInText(ProductValue text) {
   const unsigned index = static_cast<unsigned>(text) - FirstCatalogText - SetupTextCount;
-  return index < UninstallerTextCount ? UninstallerTexts[index] : "";
+  return index < UninstallerTextCount ? UninstallerTexts[index] : "?";
 }

@@ -469,7 +469,9 @@ TEST_F(ProductFile, NameAloneNamesTheProductInEveryBuiltInText) {
   };
   size_t given = 0;
   for (uint16_t value = 1; value < ProductValueEnd; ++value) given += items[value].Bytes != nullptr;
-  EXPECT_EQ(given, std::size(expected) + 1);  // and DestinationPrompt
+  EXPECT_EQ(given, std::size(expected) + 2);  // and DestinationPrompt and the file list
+  // The archive's names, for the uninstaller, which removes no file of another name.
+  EXPECT_EQ(ValueOf(items, PvFileList), "Main.exe\r\nA.TXT\r\nUnInstal.Exe");
   for (const Expected& e : expected) {
     SCOPED_TRACE(KeyOfValue(e.Value)->Name);
     EXPECT_EQ(ValueOf(items, e.Value), e.Bytes);

@@ -143,7 +143,8 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   ASSERT_TRUE(ReadBytes(log, &logText));
   for (const std::string& line :
        {std::string("  Setup gestartet: "), std::string("  Schritt begonnen: Zielverzeichnis\r\n"),
-        "  Datei geschrieben: " + Dest + "\\Liesmich.txt (",
+        std::string("  Archiv entpackt in: "), std::string("  Datei geschrieben: "),
+        std::string("\\DEST\\Liesmich.txt ("),
         std::string("  Registrierungswert geschrieben: HKEY_LOCAL_MACHINE\\"),
         std::string("  Setup beendet mit Exit-Code 0\r\n")})
     EXPECT_NE(logText.find(line), std::string::npos) << line << "\n" << logText;
@@ -164,6 +165,14 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, EntryKey));
 
   ASSERT_TRUE(WriteBytes(uninstaller, bytes));
+  // Its question is the product's, and No removes nothing.
+  run = Launch(uninstaller, "", "C:\\");
+  const std::string question = ReadAndAnswer(WaitWindow(Name, 60000, run.Pid), IDNO);
+  EXPECT_EQ(question.rfind("M\xF6" "chten Sie Brightwater mit allen seinen Dateien aus\r\n", 0), 0u)
+      << question;
+  ASSERT_TRUE(WaitExit(run, 60000, &code));
+  EXPECT_EQ(code, 2u) << "cancelled";
+  EXPECT_TRUE(FileExists(Dest + "\\Brightwater.exe"));
   run = Launch(uninstaller, "/SILENT", "C:\\");
   ASSERT_TRUE(WaitExit(run, 120000, &code));
   EXPECT_EQ(code, 0u) << DescribeExitCode(code);

@@ -627,6 +627,33 @@ TEST_P(UninstallerWordsTest, ShowsTheWordsOfItsRecord) {
 INSTANTIATE_TEST_SUITE_P(Words, UninstallerWordsTest, ::testing::ValuesIn(WordsCases),
                          RowName<Said>);
 
+// The product's file list, which pack puts into the uninstaller's record, bounds what goes: a
+// file that the install record names but the list does not is no file of the product's, and
+// stays, and with it the folder.
+TEST_F(HandInstallation, KeepsAFileThatTheProductsListDoesNotName) {
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  std::string stranger, list;
+  for (const std::string& name : SampleProductFiles()) {
+    const bool pick = stranger.empty() && name != SampleProductFiles().front() &&
+                      !IsHelpBook(name) && name != "UnInstal.Exe";
+    if (pick) stranger = name;
+    else list += (list.empty() ? "" : "\r\n") + name;
+  }
+  ASSERT_FALSE(stranger.empty());
+  ASSERT_TRUE(AppendTexts(Dir + "\\UnInstal.Exe", {{PvFileList, list}}, false));
+  Process started;
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller("/SILENT", &started));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
+  EXPECT_TRUE(WaitFinished(started));
+  EndProcess(started);
+  EXPECT_TRUE(PathIsFile(Dir + "\\" + stranger)) << stranger;
+  EXPECT_FALSE(PathIsFile(Dir + "\\" + SampleProductFiles().front()));
+  EXPECT_FALSE(PathIsFile(Dir + "\\UnInstal.Exe"));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+}
+
 // The uninstaller carries its own built-in words and not the setup program's table of them.
 // A text with a placeholder is in a table only; words without one may be said elsewhere too.
 TEST(UninstallerProgram, CarriesItsOwnWordsOnly) {

@@ -498,6 +498,18 @@ bool Reader::BuildRecord(const std::vector<std::string>& values, const std::vect
                                static_cast<uint16_t>(values[value].size())};
     any = true;
   }
+  // The archive's names, and the uninstaller that pack adds when the product brings none: the
+  // uninstaller removes no file of another name. Only in a record that is there anyway, so that
+  // a product file of built-in values still gives the setup program as it was built.
+  std::string list = plan->MainName;
+  bool uninstaller = SameFileName(plan->MainName, UninstallerFile);
+  for (const std::string& name : plan->Names) {
+    (list += "\r\n") += name;
+    uninstaller = uninstaller || SameFileName(name, UninstallerFile);
+  }
+  if (!uninstaller) (list += "\r\n") += UninstallerFile;
+  if (any) items[PvFileList] = ProductItem{reinterpret_cast<const uint8_t*>(list.data()),
+                                           static_cast<uint16_t>(list.size())};
   if (any && !WriteProductRecord(items, &plan->Record))
     return Fail(0, "the product's values add up to more than the " +
                        std::to_string(ProductRecordMaxBytes) + " bytes the setup program carries");
