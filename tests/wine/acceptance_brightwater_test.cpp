@@ -124,19 +124,11 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(PressUntilGone(group, VK_RETURN));
 
-  EXPECT_EQ(ReadAndAnswer(Await(Name, 60000), IDNO),
-            "Brightwater wurde erfolgreich installiert.\r\n\r\nJetzt starten: Brightwater?");
-  DWORD code = 1;
-  EXPECT_TRUE(WaitExit(Setup, 30000, &code));
-  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
-
-  for (const std::string& file : Files) EXPECT_TRUE(FileExists(Dest + "\\" + file)) << file;
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName"), Name);
-  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "Publisher"), "Hellbach Software GmbH");
+  ExpectInstalledAs(Name, "Brightwater wurde erfolgreich installiert.\r\n\r\nJetzt starten: Brightwater?",
+                    "Hellbach Software GmbH", Files, Group);
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayVersion"), "2.1");
-  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry)) << "Marrowgate's entry";
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, Company));
-  EXPECT_TRUE(FileExists(Programs + "\\" + Group + ".LNK"));
+  DWORD code = 1;
 
   // The log speaks the product's language too.
   std::string logText;
@@ -173,14 +165,7 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   ASSERT_TRUE(WaitExit(run, 60000, &code));
   EXPECT_EQ(code, 2u) << "cancelled";
   EXPECT_TRUE(FileExists(Dest + "\\Brightwater.exe"));
-  run = Launch(uninstaller, "/SILENT", "C:\\");
-  ASSERT_TRUE(WaitExit(run, 120000, &code));
-  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
-  EXPECT_TRUE(WaitUninstallerCopyGone(run.Pid, 30000));
-  for (const std::string& file : Files) EXPECT_FALSE(FileExists(Dest + "\\" + file)) << file;
-  EXPECT_FALSE(PathIsDir(Dest));
-  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, EntryKey));
-  EXPECT_FALSE(FileExists(Programs + "\\" + Group + ".LNK"));
+  ExpectUninstalledSilently(Name, Files, Group);
 }
 
 // A switch it does not know is refused in its words, above the list of the switches it knows.

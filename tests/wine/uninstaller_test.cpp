@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -665,8 +666,9 @@ TEST(UninstallerProgram, CarriesItsOwnWordsOnly) {
 #undef HV_TEXT
   };
   for (const char* words : setupWords) {
+    // With its ending zero: the uninstaller's own words may begin as one of setup's do.
     if (PlaceholderCount(words) > 0) {
-      EXPECT_EQ(bytes.find(words), std::string::npos) << words;
+      EXPECT_EQ(bytes.find(std::string(words, std::strlen(words) + 1)), std::string::npos) << words;
     }
   }
   const char* const ownWords[] = {

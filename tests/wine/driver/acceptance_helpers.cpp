@@ -243,6 +243,38 @@ void Acceptance::ExpectProductInDestination(const PackedProduct& product) {
   }
 }
 
+std::string EntryKeyOf(const std::string& name) {
+  return "Software\\microsoft\\windows\\currentversion\\uninstall\\" + name;
+}
+
+void Acceptance::ExpectInstalledAs(const std::string& name, const std::string& question,
+                                   const std::string& publisher,
+                                   const std::vector<std::string>& files, const std::string& group) {
+  EXPECT_EQ(ReadAndAnswer(Await(name, 60000), IDNO), question);
+  DWORD code = 1;
+  EXPECT_TRUE(WaitExit(Setup, 30000, &code));
+  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
+  for (const std::string& file : files) EXPECT_TRUE(FileExists(Dest + "\\" + file)) << file;
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKeyOf(name).c_str(), "DisplayName"), name);
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKeyOf(name).c_str(), "Publisher"), publisher);
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry)) << "Marrowgate's entry";
+  EXPECT_TRUE(FileExists(Programs + "\\" + group + ".LNK"));
+}
+
+void Acceptance::ExpectUninstalledSilently(const std::string& name,
+                                           const std::vector<std::string>& files,
+                                           const std::string& group) {
+  Process run = Launch(Dest + "\\UnInstal.Exe", "/SILENT", "C:\\");
+  DWORD code = 1;
+  ASSERT_TRUE(WaitExit(run, 120000, &code));
+  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
+  EXPECT_TRUE(WaitUninstallerCopyGone(run.Pid, 30000));
+  for (const std::string& file : files) EXPECT_FALSE(FileExists(Dest + "\\" + file)) << file;
+  EXPECT_FALSE(PathIsDir(Dest));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, EntryKeyOf(name).c_str()));
+  EXPECT_FALSE(FileExists(Programs + "\\" + group + ".LNK"));
+}
+
 void Acceptance::ExpectNothingLeft() {
   EXPECT_EQ(DestinationFiles(), std::vector<std::string>()) << "files left in " << Dest;
   EXPECT_FALSE(PathIsFile(HelpBook)) << HelpBook;

@@ -63,6 +63,15 @@ class Acceptance : public ::testing::Test {
   void ExpectProductInDestination(const PackedProduct& product);
   // No file of the run in the destination, no help book, no uninstall entry, no shortcut.
   void ExpectNothingLeft();
+  // The final question of product name answered No, and the installer ended with 0; then the
+  // product as installed under its own names: its files in the destination, its uninstall
+  // entry with its publisher, its shortcut group in the programs folder, no Marrowgate entry.
+  void ExpectInstalledAs(const std::string& name, const std::string& question,
+                         const std::string& publisher, const std::vector<std::string>& files,
+                         const std::string& group);
+  // Its uninstaller run with /SILENT ends with 0 and leaves none of that, nor the folder.
+  void ExpectUninstalledSilently(const std::string& name, const std::vector<std::string>& files,
+                                 const std::string& group);
   // The files in the destination folder (names only).
   std::vector<std::string> DestinationFiles() const;
 
