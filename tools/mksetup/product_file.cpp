@@ -895,5 +895,10 @@ std::vector<std::string> ProductRecordLines(const ProductItem* items) {
     }
     lines.push_back(std::string(key.Name) + ": " + shown);
   }
+  const ProductItem& list = items[PvFileList];
+  if (list.Bytes != nullptr)
+    lines.push_back("the uninstaller removes only: " +
+                    ReplaceAll(NameForDisplay(std::string(list.Bytes, list.Bytes + list.Length)),
+                               "\r\n", ", "));
   return lines;
 }
