@@ -95,16 +95,6 @@ bool UnicodeToCp1252(char32_t character, uint8_t* byte) {
   return false;
 }
 
-bool SameEntryName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Cp1252Upper(static_cast<uint8_t>(a[i])) != Cp1252Upper(static_cast<uint8_t>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 TrailerResult CheckEntryName(const std::string& name, std::string* why) {
   if (name.empty()) {
     *why = TextOf(PvNameEmpty);

@@ -113,9 +113,6 @@ enum class TrailerResult {
 char32_t Cp1252ToUnicode(uint8_t byte);
 // The 1252 byte of a Unicode character; false when 1252 has none.
 [[nodiscard]] bool UnicodeToCp1252(char32_t character, uint8_t* byte);
-// Equal as Windows file names: letters of 1252 compared without regard to case ("\xE9.txt"
-// and "\xC9.txt", é and É, name the same file).
-bool SameEntryName(const std::string& a, const std::string& b);
 
 // Checks a whole trailer against what the installer relies on: 1 to 255 entries, UnpackedSize
 // above 0, every name by CheckEntryName, Offset and Size not negative, every range ending at or

@@ -3,6 +3,7 @@
 #include "run/texts.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -46,10 +47,25 @@ bool IsDeviceName(const std::string& name) {
   return (last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
 }
 
+namespace {
+
+// The capital of a 1252 letter: a-z, à-þ (not ÷), and š œ ž ÿ, whose capitals lie in 0x8A-0x9F.
 uint8_t Cp1252Upper(uint8_t c) {
   if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
   if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 0x10;
   return c == 0xFF ? 0x9F : c;
+}
+
+}  // namespace
+
+bool SameEntryName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Cp1252Upper(static_cast<uint8_t>(a[i])) != Cp1252Upper(static_cast<uint8_t>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string FileNameProblem(const std::string& name) {

@@ -2,15 +2,14 @@
 // letter and a colon.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 // c in upper case when it is an ASCII letter; any other byte as it is (no locale: file names
 // and switches compare the same on every system).
-// The capital of a code page 1252 letter: a-z, à-þ (not ÷), and š œ ž ÿ, whose capitals lie in
-// 0x8A-0x9F; any other byte itself.
-uint8_t Cp1252Upper(uint8_t c);
+// Equal as Windows file names: letters of 1252 compared without regard to case ("\xE9.txt"
+// and "\xC9.txt", é and É, name the same file).
+bool SameEntryName(const std::string& a, const std::string& b);
 
 inline char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

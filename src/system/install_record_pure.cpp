@@ -214,12 +214,7 @@ bool InFileList(const std::string& list, const std::string& name) {
   for (size_t start = 0; start <= list.size();) {
     size_t end = list.find("\r\n", start);
     if (end == std::string::npos) end = list.size();
-    size_t i = 0;
-    while (i < name.size() && start + i < end &&
-           Cp1252Upper(static_cast<uint8_t>(name[i])) ==
-               Cp1252Upper(static_cast<uint8_t>(list[start + i])))
-      ++i;
-    if (i == name.size() && start + i == end) return true;
+    if (SameEntryName(list.substr(start, end - start), name)) return true;
     start = end + 2;
   }
   return false;
