@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <utility>
+
 #include "driver/road.h"
 #include "driver/sample_helpers.h"
 #include "driver/system_helpers.h"
@@ -52,11 +54,16 @@ void Acceptance::SetUp() {
   RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", Programs);
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
   RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
-  // The keys the installer creates empty: removed while empty, so that the run must make them.
-  for (const char* key : {UserUninstallKey, CompanyKey}) {
-    const bool existed = RegKeyExists(HKEY_CURRENT_USER, key);
-    if (existed && KeyIsEmpty(HKEY_CURRENT_USER, key)) RegDeleteTree(HKEY_CURRENT_USER, key);
-    Keys.push_back({HKEY_CURRENT_USER, key, existed});
+  // The keys the installer creates empty, and the company key above the help book's users, which
+  // the uninstaller removes once empty: removed while empty, so that the run must make them and
+  // a key an earlier test left empty is not taken for one that this run removed.
+  const std::pair<HKEY, const char*> madeEmpty[] = {{HKEY_CURRENT_USER, UserUninstallKey},
+                                                    {HKEY_CURRENT_USER, CompanyKey},
+                                                    {HKEY_LOCAL_MACHINE, CompanyKey}};
+  for (const auto& key : madeEmpty) {
+    const bool existed = RegKeyExists(key.first, key.second);
+    if (existed && KeyIsEmpty(key.first, key.second)) RegDeleteTree(key.first, key.second);
+    Keys.push_back({key.first, key.second, existed});
   }
   for (const std::string& name : SampleProductFiles())
     if (IsHelpBook(name)) HelpBook = WindowsDirectory() + "\\Help\\" + name;
