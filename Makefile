@@ -21,8 +21,7 @@ configure = cmake -S . -B build/$(1) $(if $(wildcard build/$(1)/CMakeCache.txt),
 # mksetup pack and init take the shipped programs from beside mksetup: setup.exe, UnInstal.Exe
 # and the starter program of the i686 build, copied there once both builds are done (the
 # native build comes first, so it cannot copy them itself).
-BESIDE_MKSETUP = build/win32/setup.exe build/win32/sample/product/UnInstal.Exe \
-                 build/win32/sample/starter/Starter.exe
+BESIDE_MKSETUP = build/win32/setup.exe build/win32/UnInstal.Exe build/win32/Starter.exe
 build: native win32
 	@cp $(BESIDE_MKSETUP) build/native/tools/mksetup/
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 exe=build/win32/setup.exe
 map=build/win32/setup.map
 if [ ! -f "$exe" ] || [ ! -f "$map" ]; then echo "size-report: build the i686 programs first (make build)" >&2; exit 1; fi
-python3 - "$exe" "$map" build/win32/sample/product/UnInstal.Exe <<'PY'
+python3 - "$exe" "$map" build/win32/UnInstal.Exe <<'PY'
 import re, struct, sys
 exe, map_path, uninstaller = sys.argv[1:4]
 data = open(exe, "rb").read()

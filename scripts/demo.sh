@@ -28,7 +28,7 @@ fi
 windows=$top/build/win32
 "$top/scripts/wine-road.sh" --why | tail -1
 product=$windows/sample/product
-driver=$windows/sample/demo_drive.exe
+driver=$windows/demo/demo_drive.exe
 for need in "$windows/setup.exe" "$top/build/native/tools/mksetup/mksetup" \
             "$product/Pelworth.Exe" "$driver"; do
   [ -f "$need" ] || { echo "demo: $need is missing; run make build first" >&2; exit 1; }

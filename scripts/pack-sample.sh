@@ -7,9 +7,10 @@
 #                          [--sample marrowgate|brightwater] [--out DIR] [--images]
 #                          [--sign PFX [--sign-password P]]
 #
-# Defaults: the shipped win32 build's setup.exe and Marrowgate (sample/marrowgate.ini, three
-# disks) into build/demo/disks; Brightwater (sample/brightwater/brightwater.ini, two disks, in
-# German) goes into BUILD/sample/brightwater-disks. --build names the Windows build folder (its
+# Defaults: the shipped win32 build's setup.exe and Marrowgate
+# (sample/marrowgate/marrowgate.ini, three disks) into build/demo/disks; Brightwater
+# (sample/brightwater/brightwater.ini, two disks, in German) goes into
+# BUILD/sample/brightwater-disks. --build names the Windows build folder (its
 # setup.exe and sample/) where it is not build/ARCH. Both samples are packed from the same
 # setup.exe. With --images the disks are also written as floppy images, OUT/disk1.img ...,
 # and read back out of them with mtools into OUT-from-images/disk1 ...; every file read back

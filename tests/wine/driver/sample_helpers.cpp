@@ -11,7 +11,7 @@
 std::vector<std::string> SampleProductFiles() {
   // Its MainProgram= and its File= lines, in order; these values carry no comment.
   std::vector<std::string> names(1);
-  std::ifstream ini(HV_SOURCE_DIR "/sample/marrowgate.ini");
+  std::ifstream ini(HV_SOURCE_DIR "/sample/marrowgate/marrowgate.ini");
   for (std::string line; std::getline(ini, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t equals = line.find('=');

@@ -20,8 +20,8 @@ std::string UninstallEntryFrom64();
 // Where the entry would be, wrongly, in the view of the other width; empty on 32-bit Windows.
 std::string UninstallEntryOtherView();
 
-// The product's file names, main program first, from sample/marrowgate.ini (the product file
-// that the sample's packing script packs).
+// The product's file names, main program first, from sample/marrowgate/marrowgate.ini (the
+// product file that the sample's packing script packs).
 std::vector<std::string> SampleProductFiles();
 // True for the names the installer puts below the Windows help directory (".hlp", any case).
 bool IsHelpBook(const std::string& name);

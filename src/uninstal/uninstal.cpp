@@ -1,6 +1,6 @@
-// UnInstal.Exe, the uninstaller that the uninstall entry points to: Marrowgate's, and every
-// product's that brings none of its own (mksetup pack adds it to the archive then, with the
-// product record after its image, so that it carries the product's names).
+// UnInstal.Exe, the uninstaller that the uninstall entry points to: every product's that brings
+// none of its own (mksetup pack adds it to the archive then, with the product record after its
+// image, so that it carries the product's names), the sample Marrowgate's among them.
 //
 //   UnInstal.Exe [/SILENT]
 //
