@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "images.h"
 #include "media/trailer_pure.h"
-#include "mksetup.h"
 #include "mksetup_run.h"
 #include "run/profile.h"
 #include "run/texts.h"
+#include "setup_program.h"
+#include "setup_trailer.h"
 
 namespace {
 

@@ -9,11 +9,13 @@
 //
 // Files lie in the root folder, each in consecutive clusters, under a long name (VFAT) wherever
 // their name is not a plain upper-case 8.3 name.
+#include "floppy.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
 
-#include "mksetup.h"
+#include "media/trailer_pure.h"
 
 namespace {
 

@@ -2,8 +2,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
-#include "mksetup.h"
+#include "command_line.h"
+#include "commands.h"
+#include "terminal.h"
 
 namespace {
 

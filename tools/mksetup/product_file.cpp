@@ -8,13 +8,18 @@
 #include <cstring>
 #include <filesystem>
 
+#include "command_line.h"
+#include "file_io.h"
+#include "images.h"
+#include "little_endian.h"
 #include "media/product_record_pure.h"
 #include "media/trailer_pure.h"
-#include "mksetup.h"
 #include "run/profile.h"
 #include "run/texts.h"
 #include "system/files_pure.h"
 #include "system/install_record_pure.h"
+#include "terminal.h"
+#include "text_encoding.h"
 #include "ui/backdrop_pure.h"
 #include "ui/destination_pure.h"
 
@@ -713,169 +718,6 @@ bool ReadProductFile(const std::string& path, ProductPlan* plan, std::string* re
   return ok;
 }
 
-// ---- the logo and the icon ----
-
-namespace {
-
-constexpr size_t FileHeaderBytes = 14;     // a BMP file's header, not kept in a packed DIB
-constexpr size_t InfoHeaderBytes = 40;     // BITMAPINFOHEADER
-constexpr size_t PaletteBytes = 16 * 4;    // 16 RGBQUADs
-constexpr uint32_t BiRgb = 0, BiRle4 = 2;
-constexpr int32_t IconSide = 32;           // pixels
-
-// The header's checks shared by the logo and the icon's image: a BITMAPINFOHEADER at at, 4 bits
-// per pixel, 16 colours, of width x height pixels (the icon's height counts its mask too).
-bool CheckInfoHeader(const std::vector<uint8_t>& bytes, size_t at, int32_t width, int32_t height,
-                     const char* what, std::string* reason) {
-  if (bytes.size() < at + InfoHeaderBytes + PaletteBytes || LoadLittle(bytes, at, 4) != InfoHeaderBytes) {
-    *reason = std::string("not a ") + what + " with a plain bitmap header (BITMAPINFOHEADER)";
-    return false;
-  }
-  const int32_t w = static_cast<int32_t>(LoadLittle(bytes, at + 4, 4));
-  const int32_t h = static_cast<int32_t>(LoadLittle(bytes, at + 8, 4));
-  const uint32_t bits = LoadLittle(bytes, at + 14, 2), colours = LoadLittle(bytes, at + 32, 4);
-  if (w != width || h != height) {
-    const bool icon = height == 2 * width;
-    *reason = std::to_string(w) + " x " + std::to_string(icon ? h / 2 : h) + " pixels, not " +
-              std::to_string(width) + " x " + std::to_string(icon ? height / 2 : height) +
-              (h < 0 ? " (stored top-down; save it bottom-up)" : "");
-    return false;
-  }
-  if (bits != 4 || LoadLittle(bytes, at + 12, 2) != 1 || (colours != 0 && colours != 16)) {
-    *reason = std::to_string(bits) + " bits per pixel with " + std::to_string(colours) +
-              " colours, not 4 bits per pixel (16 colours)";
-    return false;
-  }
-  return true;
-}
-
-// Whether a BI_RLE4 stream draws within width x height and ends with its end-of-bitmap mark.
-bool Rle4Sound(const uint8_t* bits, size_t size, int32_t width, int32_t height) {
-  int64_t x = 0, y = 0;
-  for (size_t at = 0; at + 2 <= size;) {
-    const uint8_t count = bits[at], code = bits[at + 1];
-    at += 2;
-    if (count > 0) {
-      x += count;
-    } else if (code == 0) {
-      x = 0;
-      ++y;
-      continue;
-    } else if (code == 1) {
-      return true;
-    } else if (code == 2) {
-      if (at + 2 > size) return false;
-      x += bits[at];
-      y += bits[at + 1];
-      at += 2;
-      continue;
-    } else {
-      const size_t bytes = (code + 1u) / 2;
-      at += bytes + (bytes & 1);
-      if (at > size) return false;
-      x += code;
-    }
-    if (x > width || y >= height) return false;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool LogoDib(const std::vector<uint8_t>& bmp, std::vector<uint8_t>* dib, std::string* reason) {
-  if (bmp.size() < FileHeaderBytes || bmp[0] != 'B' || bmp[1] != 'M') {
-    *reason = "not a BMP file (it does not start with \"BM\")";
-    return false;
-  }
-  if (!CheckInfoHeader(bmp, FileHeaderBytes, LogoWidth, LogoHeight, "BMP", reason)) return false;
-  const uint32_t compression = LoadLittle(bmp, FileHeaderBytes + 16, 4);
-  const uint64_t pixelsAt = LoadLittle(bmp, 10, 4);
-  const size_t stride = (LogoWidth * 4 + 31) / 32 * 4;
-  uint64_t pixels = compression == BiRle4 ? LoadLittle(bmp, FileHeaderBytes + 20, 4) : stride * LogoHeight;
-  // A run-length encoded picture whose header leaves its size out runs to the file's end.
-  if (compression == BiRle4 && pixels == 0 && pixelsAt < bmp.size()) pixels = bmp.size() - pixelsAt;
-  if (compression != BiRgb && compression != BiRle4) {
-    *reason = "compressed in a way the installer does not read; save it uncompressed or as RLE4";
-    return false;
-  }
-  if (pixelsAt < FileHeaderBytes + InfoHeaderBytes + PaletteBytes || pixels == 0 ||
-      pixelsAt + pixels > bmp.size()) {
-    *reason = "its pixels lie outside the file; it is damaged";
-    return false;
-  }
-  const uint8_t* bits = bmp.data() + pixelsAt;
-  if (compression == BiRle4 && !Rle4Sound(bits, static_cast<size_t>(pixels), LogoWidth, LogoHeight)) {
-    *reason = "its run-length encoded pixels are damaged (they run past the picture or never end)";
-    return false;
-  }
-  dib->assign(bmp.begin() + FileHeaderBytes, bmp.begin() + FileHeaderBytes + InfoHeaderBytes + PaletteBytes);
-  for (int i = 0; i < 4; ++i) (*dib)[20 + i] = static_cast<uint8_t>(pixels >> (8 * i));  // biSizeImage
-  dib->insert(dib->end(), bits, bits + pixels);
-  return true;
-}
-
-bool IconImage(const std::vector<uint8_t>& ico, std::vector<uint8_t>* image, std::string* reason) {
-  constexpr size_t DirectoryBytes = 6, EntryBytes = 16;
-  if (ico.size() < DirectoryBytes + EntryBytes || LoadLittle(ico, 0, 2) != 0 || LoadLittle(ico, 2, 2) != 1) {
-    *reason = "not an ICO file";
-    return false;
-  }
-  if (LoadLittle(ico, 4, 2) != 1) {
-    *reason = "holds " + std::to_string(LoadLittle(ico, 4, 2)) +
-              " images; the setup program's icon is one image, 32 x 32, 16 colours";
-    return false;
-  }
-  const uint64_t size = LoadLittle(ico, DirectoryBytes + 8, 4), at = LoadLittle(ico, DirectoryBytes + 12, 4);
-  if (at + size > ico.size() || size < 8) {
-    *reason = "its image lies outside the file; it is damaged";
-    return false;
-  }
-  if (std::memcmp(ico.data() + at, "\x89PNG", 4) == 0) {
-    *reason = "a PNG image; save the icon as a 16-colour bitmap";
-    return false;
-  }
-  if (!CheckInfoHeader(ico, static_cast<size_t>(at), IconSide, 2 * IconSide, "bitmap icon", reason))
-    return false;
-  const size_t whole = InfoHeaderBytes + PaletteBytes + IconSide * IconSide / 2 + IconSide * 4;
-  if (LoadLittle(ico, static_cast<size_t>(at) + 16, 4) != BiRgb || size != whole) {
-    *reason = "its image is " + std::to_string(size) + " bytes, not the " + std::to_string(whole) +
-              " of an uncompressed 32 x 32 image with 16 colours and its mask";
-    return false;
-  }
-  image->assign(ico.begin() + static_cast<long>(at), ico.begin() + static_cast<long>(at + size));
-  return true;
-}
-
-// ---- reading and showing a record ----
-
-ProductRecordResult ReadProductRecordOf(const std::string& path, const SetupTrailer& trailer,
-                                        std::vector<uint8_t>* body, ProductItem* items,
-                                        std::string* reason) {
-  std::memset(items, 0, sizeof(ProductItem) * ProductValueEnd);
-  VolumeSums sums;
-  uint64_t sumsAt = 0;
-  switch (ReadVolumeSumsOf(path, trailer, &sums, reason, &sumsAt)) {
-    case VolumeSumsResult::Damaged: return ProductRecordResult::Damaged;
-    case VolumeSumsResult::Missing: return ProductRecordResult::Missing;  // packed only with sums
-    case VolumeSumsResult::Ok: break;
-  }
-  const size_t want = static_cast<size_t>(std::min<uint64_t>(sumsAt, ProductRecordMaxBytes));
-  std::vector<uint8_t> before;
-  if (!ReadRange(path, sumsAt - want, want, &before, reason)) return ProductRecordResult::Damaged;
-  uint32_t length = 0, crc = 0;
-  ProductRecordResult result = FindProductRecord(before.data(), before.size(), &length, &crc);
-  const size_t fixed = ProductRecordFixedBytes;
-  if (result == ProductRecordResult::Ok && length > before.size() - fixed) result = ProductRecordResult::Damaged;
-  if (result == ProductRecordResult::Ok) {
-    body->assign(before.end() - static_cast<long>(fixed + length), before.end() - static_cast<long>(fixed));
-    result = ParseProductRecord(body->data(), body->size(), crc, items);
-  }
-  if (result == ProductRecordResult::Damaged)
-    *reason = path + ": the product record before its volume sums is damaged (a length out of "
-                     "range, a wrong CRC-32 or an unsound value); the installer refuses it";
-  return result;
-}
-
 std::vector<std::string> ProductRecordLines(const ProductItem* items) {
   std::vector<std::string> lines;
   for (const ProductKey& key : ProductKeys) {
@@ -901,4 +743,33 @@ std::vector<std::string> ProductRecordLines(const ProductItem* items) {
                     ReplaceAll(NameForDisplay(std::string(list.Bytes, list.Bytes + list.Length)),
                                "\r\n", ", "));
   return lines;
+}
+
+bool CheckProductNames(const std::vector<std::string>& names, const std::string& mainName,
+                       std::string* reason) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (SameFileName(names[i], mainName)) {
+      *reason = "\"" + NameForDisplay(names[i]) + "\" has the main program's name (" +
+                NameForDisplay(mainName) +
+                "): the installer decodes the archive into that file and could not extract it";
+      return false;
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (SameFileName(names[i], names[j])) {
+        *reason = "\"" + NameForDisplay(names[j]) + "\" and \"" + NameForDisplay(names[i]) +
+                  "\" name the same file on Windows; one would overwrite the other";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void WarnAboutProduct(const std::vector<std::string>& names) {
+  bool uninstaller = false;
+  for (const std::string& name : names) uninstaller = uninstaller || SameFileName(name, UninstallerFile);
+  if (!uninstaller) {
+    PrintWarning(std::string("none of the files is ") + UninstallerFile +
+                 ": the uninstall entry the installer writes will point to a missing program");
+  }
 }

@@ -15,14 +15,15 @@
 // starts a comment; a value in double quotes keeps its blanks and its ';'; in [Texts], "\n"
 // stands for a line break (CR LF) and "\\" for one backslash. Paths are relative to the product
 // file's folder and stay inside it: nothing outside what the file names is read.
+//
+// Also here, by the same keys: a product record's values shown one line each (list, verify);
+// and the checks of a product's names that pack and verify share.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "media/product_record_pure.h"
-#include "media/trailer_pure.h"
 #include "run/product_record.h"
 
 enum class KeyKind {
@@ -84,23 +85,15 @@ struct ProductPlan {
 // *reason: "PATH:LINE: what is wrong" (PATH: alone where no line is to blame).
 [[nodiscard]] bool ReadProductFile(const std::string& path, ProductPlan* plan, std::string* reason);
 
-// Reads the product record that path (a setup program with trailer as ReadTrailerOf gave it)
-// carries before its volume sums. Ok: items (ProductValueEnd entries) point into *body.
-// Missing: none (nor any sums). Damaged, with *reason, when the record or the sums are unsound.
-[[nodiscard]] ProductRecordResult ReadProductRecordOf(const std::string& path,
-                                                      const SetupTrailer& trailer,
-                                                      std::vector<uint8_t>* body,
-                                                      ProductItem* items, std::string* reason);
-
 // One line per value of a record's items ("Name: Brightwater", "TopColour: #008000", the logo
 // and the licence by their size), in the order of the keys.
 std::vector<std::string> ProductRecordLines(const ProductItem* items);
 
-// The logo's checks on a BMP file's bytes: 204 x 66, 4 bits per pixel, 16 colours, BI_RGB or
-// sound BI_RLE4. On success *dib is the packed DIB that pack puts in the setup program's "logo" bitmap (header, palette, pixels).
-[[nodiscard]] bool LogoDib(const std::vector<uint8_t>& bmp, std::vector<uint8_t>* dib,
-                           std::string* reason);
-// The icon's checks on an ICO file's bytes: one image, 32 x 32, 4 bits per pixel, uncompressed.
-// On success *image is that image as an icon resource holds it.
-[[nodiscard]] bool IconImage(const std::vector<uint8_t>& ico, std::vector<uint8_t>* image,
-                             std::string* reason);
+// Faults of a product's names that the trailer format allows but an installation would not
+// survive: two names equal but for case (one file would overwrite the other), a name equal to
+// mainName, the file the installer decodes the archive into (extraction could not write it
+// while the container is open).
+[[nodiscard]] bool CheckProductNames(const std::vector<std::string>& names,
+                                     const std::string& mainName, std::string* reason);
+// A warning about a disk set that installs but not as intended: no uninstaller among the files.
+void WarnAboutProduct(const std::vector<std::string>& names);

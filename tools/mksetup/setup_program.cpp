@@ -1,15 +1,90 @@
-// What pack changes inside a copy of the setup program for a product: its disk count, its icon
-// and its logo, each in place, so that the program keeps its size and layout.
+// The setup program's image: its length from its PE headers, its disk-count record, and what
+// pack changes inside a copy of it for a product (its disk count, its icon and its logo), each in
+// place, so that the program keeps its size and layout.
+#include "setup_program.h"
+
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
-#include "mksetup.h"
+#include "file_io.h"
+#include "images.h"
+#include "little_endian.h"
+#include "media/copy_stage_pure.h"
+#include "media/trailer_pure.h"
+#include "run/disk_count_record.h"
 
 namespace {
 
-void Store32(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*bytes)[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+uint32_t Load16(const std::vector<uint8_t>& bytes, size_t at) { return LoadLittle(bytes, at, 2); }
+uint32_t Load32(const std::vector<uint8_t>& bytes, size_t at) { return LoadLittle(bytes, at, 4); }
+
+// Windows programs: the DOS header's "MZ" and its pointer to the PE signature; the COFF header
+// after the signature; the optional header's SizeOfHeaders; a section header's raw data.
+constexpr size_t DosHeaderBytes = 64;
+constexpr size_t PePointerAt = 0x3C;
+constexpr size_t CoffHeaderBytes = 20;
+constexpr size_t SectionCountAt = 2;          // in the COFF header
+constexpr size_t OptionalHeaderBytesAt = 16;  // in the COFF header
+constexpr size_t HeadersBytesAt = 60;         // SizeOfHeaders, in PE32 and PE32+ alike
+constexpr size_t SectionHeaderBytes = 40;
+constexpr size_t RawSizeAt = 16;              // SizeOfRawData, in a section header
+constexpr size_t RawPlaceAt = 20;             // PointerToRawData
+
+// The bytes of path from its start that its headers name as the program's image: the headers
+// and every section's data as stored (not what follows: symbols, the file list, anything
+// appended). false with *reason when the file is no Windows program, its headers name data
+// past its end, or the image is larger than any setup program.
+bool ProgramImageLength(const std::string& path, uint64_t length, uint64_t* image,
+                        std::string* reason) {
+  const std::string notProgram = path + " is not a Windows program, so not a setup program";
+  std::vector<uint8_t> dos;
+  if (length < DosHeaderBytes) {
+    *reason = notProgram + " (it is only " + std::to_string(length) + " bytes long)";
+    return false;
+  }
+  if (!ReadRange(path, 0, DosHeaderBytes, &dos, reason)) return false;
+  if (dos[0] != 'M' || dos[1] != 'Z') {
+    *reason = notProgram + " (it does not start with \"MZ\")";
+    return false;
+  }
+  const uint64_t pe = Load32(dos, PePointerAt);
+  std::vector<uint8_t> coff;
+  if (pe + 4 + CoffHeaderBytes > length ||
+      !ReadRange(path, pe, 4 + CoffHeaderBytes, &coff, reason) ||
+      std::memcmp(coff.data(), "PE\0\0", 4) != 0) {
+    *reason = notProgram + " (no PE header where its DOS header points, at " +
+              std::to_string(pe) + ")";
+    return false;
+  }
+  const uint64_t optional = pe + 4 + CoffHeaderBytes;
+  const uint64_t sections = optional + Load16(coff, 4 + OptionalHeaderBytesAt);
+  const uint64_t count = Load16(coff, 4 + SectionCountAt);
+  const uint64_t headersEnd = sections + SectionHeaderBytes * count;
+  std::vector<uint8_t> headers;
+  if (Load16(coff, 4 + OptionalHeaderBytesAt) < HeadersBytesAt + 4 || headersEnd > length ||
+      !ReadRange(path, optional, static_cast<size_t>(headersEnd - optional), &headers, reason)) {
+    *reason = path + ": its PE headers are cut short; it is damaged";
+    return false;
+  }
+  uint64_t end = std::max<uint64_t>(headersEnd, Load32(headers, HeadersBytesAt));
+  for (uint64_t k = 0; k < count; ++k) {
+    const size_t at = static_cast<size_t>(sections - optional + SectionHeaderBytes * k);
+    const uint64_t size = Load32(headers, at + RawSizeAt);
+    if (size != 0) end = std::max(end, Load32(headers, at + RawPlaceAt) + size);
+  }
+  if (end > MaxSetupProgramBytes) {
+    *reason = path + ": its headers name a program of " + std::to_string(end) +
+              " bytes; no setup program is that large (at most " +
+              std::to_string(MaxSetupProgramBytes) + ")";
+    return false;
+  }
+  if (end > length) {
+    *reason = path + ": its headers place the program's data up to byte " + std::to_string(end) +
+              ", past its end (" + std::to_string(length) + " bytes); it is damaged";
+    return false;
+  }
+  *image = end;
+  return true;
 }
 
 constexpr uint32_t BitmapType = 2;           // RT_BITMAP
@@ -55,10 +130,6 @@ bool FindResources(const std::vector<uint8_t>& program, ResourceSection* found, 
   *reason = "the setup program's resource directory lies outside its sections; it is damaged";
   return false;
 }
-
-}  // namespace
-
-namespace {
 
 // The one resource of a type (RT_ICON: the icon's image; RT_BITMAP: the logo): its data's file
 // offset and length, and the file offset of its data entry (whose length pack may lower).
@@ -126,81 +197,37 @@ bool FindOnlyResource(const std::vector<uint8_t>& program, uint32_t wanted, cons
   return true;
 }
 
-// The logo's pixels, rows of 4 bits bottom up, as BI_RLE4: runs of one colour of at least
-// minRun pixels as a count and the colour, the pixels between them in absolute mode (3 to 255
-// pixels, padded to 16 bits; shorter stretches as runs of two colours), an end of line after
-// each row and the end of the bitmap after the last.
-std::vector<uint8_t> Rle4Rows(const uint8_t* rows, size_t stride, int width, int height,
-                              int minRun) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = rows + stride * static_cast<size_t>(y);
-    auto pixel = [&](int x) { return static_cast<uint8_t>(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15); };
-    std::vector<uint8_t> literal;
-    auto flush = [&] {
-      size_t at = 0;
-      while (at < literal.size()) {
-        const size_t n = std::min<size_t>(literal.size() - at, 255);
-        if (n < 3) {
-          const uint8_t first = literal[at], second = n > 1 ? literal[at + 1] : first;
-          out.push_back(static_cast<uint8_t>(n));
-          out.push_back(static_cast<uint8_t>(first << 4 | second));
-          at += n;
-          continue;
-        }
-        out.push_back(0);
-        out.push_back(static_cast<uint8_t>(n));
-        const size_t bytes = (n + 1) / 2;
-        for (size_t i = 0; i < n; i += 2)
-          out.push_back(static_cast<uint8_t>(literal[at + i] << 4 | (i + 1 < n ? literal[at + i + 1] : 0)));
-        if (bytes % 2 != 0) out.push_back(0);
-        at += n;
-      }
-      literal.clear();
-    };
-    for (int x = 0; x < width;) {
-      int run = 1;
-      while (x + run < width && pixel(x + run) == pixel(x) && run < 255) ++run;
-      if (run >= minRun) {
-        flush();
-        out.push_back(static_cast<uint8_t>(run));
-        out.push_back(static_cast<uint8_t>(pixel(x) << 4 | pixel(x)));
-      } else {
-        for (int i = 0; i < run; ++i) literal.push_back(pixel(x + i));
-      }
-      x += run;
-    }
-    flush();
-    out.push_back(0);
-    out.push_back(0);
-  }
-  out[out.size() - 1] = 1;  // the last end of line is the end of the bitmap
-  return out;
-}
-
 }  // namespace
+
+bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
+                     std::string* reason, size_t* offset) {
+  // The record lies in the program's data: only the image is searched, never what follows.
+  uint64_t length = 0, image = 0;
+  std::vector<uint8_t> bytes;
+  if (!FileLength(path, &length, reason) || !ProgramImageLength(path, length, &image, reason) ||
+      !ReadRange(path, 0, static_cast<size_t>(image), &bytes, reason))
+    return false;
+  size_t at = 0;
+  switch (FindDiskCountRecord(bytes.data(), bytes.size(), diskCount, &at)) {
+    case DiskRecordResult::Ok:
+      *volumes = InstallerVolumes(*diskCount);
+      if (offset != nullptr) *offset = at;
+      return true;
+    case DiskRecordResult::Missing:
+      *reason = path + " holds no disk-count record, so how many disks it reads cannot be told "
+                       "(not a setup program of this installer, or one built before the record?)";
+      return false;
+    case DiskRecordResult::Several:
+      break;
+  }
+  *reason = path + " holds more than one disk-count record; which one it reads cannot be told";
+  return false;
+}
 
 bool FindIconResource(const std::vector<uint8_t>& program, size_t* at, size_t* size,
                       std::string* reason) {
   size_t entryAt = 0;
   return FindOnlyResource(program, IconType, "icon", at, size, &entryAt, reason);
-}
-
-std::vector<uint8_t> Rle4Logo(const std::vector<uint8_t>& dib) {
-  constexpr size_t Header = 40 + 64;
-  if (dib.size() < Header || LoadLittle(dib, 16, 4) != 0) return dib;
-  const int width = static_cast<int>(LoadLittle(dib, 4, 4)), height = static_cast<int>(LoadLittle(dib, 8, 4));
-  const size_t stride = (static_cast<size_t>(width) * 4 + 31) / 32 * 4;
-  std::vector<uint8_t> shortest;
-  for (int minRun = 3; minRun <= 16; ++minRun) {
-    std::vector<uint8_t> bits = Rle4Rows(dib.data() + Header, stride, width, height, minRun);
-    if (shortest.empty() || bits.size() < shortest.size()) shortest.swap(bits);
-  }
-  std::vector<uint8_t> encoded(dib.begin(), dib.begin() + Header);
-  Store32(&encoded, 16, 2);  // BI_RLE4
-  Store32(&encoded, 20, static_cast<uint32_t>(shortest.size()));
-  encoded.insert(encoded.end(), shortest.begin(), shortest.end());
-  return encoded;
 }
 
 bool PatchSetupProgram(std::vector<uint8_t>* program, size_t diskRecordAt, int disks,

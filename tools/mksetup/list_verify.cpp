@@ -1,10 +1,20 @@
 // list and verify: what a setup program's file list says, and whether a disk set installs.
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 
-#include "mksetup.h"
+#include "archive_codec.h"
+#include "command_line.h"
+#include "commands.h"
+#include "file_io.h"
+#include "media/copy_stage_pure.h"
+#include "media/trailer_pure.h"
 #include "product_file.h"
 #include "run/profile.h"
+#include "setup_program.h"
+#include "setup_trailer.h"
+#include "terminal.h"
+#include "text_encoding.h"
+#include "volumes.h"
 
 namespace fs = std::filesystem;
 

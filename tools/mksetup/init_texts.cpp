@@ -1,13 +1,18 @@
 // init: a folder to start a product from, which `mksetup pack --product DIR/product.ini` packs
 // as it stands: a product file that shows every key with its built-in value, a licence, a logo,
-// an icon, a starter main program and one more file.
+// an icon, a starter main program and one more file. texts: every text a product file can set.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
-#include "mksetup.h"
+#include "command_line.h"
+#include "commands.h"
+#include "file_io.h"
 #include "product_file.h"
-#include "run/profile.h"
+#include "setup_program.h"
+#include "terminal.h"
 
 namespace fs = std::filesystem;
 

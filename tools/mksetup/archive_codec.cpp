@@ -1,14 +1,15 @@
-// compress and expand, and the codec calls that pack and verify share.
+// The codec calls that pack, verify, compress and expand share.
+#include "archive_codec.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include "lzh/lzh_decode.h"
 #include "lzh/lzh_encode.h"
-#include "mksetup.h"
+#include "terminal.h"
 
 namespace {
 
@@ -93,15 +94,6 @@ bool EncodeProgress(size_t done, size_t total, void*) {
   return true;
 }
 
-const char CompressHelp[] =
-    "usage: mksetup compress IN OUT\n"
-    "Compresses the file IN into the bare archive stream OUT (LZHUF coding, no length prefix).\n";
-
-const char ExpandHelp[] =
-    "usage: mksetup expand IN OUT SIZE\n"
-    "Decodes the bare archive stream IN into OUT, exactly SIZE bytes (0 to 2147483647).\n"
-    "Fails when the stream ends before SIZE bytes are decoded.\n";
-
 }  // namespace
 
 bool CompressBytes(const std::vector<uint8_t>& data, std::vector<uint8_t>* stream,
@@ -178,64 +170,4 @@ std::string StreamEndProblem(const DecodeReport& report, int32_t size) {
            " bytes past the unpacked size (the stream does not end where the size says)";
   }
   return std::string();
-}
-
-int CompressCommand(int argc, char** argv) {
-  CommandLine line;
-  std::string reason;
-  int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, {}, CompressHelp, 2, 2, "IN and OUT", &line, &exitCode)) {
-    return exitCode;
-  }
-  std::vector<uint8_t> data, stream;
-  if (!ReadWholeFile(line.Operands[0], &data, &reason) || !CompressBytes(data, &stream, &reason) ||
-      !WriteWholeFile(line.Operands[1], {&stream}, &reason)) {
-    PrintError(reason);
-    return ExitFailed;
-  }
-  PrintLine(line.Operands[1] + ": " + std::to_string(data.size()) + " bytes compressed to " +
-            std::to_string(stream.size()) + " bytes");
-  return ExitOk;
-}
-
-int ExpandCommand(int argc, char** argv) {
-  CommandLine line;
-  std::string reason;
-  int exitCode = ExitOk;
-  if (!StartCommand(argc, argv, {}, {}, ExpandHelp, 3, 3, "IN, OUT and SIZE", &line, &exitCode)) {
-    return exitCode;
-  }
-  int64_t size = 0;
-  if (!ParseNumber(line.Operands[2], 0, INT32_MAX, &size)) {
-    PrintError("SIZE \"" + line.Operands[2] + "\" is not a number from 0 to 2147483647");
-    return ExitUsage;
-  }
-  const int32_t want = static_cast<int32_t>(size);
-  NewFile out;
-  DecodeReport report;
-  const DecodeSink sink = [&](const uint8_t* bytes, size_t count) {
-    return WriteNewFile(&out, bytes, count, &reason);
-  };
-  if (!OpenNewFile(line.Operands[1], &out, &reason)) {
-    PrintError(reason);
-    return ExitFailed;
-  }
-  std::string decodeReason;
-  if (!DecodeFiles({line.Operands[0]}, want, sink, &report, &decodeReason)) {
-    AbandonNewFile(&out);
-    PrintError(reason.empty() ? decodeReason : reason);
-    return ExitFailed;
-  }
-  if (want > 0 && report.Requests > report.StreamBytes + 1) {
-    AbandonNewFile(&out);
-    PrintError(line.Operands[0] + ": " + StreamEndProblem(report, want));
-    return ExitFailed;
-  }
-  if (!CommitNewFile(&out, &reason)) {
-    PrintError(reason);
-    return ExitFailed;
-  }
-  PrintLine(line.Operands[1] + ": " + std::to_string(report.StreamBytes) + " bytes expanded to " +
-            std::to_string(size) + " bytes");
-  return ExitOk;
 }
