@@ -8,6 +8,7 @@
 
 #include "driver/acceptance_helpers.h"
 #include "driver/road.h"
+#include "driver/sample_helpers.h"
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
 #include "system/files.h"
@@ -41,7 +42,10 @@ TEST_F(InitProduct, InstallsWithTheVendorsNamesAndUninstalls) {
   EXPECT_EQ(ItemText(destination, LabelId),
             "Please enter the drive and directory folder where you would like Starter to be "
             "located. To accept the default drive and directory simply press ENTER.");
-  EXPECT_EQ(ItemText(destination, 104), "C:\\PROGRAM FILES\\STARTER");
+  // The proposal below the Program Files folder that this installer is shown, in capitals.
+  std::string proposed = ProposedProgramFiles() + "\\Starter";
+  CharUpperA(&proposed[0]);
+  EXPECT_EQ(ItemText(destination, 104), proposed);
   PressKey(destination, VK_ESCAPE);
   EXPECT_EQ(ReadAndAnswer(Await("Exit Starter", 10000), IDNO),
             "Do you really want to terminate the Setup program?");

@@ -73,6 +73,9 @@ TEST_P(SingleInstance, SecondStartBringsTheFirstForwardAndEndsWithOne) {
   ASSERT_TRUE(WaitExit(second, 30000, &exitCode)) << "the second setup.exe did not end";
   EXPECT_EQ(1u, exitCode) << DescribeExitCode(exitCode);
   EndProcess(second);
+  // Under Wine the switch reaches this process through the X server, a moment after the second
+  // program asked for it and perhaps after that program has ended.
+  for (int waited = 0; GetForegroundWindow() != front && waited < 5000; waited += 50) Sleep(50);
   EXPECT_EQ(GetForegroundWindow(), front) << "the first installer's window is not in front";
   DestroyWindow(elsewhere);
 
