@@ -22,6 +22,7 @@
 #include "run/texts.h"
 #include "setup_program.h"
 #include "setup_trailer.h"
+#include "version_resource.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ TEST_F(ProductFile, EachFaultIsRefusedWithItsLineAndNothingIsWritten) {
       {"--disks with --product", Main + Files, "--disks cannot be given with --product", nullptr, "--disks 2"},
       {"FILEs with --product", Main + Files, "FILEs cannot be given with --product", nullptr, "in/A.TXT"},
       {"icon for a setup program without one", Main + "Icon=icon.ico\n" + Files,
-       "the setup program carries no resources, so it has no icon to replace"},
+       "the setup program carries no resources, so it has no icon, logo or version to set"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(testing::PrintToString(fault));
@@ -511,6 +512,20 @@ TEST_F(ProductFile, WithoutSetupProgramBesideMksetupPackSaysWhere) {
   EXPECT_FALSE(fs::exists(Work / "out"));
 }
 
+// The packed program's code and data are the build's: only its headers, its disk count's two
+// fields and its resource section, written anew, differ.
+void ExpectAsBuiltApartFromResources(const std::vector<uint8_t>& built,
+                                     const std::vector<uint8_t>& packed) {
+  ResourceSection resources;
+  std::string reason;
+  ASSERT_TRUE(FindResources(built, &resources, &reason)) << reason;
+  ASSERT_GE(packed.size(), resources.SectionAt);
+  const size_t headers = 0x400;
+  size_t differ = 0;
+  for (size_t i = headers; i < resources.SectionAt; ++i) differ += built[i] != packed[i];
+  EXPECT_LE(differ, 8u);
+}
+
 // init's folder packs as it stands, with the setup program beside mksetup, and the disks carry
 // its values, its icon and its logo.
 TEST_F(ProductFile, InitThenPackThenVerify) {
@@ -527,26 +542,21 @@ TEST_F(ProductFile, InitThenPackThenVerify) {
   EXPECT_TRUE(fs::exists(Work / "disks/disk1/Starter.001"));
   EXPECT_FALSE(fs::exists(Work / "disks/disk2"));
 
-  // Its icon in place of the built-in one, the rest of the program as built.
+  // Its icon and logo among its resources, the rest of the program as built.
   const std::vector<uint8_t> built = Bytes(beside / "setup.exe");
   const std::vector<uint8_t> packed = Bytes(Work / "disks/disk1/setup.exe");
   std::vector<uint8_t> icon;
   std::string reason;
   size_t at = 0, size = 0;
   ASSERT_TRUE(IconImage(Bytes(Work / "my/icon.ico"), &icon, &reason)) << reason;
-  ASSERT_TRUE(FindIconResource(built, &at, &size, &reason)) << reason;
+  ASSERT_TRUE(FindIconResource(packed, &at, &size, &reason)) << reason;
   ASSERT_EQ(size, icon.size());
   EXPECT_TRUE(std::equal(icon.begin(), icon.end(), packed.begin() + static_cast<long>(at)));
   std::vector<uint8_t> logo;
   ASSERT_TRUE(LogoDib(Bytes(Work / "my/logo.bmp"), &logo, &reason)) << reason;
   logo = Rle4Logo(logo);
-  EXPECT_NE(std::search(packed.begin(), packed.begin() + static_cast<long>(built.size()), logo.begin(),
-                        logo.end()),
-            packed.begin() + static_cast<long>(built.size()));
-  size_t differ = 0;
-  for (size_t i = 0; i < built.size(); ++i) differ += built[i] != packed[i];
-  // The icon, the logo's place (6968 bytes) and its length, and the disk count's two fields.
-  EXPECT_LE(differ, size + 6968 + 4 + 8);
+  EXPECT_NE(std::search(packed.begin(), packed.end(), logo.begin(), logo.end()), packed.end());
+  ExpectAsBuiltApartFromResources(built, packed);
 
   // A second init into the same folder changes nothing.
   const std::vector<uint8_t> before = Bytes(Work / "my/product.ini");
@@ -589,11 +599,15 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
     ASSERT_EQ(ReadProductRecordOf(setup, trailer, &body, items, &reason), ProductRecordResult::Ok);
     int32_t disks = 0;
     ASSERT_EQ(FindDiskCountRecord(packed.data(), built.size(), &disks), DiskRecordResult::Ok);
-    const bool sameIcon = std::equal(built.begin() + static_cast<long>(iconAt),
+    size_t packedIconAt = 0, packedIconSize = 0;
+    ASSERT_TRUE(FindIconResource(packed, &packedIconAt, &packedIconSize, &reason)) << reason;
+    const bool sameIcon = iconSize == packedIconSize &&
+                          std::equal(built.begin() + static_cast<long>(iconAt),
                                      built.begin() + static_cast<long>(iconAt + iconSize),
-                                     packed.begin() + static_cast<long>(iconAt));
+                                     packed.begin() + static_cast<long>(packedIconAt));
+    ExpectAsBuiltApartFromResources(built, packed);
     if (name == "marrowgate") {
-      EXPECT_TRUE(std::equal(built.begin(), built.end(), packed.begin()));
+      EXPECT_TRUE(sameIcon);
       for (size_t k = 0; k < ProductKeyCount; ++k) {
         const ProductKey& key = ProductKeys[k];
         if (key.Value == 0 || items[key.Value].Bytes == nullptr || IsColourValue(key.Value)) continue;
@@ -603,18 +617,23 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
     } else {
       EXPECT_FALSE(sameIcon);
       EXPECT_EQ(disks, 2);
-      // It brings no uninstaller: the project's own goes last, the product record after it.
-      const uintmax_t uninstaller = fs::file_size(build / "sample/product/UnInstal.Exe");
+      // It brings no uninstaller: the project's own goes last, with the product's version
+      // resource, and the product record after it.
+      std::vector<uint8_t> uninstaller = Bytes(build / "sample/product/UnInstal.Exe");
+      const VersionWords words{"Hellbach Software GmbH", "Deinstallationsprogramm von Brightwater",
+                               "2.1", "UnInstal.Exe", "Brightwater",
+                               "\xA9 1998 Hellbach Software GmbH"};
+      ASSERT_EQ(SetVersionResource(&uninstaller, VersionInfoBlock(words), &reason),
+                VersionResult::Set)
+          << reason;
       EXPECT_EQ(trailer.Entries.back().Name, "UnInstal.Exe");
-      EXPECT_EQ(static_cast<uintmax_t>(trailer.Entries.back().Size),
-                uninstaller + ProductRecordFixedBytes + body.size());
+      ASSERT_EQ(static_cast<uintmax_t>(trailer.Entries.back().Size),
+                uninstaller.size() + ProductRecordFixedBytes + body.size());
       // Its logo, run-length encoded, where the built-in one lies.
       std::vector<uint8_t> logo;
       ASSERT_TRUE(LogoDib(Bytes(product.parent_path() / "logo.bmp"), &logo, &reason)) << reason;
       logo = Rle4Logo(logo);
-      EXPECT_NE(std::search(packed.begin(), packed.begin() + static_cast<long>(built.size()),
-                            logo.begin(), logo.end()),
-                packed.begin() + static_cast<long>(built.size()));
+      EXPECT_NE(std::search(packed.begin(), packed.end(), logo.begin(), logo.end()), packed.end());
       EXPECT_TRUE(fs::exists(work / name / "disk2/BRIGHT.002"));
       EXPECT_FALSE(fs::exists(work / name / "disk3"));
       // Every value given, each other than the built-in one (OK is OK in German too), up to
@@ -722,9 +741,10 @@ TEST(ProductKeys, BuiltInWordsAreTheInstallersOwn) {
     const ProductKey& key = ProductKeys[k];
     // A catalog text's words are the catalog's (run/*.def), which the installer's table is
     // made from too.
+    // The version resources' words are the builder's: the installer never shows them.
     if (key.Profile != nullptr || key.Words == nullptr || key.Kind == KeyKind::Licence ||
         key.Kind == KeyKind::Logo || key.Kind == KeyKind::Icon || key.Kind == KeyKind::File ||
-        key.Value >= FirstCatalogText)
+        key.Value >= FirstCatalogText || key.Value == 0)
       continue;
     SCOPED_TRACE(key.Name);
     const bool quoted = sources.find(std::string("\"") + key.Words + "\"") != std::string::npos ||

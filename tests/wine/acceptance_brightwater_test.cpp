@@ -147,6 +147,21 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   const std::string uninstaller = Dest + "\\UnInstal.Exe";
   std::string bytes;
   ASSERT_TRUE(ReadBytes(uninstaller, &bytes));
+  // Both programs name the product and its maker in their Properties and the elevation prompt.
+  const struct {
+    std::string Program;
+    const char* Description;
+  } programs[] = {{disks + "\\disk1\\setup.exe", "Installationsprogramm von Brightwater"},
+                  {uninstaller, "Deinstallationsprogramm von Brightwater"}};
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.Program);
+    EXPECT_EQ(VersionString(program.Program, "CompanyName"), "Hellbach Software GmbH");
+    EXPECT_EQ(VersionString(program.Program, "FileDescription"), program.Description);
+    EXPECT_EQ(VersionString(program.Program, "ProductName"), Name);
+    EXPECT_EQ(VersionString(program.Program, "FileVersion"), "2.1");
+    EXPECT_EQ(VersionString(program.Program, "ProductVersion"), "2.1");
+    EXPECT_EQ(VersionString(program.Program, "LegalCopyright"), "\xA9 1998 Hellbach Software GmbH");
+  }
   std::string damaged = bytes;
   damaged[damaged.size() - 20] ^= 0x40;
   ASSERT_TRUE(WriteBytes(uninstaller, damaged));

@@ -16,6 +16,7 @@
 #include "setup_program.h"
 #include "setup_trailer.h"
 #include "signing.h"
+#include "version_resource.h"
 #include "terminal.h"
 #include "text_encoding.h"
 #include "volumes.h"
@@ -78,6 +79,8 @@ struct PackInput {
   std::vector<uint8_t> Icon;        // the product's icon image; empty: the built-in one
   std::vector<uint8_t> Logo;        // the product's logo, a packed DIB; empty: the built-in one
   bool UninstallerAdded = false;    // the last of Files is the uninstaller beside mksetup
+  VersionWords SetupVersion;        // the version resources' words
+  VersionWords UninstallerVersion;
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
   bool Images = false;              // --images
@@ -206,6 +209,25 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   return true;
 }
 
+// Gives the program at path (its bytes in *program) the version resource of words. A program
+// without resources gets none, with a warning; false with *reason naming path when its
+// resources cannot take one.
+bool PutVersion(const std::string& path, std::vector<uint8_t>* program, const VersionWords& words,
+                std::string* reason) {
+  switch (SetVersionResource(program, VersionInfoBlock(words), reason)) {
+    case VersionResult::Set:
+      return true;
+    case VersionResult::NoResources:
+      PrintWarning(path + " carries no resources, so it gets no version resource: Windows names "
+                          "no product and no maker for it");
+      return true;
+    case VersionResult::Failed:
+      break;
+  }
+  *reason = path + ": " + *reason;
+  return false;
+}
+
 // Reads the setup program and the container, each file to its end, and makes the file list
 // from what was read.
 bool ReadPackInput(PackInput* in, std::string* reason) {
@@ -213,7 +235,8 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
   const uint64_t most = static_cast<uint64_t>(INT32_MAX);
   if (!ReadWholeFile(in->Setup, &in->SetupBytes, reason, MaxSetupProgramBytes) ||
       !PatchSetupProgram(&in->SetupBytes, in->DiskRecordAt, in->SetDisks, in->Icon, in->Logo,
-                         reason))
+                         reason) ||
+      !PutVersion(in->Setup, &in->SetupBytes, in->SetupVersion, reason))
     return false;
   if (!ReadWholeFile(in->Main, &in->Container, reason, most)) return false;
   if (in->Container.empty()) {
@@ -224,8 +247,10 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
   for (size_t i = 0; i < in->Files.size(); ++i) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(in->Files[i], &bytes, reason, most - in->Container.size())) return false;
-    if (in->UninstallerAdded && i + 1 == in->Files.size())
+    if (in->UninstallerAdded && i + 1 == in->Files.size()) {
+      if (!PutVersion(in->Files[i], &bytes, in->UninstallerVersion, reason)) return false;
       bytes.insert(bytes.end(), in->Record.begin(), in->Record.end());
+    }
     in->Trailer.Entries.push_back({in->Names[i], static_cast<int32_t>(in->Container.size()),
                                    static_cast<int32_t>(bytes.size())});
     in->Container.insert(in->Container.end(), bytes.begin(), bytes.end());
@@ -342,9 +367,32 @@ bool SetupBesideMksetup(PackInput* in, std::string* reason) {
   return true;
 }
 
+// The version resources' words from the product's values (a plan of built-in values where no
+// product file is given).
+void SetVersionWords(const ProductPlan& plan, PackInput* in) {
+  in->SetupVersion = VersionWords{plan.Publisher, plan.SetupDescription, plan.Version,
+                                  "", plan.Name, plan.Copyright};
+  std::string why;
+  if (!NameToCp1252(BaseName(in->Setup), &in->SetupVersion.FileName, &why))
+    in->SetupVersion.FileName = "setup.exe";
+  in->UninstallerVersion = in->SetupVersion;
+  in->UninstallerVersion.Description = plan.UninstallerDescription;
+  in->UninstallerVersion.FileName = UninstallerFile;
+}
+
 // The product file's values into *in: what it names takes the place of the options.
 bool ReadProduct(PackInput* in, std::string* reason) {
-  if (in->Product.empty()) return true;
+  if (in->Product.empty()) {
+    ProductPlan builtIn;
+    builtIn.Name = ProductName;
+    builtIn.Publisher = Publisher;
+    builtIn.Version = ProductVersion;
+    builtIn.Copyright = CopyrightLine;
+    builtIn.SetupDescription = WithName(SetupDescriptionWords, ProductName);
+    builtIn.UninstallerDescription = WithName(UninstallerDescriptionWords, ProductName);
+    SetVersionWords(builtIn, in);
+    return true;
+  }
   ProductPlan plan;
   if (!ReadProductFile(in->Product, &plan, reason)) return false;
   in->Main = plan.Main;
@@ -356,6 +404,7 @@ bool ReadProduct(PackInput* in, std::string* reason) {
   in->Record = plan.Record;
   in->Icon = plan.Icon;
   in->Logo = plan.Logo;
+  SetVersionWords(plan, in);
   // A product that brings no uninstaller gets the project's own, which removes what the
   // installation's record names; the product record after its image gives it the product's
   // names.

@@ -25,6 +25,8 @@
 
 namespace fs = std::filesystem;
 
+// A version resource's words: what the file's Properties show in one line.
+constexpr size_t VersionWordsLimit = 80;
 // The licence's text box holds some 60 KB (Windows 95's edit limit); the other texts' limits
 // are in run/texts.h.
 constexpr size_t LicenceLimit = 60000;
@@ -62,6 +64,12 @@ const ProductKey ProductKeys[] = {
     {"Product", "Icon", 0, KeyKind::Icon, 0,
      "an ICO, one 32 x 32 image, 16 colours: the setup program's icon", nullptr,
      "the built-in icon"},
+    {"Product", "SetupDescription", 0, KeyKind::Text, VersionWordsLimit,
+     "the setup program's description in its Properties and the elevation prompt (%1: the "
+     "name)", nullptr, SetupDescriptionWords},
+    {"Product", "UninstallerDescription", 0, KeyKind::Text, VersionWordsLimit,
+     "the uninstaller's description in its Properties and the elevation prompt (%1: the name)",
+     nullptr, UninstallerDescriptionWords},
     {"Backdrop", "Title", PvTitle, KeyKind::Text, 32, "the backdrop's title", &BackdropTitle, nullptr},
     {"Backdrop", "TopColour", PvTopColour, KeyKind::Colour, 0, "the gradient's top row", nullptr, nullptr},
     {"Backdrop", "BottomColour", PvBottomColour, KeyKind::Colour, 0, "the colour the gradient runs to",
@@ -645,6 +653,9 @@ bool Reader::CheckAll(ProductPlan* plan) {
     if (key.Value != 0) {
       values[key.Value] = text;
       given[key.Value] = true;
+    } else if (key.Kind == KeyKind::Text) {
+      (std::strcmp(key.Name, "SetupDescription") == 0 ? plan->SetupDescription
+                                                      : plan->UninstallerDescription) = text;
     }
   }
   if (mainEntry == nullptr) plan->MainName = MainProgramFile;
@@ -678,10 +689,24 @@ bool Reader::CheckAll(ProductPlan* plan) {
                   "Destination \"" + NameForDisplay(facts.Entry) + "\": " +
                       DestinationRefusalText(refusal, facts));
   }
+  auto valueOf = [&](uint16_t value) { return given[value] ? values[value] : BuiltInValue(*KeyOfValue(value)); };
+  plan->Name = valueOf(PvName);
+  plan->Publisher = valueOf(PvPublisher);
+  plan->Version = valueOf(PvVersion);
+  plan->Copyright = valueOf(PvCopyright);
+  plan->SetupDescription = WithName(plan->SetupDescription.empty() ? SetupDescriptionWords
+                                                                   : plan->SetupDescription, plan->Name);
+  plan->UninstallerDescription =
+      WithName(plan->UninstallerDescription.empty() ? UninstallerDescriptionWords
+                                                    : plan->UninstallerDescription, plan->Name);
   return BuildRecord(values, given, plan);
 }
 
 }  // namespace
+
+std::string WithName(const std::string& words, const std::string& name) {
+  return ReplaceAll(words, "%1", name);
+}
 
 std::string BuiltInValue(const ProductKey& key) {
   if (key.Profile != nullptr) return *key.Profile;

@@ -1,10 +1,11 @@
 // The product file: one product described in INI form, read by `mksetup pack --product FILE`.
 // Every value it gives travels to the installer in the product record (run/product_record.h),
 // in the setup program's disk-count record (Disks=), its icon (Icon=) or logo (Logo=), or in the file
-// list ([Files]); a key left out or left empty keeps the installer's built-in value.
+// list ([Files]), or in the version resources pack writes (the descriptions); a key left out or
+// left empty keeps the installer's built-in value.
 //
 //   [Product]   Name Group Company Publisher Version Copyright Destination MainProgram Volume
-//               Staging Disks Licence Logo Icon
+//               Staging Disks Licence Logo Icon SetupDescription UninstallerDescription
 //   [Backdrop]  Title TopColour BottomColour TitleColour
 //   [Texts]     one key per text a user reads (ProductKeys)
 //   [Files]     File, once per file after the main program, in archive order
@@ -79,7 +80,17 @@ struct ProductPlan {
   std::vector<uint8_t> Icon;       // the icon's image as the icon resource holds it; or empty
   std::vector<uint8_t> Logo;       // the logo as a packed DIB; or empty
   std::vector<uint8_t> Record;     // the product record; empty when the file gives no value
+  // The words of the programs' version resources (1252), given or built in; the descriptions
+  // with the product's name put in for %1.
+  std::string Name, Publisher, Version, Copyright, SetupDescription, UninstallerDescription;
 };
+
+// The built-in words of the setup program's and the uninstaller's descriptions in their version
+// resources; %1 stands for the product's name.
+constexpr char SetupDescriptionWords[] = "%1 Setup";
+constexpr char UninstallerDescriptionWords[] = "%1 uninstaller";
+// Words with the product's name in place of each %1.
+std::string WithName(const std::string& words, const std::string& name);
 
 // Reads the product file at path and everything it names, and checks it all. false with
 // *reason: "PATH:LINE: what is wrong" (PATH: alone where no line is to blame).

@@ -92,45 +92,6 @@ constexpr uint32_t IconType = 3;             // RT_ICON
 constexpr uint32_t SubdirectoryBit = 0x80000000u;
 constexpr size_t ResourceDirectoryIndex = 2;  // in the optional header's data directories
 
-// The program's resource section: where its directory lies in the file and in memory.
-struct ResourceSection {
-  size_t FileAt = 0;      // file offset of the resource directory
-  size_t Size = 0;        // bytes of it that lie in the file
-  uint32_t Address = 0;   // its address relative to the image base (RVA)
-  size_t SectionAt = 0;   // the file offset of the section that holds it
-  uint32_t SectionAddress = 0;
-  size_t SectionSize = 0;
-};
-
-// Finds the resource directory through the PE headers. false with *reason.
-bool FindResources(const std::vector<uint8_t>& program, ResourceSection* found, std::string* reason) {
-  const size_t size = program.size();
-  *reason = "the setup program carries no resources, so it has no icon to replace";
-  if (size < 64 || program[0] != 'M' || program[1] != 'Z') return false;
-  const size_t pe = LoadLittle(program, 0x3C, 4);
-  if (pe + 24 > size || std::memcmp(program.data() + pe, "PE\0\0", 4) != 0) return false;
-  const size_t optional = pe + 24, optionalBytes = LoadLittle(program, pe + 20, 2);
-  const size_t sections = optional + optionalBytes, count = LoadLittle(program, pe + 6, 2);
-  if (sections + 40 * count > size || optionalBytes < 2) return false;
-  const uint32_t magic = LoadLittle(program, optional, 2);
-  const size_t directories = optional + (magic == 0x20B ? 112 : 96);
-  const size_t entry = directories + 8 * ResourceDirectoryIndex;
-  if (entry + 8 > sections) return false;
-  const uint32_t address = LoadLittle(program, entry, 4), length = LoadLittle(program, entry + 4, 4);
-  if (address == 0 || length == 0) return false;
-  for (size_t k = 0; k < count; ++k) {
-    const size_t header = sections + 40 * k;
-    const uint32_t start = LoadLittle(program, header + 12, 4);
-    const size_t raw = LoadLittle(program, header + 16, 4), rawAt = LoadLittle(program, header + 20, 4);
-    if (address < start || address - start >= raw) continue;
-    if (rawAt + raw > size) break;
-    *found = ResourceSection{rawAt + (address - start), raw - (address - start), address, rawAt, start, raw};
-    return true;
-  }
-  *reason = "the setup program's resource directory lies outside its sections; it is damaged";
-  return false;
-}
-
 // The one resource of a type (RT_ICON: the icon's image; RT_BITMAP: the logo): its data's file
 // offset and length, and the file offset of its data entry (whose length pack may lower).
 bool FindOnlyResource(const std::vector<uint8_t>& program, uint32_t wanted, const char* what,
@@ -198,6 +159,40 @@ bool FindOnlyResource(const std::vector<uint8_t>& program, uint32_t wanted, cons
 }
 
 }  // namespace
+
+bool FindResources(const std::vector<uint8_t>& program, ResourceSection* found, std::string* reason,
+                   bool* none) {
+  if (none != nullptr) *none = false;
+  const size_t size = program.size();
+  *reason = "the setup program carries no resources, so it has no icon, logo or version to set";
+  if (size < 64 || program[0] != 'M' || program[1] != 'Z') return false;
+  const size_t pe = LoadLittle(program, 0x3C, 4);
+  if (pe + 24 > size || std::memcmp(program.data() + pe, "PE\0\0", 4) != 0) return false;
+  const size_t optional = pe + 24, optionalBytes = LoadLittle(program, pe + 20, 2);
+  const size_t sections = optional + optionalBytes, count = LoadLittle(program, pe + 6, 2);
+  if (sections + 40 * count > size || optionalBytes < 2) return false;
+  const uint32_t magic = LoadLittle(program, optional, 2);
+  const size_t directories = optional + (magic == 0x20B ? 112 : 96);
+  const size_t entry = directories + 8 * ResourceDirectoryIndex;
+  if (entry + 8 > sections) return false;
+  const uint32_t address = LoadLittle(program, entry, 4), length = LoadLittle(program, entry + 4, 4);
+  if (address == 0 || length == 0) {
+    if (none != nullptr) *none = true;
+    return false;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    const size_t header = sections + 40 * k;
+    const uint32_t start = LoadLittle(program, header + 12, 4);
+    const size_t raw = LoadLittle(program, header + 16, 4), rawAt = LoadLittle(program, header + 20, 4);
+    if (address < start || address - start >= raw) continue;
+    if (rawAt + raw > size) break;
+    *found = ResourceSection{rawAt + (address - start), raw - (address - start), address, rawAt,
+                             start, raw, header, optional};
+    return true;
+  }
+  *reason = "the setup program's resource directory lies outside its sections; it is damaged";
+  return false;
+}
 
 bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
                      std::string* reason, size_t* offset) {

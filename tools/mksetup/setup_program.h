@@ -16,6 +16,21 @@ constexpr uint64_t MaxSetupProgramBytes = uint64_t{64} << 20;
 // is set to the record's place in the file.
 [[nodiscard]] bool ReadDiskCountOf(const std::string& path, int32_t* diskCount, int* volumes,
                                    std::string* reason, size_t* offset = nullptr);
+// A program's resource section: where its directory lies in the file and in memory.
+struct ResourceSection {
+  size_t FileAt = 0;      // file offset of the resource directory
+  size_t Size = 0;        // bytes of it that lie in the file
+  uint32_t Address = 0;   // its address relative to the image base (RVA)
+  size_t SectionAt = 0;   // the file offset of the section that holds it
+  uint32_t SectionAddress = 0;
+  size_t SectionSize = 0;
+  size_t SectionHeaderAt = 0;  // the file offset of that section's header
+  size_t OptionalAt = 0;       // the file offset of the optional header
+};
+// Finds the resource directory of program through its PE headers. false with *reason; *none
+// (when given) tells a sound program without a resource directory from an unsound one.
+[[nodiscard]] bool FindResources(const std::vector<uint8_t>& program, ResourceSection* found,
+                                 std::string* reason, bool* none = nullptr);
 // The file offset and length of the setup program's one icon image (its one RT_ICON resource).
 // false with *reason when it has no resources, no icon or more than one, or its resource
 // directory points outside itself.

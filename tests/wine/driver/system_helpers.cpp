@@ -164,3 +164,20 @@ bool MakeKeyReadOnly(HKEY root, const std::string& key) {
   RegCloseKey(probe);
   return false;
 }
+
+std::string VersionString(const std::string& program, const std::string& name, bool* found) {
+  if (found != nullptr) *found = false;
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(program.c_str(), &ignored);
+  if (size == 0) return "";
+  std::vector<char> block(size);
+  if (!GetFileVersionInfoA(program.c_str(), 0, size, block.data())) return "";
+  char* value = nullptr;
+  UINT length = 0;
+  const std::string path = "\\StringFileInfo\\040904E4\\" + name;
+  if (!VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) ||
+      value == nullptr)
+    return "";
+  if (found != nullptr) *found = true;
+  return std::string(value, length > 0 && value[length - 1] == '\0' ? length - 1 : length);
+}

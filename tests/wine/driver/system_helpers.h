@@ -51,3 +51,9 @@ std::vector<std::string> RegValueNames(HKEY root, const std::string& key);
 // change its list, but write nothing: as for a user without the right to write there. False
 // when the registry does not enforce it (the key can still be opened for writing).
 bool MakeKeyReadOnly(HKEY root, const std::string& key);
+
+// The string name of a program's version resource in US English and code page 1252
+// ("CompanyName", "FileDescription", ...), as Windows reads it for the file's Properties;
+// found is false when the program has none or not that string.
+std::string VersionString(const std::string& program, const std::string& name,
+                          bool* found = nullptr);
