@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -513,7 +514,8 @@ TEST_F(ProductFile, WithoutSetupProgramBesideMksetupPackSaysWhere) {
 }
 
 // The packed program's code and data are the build's: only its headers, its disk count's two
-// fields and its resource section, written anew, differ.
+// fields, the built-in words it blanked (now zero bytes) and its resource section, written
+// anew, differ.
 void ExpectAsBuiltApartFromResources(const std::vector<uint8_t>& built,
                                      const std::vector<uint8_t>& packed) {
   ResourceSection resources;
@@ -522,8 +524,20 @@ void ExpectAsBuiltApartFromResources(const std::vector<uint8_t>& built,
   ASSERT_GE(packed.size(), resources.SectionAt);
   const size_t headers = 0x400;
   size_t differ = 0;
-  for (size_t i = headers; i < resources.SectionAt; ++i) differ += built[i] != packed[i];
+  for (size_t i = headers; i < resources.SectionAt; ++i) differ += built[i] != packed[i] && packed[i] != 0;
   EXPECT_LE(differ, 8u);
+}
+
+// How often a word stands in bytes, in any case, as code page 1252 text or as UTF-16.
+size_t Mentions(const std::vector<uint8_t>& bytes, const std::string& word) {
+  std::string lower(bytes.begin(), bytes.end());
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string wide;
+  for (char c : word) (wide += c) += '\0';
+  size_t count = 0;
+  for (const std::string& form : {word, wide})
+    for (size_t at = lower.find(form); at != std::string::npos; at = lower.find(form, at + 1)) ++count;
+  return count;
 }
 
 // init's folder packs as it stands, with the setup program beside mksetup, and the disks carry
@@ -557,6 +571,8 @@ TEST_F(ProductFile, InitThenPackThenVerify) {
   logo = Rle4Logo(logo);
   EXPECT_NE(std::search(packed.begin(), packed.end(), logo.begin(), logo.end()), packed.end());
   ExpectAsBuiltApartFromResources(built, packed);
+  // Another product's program carries none of the sample's names.
+  for (const char* word : {"marrowgate", "pelworth"}) EXPECT_EQ(Mentions(packed, word), 0u) << word;
 
   // A second init into the same folder changes nothing.
   const std::vector<uint8_t> before = Bytes(Work / "my/product.ini");
@@ -616,6 +632,7 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
       EXPECT_EQ(disks, DiskCount);
     } else {
       EXPECT_FALSE(sameIcon);
+      for (const char* word : {"marrowgate", "pelworth"}) EXPECT_EQ(Mentions(packed, word), 0u) << word;
       EXPECT_EQ(disks, 2);
       // It brings no uninstaller: the project's own goes last, with the product's version
       // resource, and the product record after it.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "archive_codec.h"
+#include "built_in_product.h"
 #include "command_line.h"
 #include "commands.h"
 #include "file_io.h"
@@ -16,9 +17,9 @@
 #include "setup_program.h"
 #include "setup_trailer.h"
 #include "signing.h"
-#include "version_resource.h"
 #include "terminal.h"
 #include "text_encoding.h"
+#include "version_resource.h"
 #include "volumes.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,7 @@ struct PackInput {
   std::vector<uint8_t> Logo;        // the product's logo, a packed DIB; empty: the built-in one
   bool UninstallerAdded = false;    // the last of Files is the uninstaller beside mksetup
   VersionWords SetupVersion;        // the version resources' words
+  std::vector<std::string> Replaced;  // built-in values that the record replaces (1252)
   VersionWords UninstallerVersion;
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
@@ -238,6 +240,7 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
                          reason) ||
       !PutVersion(in->Setup, &in->SetupBytes, in->SetupVersion, reason))
     return false;
+  BlankBuiltInWords(&in->SetupBytes, in->SetupBytes.size(), in->Replaced);
   if (!ReadWholeFile(in->Main, &in->Container, reason, most)) return false;
   if (in->Container.empty()) {
     *reason = in->Main + ": the main program is empty";
@@ -249,6 +252,7 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
     if (!ReadWholeFile(in->Files[i], &bytes, reason, most - in->Container.size())) return false;
     if (in->UninstallerAdded && i + 1 == in->Files.size()) {
       if (!PutVersion(in->Files[i], &bytes, in->UninstallerVersion, reason)) return false;
+      BlankBuiltInWords(&bytes, bytes.size(), in->Replaced);
       bytes.insert(bytes.end(), in->Record.begin(), in->Record.end());
     }
     in->Trailer.Entries.push_back({in->Names[i], static_cast<int32_t>(in->Container.size()),
@@ -404,6 +408,7 @@ bool ReadProduct(PackInput* in, std::string* reason) {
   in->Record = plan.Record;
   in->Icon = plan.Icon;
   in->Logo = plan.Logo;
+  in->Replaced = plan.Replaced;
   SetVersionWords(plan, in);
   // A product that brings no uninstaller gets the project's own, which removes what the
   // installation's record names; the product record after its image gives it the product's

@@ -22,6 +22,7 @@
 #include "text_encoding.h"
 #include "ui/backdrop_pure.h"
 #include "ui/destination_pure.h"
+#include "ui/licence_pure.h"
 
 namespace fs = std::filesystem;
 
@@ -688,6 +689,11 @@ bool Reader::CheckAll(ProductPlan* plan) {
       return Fail(destinationEntry != nullptr ? destinationEntry->Line : Given("Name")->Line,
                   "Destination \"" + NameForDisplay(facts.Entry) + "\": " +
                       DestinationRefusalText(refusal, facts));
+  }
+  for (const ProductKey& key : ProductKeys) {
+    if (key.Value == 0 || !given[key.Value] || IsColourValue(key.Value)) continue;
+    const std::string builtIn = key.Kind == KeyKind::Licence ? LicenseAgreementText : BuiltInValue(key);
+    if (values[key.Value] != builtIn) plan->Replaced.push_back(builtIn);
   }
   auto valueOf = [&](uint16_t value) { return given[value] ? values[value] : BuiltInValue(*KeyOfValue(value)); };
   plan->Name = valueOf(PvName);

@@ -83,6 +83,8 @@ struct ProductPlan {
   // The words of the programs' version resources (1252), given or built in; the descriptions
   // with the product's name put in for %1.
   std::string Name, Publisher, Version, Copyright, SetupDescription, UninstallerDescription;
+  // The built-in values (1252) that the record gives other values for, the agreement among them.
+  std::vector<std::string> Replaced;
 };
 
 // The built-in words of the setup program's and the uninstaller's descriptions in their version
