@@ -155,6 +155,17 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
                   {uninstaller, "Deinstallationsprogramm von Brightwater"}};
   for (const auto& program : programs) {
     SCOPED_TRACE(program.Program);
+    // Nor does either carry the sample's names, in any case, as text or as UTF-16.
+    std::string content;
+    ASSERT_TRUE(ReadBytes(program.Program, &content));
+    for (char& c : content)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const std::string word : {"marrowgate", "pelworth"}) {
+      std::string wide;
+      for (char c : word) (wide += c) += '\0';
+      EXPECT_EQ(content.find(word), std::string::npos) << word;
+      EXPECT_EQ(content.find(wide), std::string::npos) << word;
+    }
     EXPECT_EQ(VersionString(program.Program, "CompanyName"), "Hellbach Software GmbH");
     EXPECT_EQ(VersionString(program.Program, "FileDescription"), program.Description);
     EXPECT_EQ(VersionString(program.Program, "ProductName"), Name);
