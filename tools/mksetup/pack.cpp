@@ -77,7 +77,6 @@ struct PackInput {
   std::vector<uint8_t> Record;      // the product record, put before the volume sums
   std::vector<uint8_t> Icon;        // the product's icon image; empty: the built-in one
   std::vector<uint8_t> Logo;        // the product's logo, a packed DIB; empty: the built-in one
-  bool UninstallerAdded = false;    // the last of Files is the uninstaller beside mksetup
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
   bool Images = false;              // --images
@@ -224,7 +223,9 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
   for (size_t i = 0; i < in->Files.size(); ++i) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(in->Files[i], &bytes, reason, most - in->Container.size())) return false;
-    if (in->UninstallerAdded && i + 1 == in->Files.size())
+    // The installed uninstaller reads the product's names, words and file list from the
+    // record after its image: the one added here and one the product lists alike.
+    if (SameFileName(in->Names[i], UninstallerFile))
       bytes.insert(bytes.end(), in->Record.begin(), in->Record.end());
     in->Trailer.Entries.push_back({in->Names[i], static_cast<int32_t>(in->Container.size()),
                                    static_cast<int32_t>(bytes.size())});
@@ -368,7 +369,6 @@ bool ReadProduct(PackInput* in, std::string* reason) {
     return false;
   }
   in->Files.push_back(uninstaller);
-  in->UninstallerAdded = true;
   return true;
 }
 
