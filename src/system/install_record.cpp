@@ -105,6 +105,9 @@ bool WriteInstallRecord(DWORD* error, std::string* sha256) {
   char hex[Sha256HexDigits + 1];
   Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), hex);
   *sha256 = hex;
+  RegIniFile reg;
+  RegSwitchRoot(reg, HKEY_LOCAL_MACHINE);
+  (void)RegWriteString(reg, RecordSumsKey, folder, hex);
   for (size_t start = 0; start < HelpBooks.size();) {
     const size_t end = HelpBooks.find('\n', start);
     AddHelpBookUser(HelpBooks.substr(start + 1, end - start - 1), HelpBooks[start] == '+', folder);

@@ -20,8 +20,9 @@
 //                               record cut short at a line's end lacks it or counts wrong
 //
 // The uninstall entry (below HKEY_LOCAL_MACHINE, which only administrators may write) keeps the
-// SHA-256 of the whole file as setup.exe wrote it (RecordSha256Value): the folder may be open to
-// every user, and the uninstaller, which may run elevated, trusts no record that differs.
+// SHA-256 of the whole file as setup.exe wrote it (RecordSha256Value), and so does RecordSumsKey
+// for each installation's folder: the folder may be open to every user, and the uninstaller,
+// which may run elevated, trusts no record that differs.
 //
 // A record may be followed by the record of an earlier installation into the same folder, which
 // setup.exe found there and kept behind its own (and that one by its own earlier record, and so
@@ -51,6 +52,10 @@ constexpr const char InstallRecordHeader[] = "HVRECORD 2";
 constexpr int InstallRecordVersion = 2;  // what setup.exe writes; the uninstaller reads 1 too
 // The uninstall entry's value (REG_SZ) that holds the SHA-256 of the record file, in hex.
 constexpr const char RecordSha256Value[] = "RecordSha256";
+// Below HKEY_LOCAL_MACHINE: the same sum of every installation's record, a value each named by
+// its folder as the record's R line gives it. The entry holds only the last installation's (it
+// is one per product), and another one in another folder must still be removable.
+constexpr const char RecordSumsKey[] = "Software\\Halverdane\\Install records";
 // The longest record the uninstaller reads; a longer file is no record.
 constexpr size_t MaxRecordBytes = 65536;
 // A path's length limit, the terminating zero included (MAX_PATH).

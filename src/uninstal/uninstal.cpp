@@ -206,10 +206,14 @@ std::string LinkOnTheWay(const std::string& root, const std::string& path) {
   return std::string();
 }
 
-// Why the record text in dir cannot be trusted, in words; empty when the uninstall entry keeps
-// its sum (only administrators can write the entry, where every user may change the record).
-std::string RecordDistrust(const std::string& dir, const std::string& text) {
-  const std::string kept = ReadString(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), RecordSha256Value);
+// Why the record text in dir, of the installation into recorded, cannot be trusted, in words;
+// empty when the registry keeps its sum (only administrators can write it, where every user may
+// change the record): RecordSumsKey's for that folder, else the uninstall entry's.
+std::string RecordDistrust(const std::string& dir, const std::string& recorded,
+                           const std::string& text) {
+  std::string kept = ReadString(HKEY_LOCAL_MACHINE, RecordSumsKey, recorded.c_str());
+  if (kept.empty())
+    kept = ReadString(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), RecordSha256Value);
   if (kept.empty()) return Words(PvUninstallRecordUnchecked, ProductName.c_str(), dir.c_str());
   char sum[Sha256HexDigits + 1];
   Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), sum);
@@ -261,7 +265,7 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
     if (!registered.empty() && !SamePath(registered, found->EntryProgram))
       return Words(PvUninstallEntryElsewhere, ProductName.c_str(), registered.c_str(),
                    found->EntryProgram.c_str());
-    const std::string distrust = RecordDistrust(dir, text);
+    const std::string distrust = RecordDistrust(dir, recorded, text);
     return distrust.empty() ? ItemsDistrust(*found) : distrust;
   }
   // Installed elsewhere. The installation was moved here when the entry names the uninstaller
@@ -272,7 +276,7 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
                      SamePath(registered, JoinPath(recorded, Uninstaller)) && !Exists(registered);
   if (!moved)
     return Words(PvUninstallCopyElsewhere, ProductName.c_str(), recorded.c_str(), dir.c_str());
-  const std::string distrust = RecordDistrust(dir, text);
+  const std::string distrust = RecordDistrust(dir, recorded, text);
   if (!distrust.empty()) return distrust;
   found->EntryProgram = registered;
   found->Root = dir;
@@ -311,6 +315,13 @@ bool DeleteEmptyKey(const std::string& key) {
          RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS;
 }
 
+// Deletes the key of ours below HKEY_LOCAL_MACHINE ("Software\Halverdane\...") when it is
+// empty, then the company's key above it when that is empty too (Windows 95 would delete a key
+// with all below it: only an empty one is deleted).
+void DeleteEmptyKeys(const std::string& key) {
+  if (DeleteEmptyKey(key)) DeleteEmptyKey(key.substr(0, key.rfind('\\')));
+}
+
 // Takes this installation off the users of the shared help book; true when nobody else uses
 // it any more (the book may go), false when it stays (another installation, or a book that was
 // there before the first of them).
@@ -340,8 +351,7 @@ bool LastHelpBookUser(const std::string& book, const std::string& recordedFolder
     // The book's key, then the keys above it that nothing else uses (Windows 95 would delete a
     // key with all below it: only an empty one is deleted).
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
-    if (DeleteEmptyKey(HelpUsersKey))
-      DeleteEmptyKey(std::string(HelpUsersKey).substr(0, std::string(HelpUsersKey).rfind('\\')));
+    DeleteEmptyKeys(HelpUsersKey);
   }
   return last;
 }
@@ -498,6 +508,13 @@ void RemoveUninstallerAndRecord(const Installation& installation,
   if (!notRemoved->empty()) return;
   RemoveListed(JoinPath(dir, InstallRecordName), false, notRemoved);
   if (!notRemoved->empty()) return;
+  // Its sum, and the keys above it that nothing else uses.
+  HKEY sums = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RecordSumsKey, 0, KEY_SET_VALUE, &sums) == ERROR_SUCCESS) {
+    RegDeleteValueA(sums, installation.Recorded.c_str());
+    RegCloseKey(sums);
+    DeleteEmptyKeys(RecordSumsKey);
+  }
   // The entry, when the installation wrote it and it still names this uninstaller (a later
   // installation elsewhere owns it otherwise).
   const std::string registered =

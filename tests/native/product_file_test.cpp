@@ -592,6 +592,17 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
     const bool sameIcon = std::equal(built.begin() + static_cast<long>(iconAt),
                                      built.begin() + static_cast<long>(iconAt + iconSize),
                                      packed.begin() + static_cast<long>(iconAt));
+    // The installed uninstaller carries the product record after its image, so that it reads
+    // the product's names, words and file list: the one pack adds (Brightwater brings none, it
+    // goes last) and the one a product lists (Marrowgate's) alike.
+    const uintmax_t uninstaller = fs::file_size(build / "sample/product/UnInstal.Exe");
+    size_t listed = 0;
+    while (listed < trailer.Entries.size() && trailer.Entries[listed].Name != "UnInstal.Exe")
+      ++listed;
+    ASSERT_LT(listed, trailer.Entries.size());
+    EXPECT_EQ(listed + 1 == trailer.Entries.size(), name == "brightwater");
+    EXPECT_EQ(static_cast<uintmax_t>(trailer.Entries[listed].Size),
+              uninstaller + ProductRecordFixedBytes + body.size());
     if (name == "marrowgate") {
       EXPECT_TRUE(std::equal(built.begin(), built.end(), packed.begin()));
       for (size_t k = 0; k < ProductKeyCount; ++k) {
@@ -603,11 +614,6 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
     } else {
       EXPECT_FALSE(sameIcon);
       EXPECT_EQ(disks, 2);
-      // It brings no uninstaller: the project's own goes last, the product record after it.
-      const uintmax_t uninstaller = fs::file_size(build / "sample/product/UnInstal.Exe");
-      EXPECT_EQ(trailer.Entries.back().Name, "UnInstal.Exe");
-      EXPECT_EQ(static_cast<uintmax_t>(trailer.Entries.back().Size),
-                uninstaller + ProductRecordFixedBytes + body.size());
       // Its logo, run-length encoded, where the built-in one lies.
       std::vector<uint8_t> logo;
       ASSERT_TRUE(LogoDib(Bytes(product.parent_path() / "logo.bmp"), &logo, &reason)) << reason;

@@ -20,6 +20,7 @@
 #include "driver/sample_helpers.h"
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
+#include "media/product_record_pure.h"
 #include "system/install_record_pure.h"
 
 namespace {
@@ -112,6 +113,21 @@ TEST_P(WholeRoad, InstallsFromThreeDisksAndStartsTheProduct) {
     std::string want, got;
     ASSERT_TRUE(ReadBytes(sample.ProductDir + "\\" + name, &want));
     ASSERT_TRUE(ReadBytes(placed, &got)) << placed << " is missing";
+    if (name == "UnInstal.Exe") {
+      // The product's uninstaller with the product record after its image, which names the
+      // product's files for it.
+      ProductItem items[ProductValueEnd];
+      ASSERT_GT(got.size(), want.size());
+      EXPECT_EQ(got.compare(0, want.size(), want), 0) << placed << " starts otherwise";
+      ASSERT_EQ(ParseProductRecordAtEnd(reinterpret_cast<const uint8_t*>(got.data()) + want.size(),
+                                        got.size() - want.size(), items),
+                ProductRecordResult::Ok);
+      ASSERT_NE(items[PvFileList].Bytes, nullptr);
+      const std::string list(reinterpret_cast<const char*>(items[PvFileList].Bytes),
+                             items[PvFileList].Length);
+      EXPECT_TRUE(InFileList(list, "Pelworth.LIB")) << list;
+      continue;
+    }
     EXPECT_TRUE(got == want) << placed << " differs (" << got.size() << " of " << want.size()
                              << " bytes)";
   }

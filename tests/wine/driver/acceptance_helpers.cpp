@@ -54,6 +54,7 @@ void Acceptance::SetUp() {
   RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", Programs);
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
   RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey);
   // The keys the installer creates empty, and the company key above the help book's users, which
   // the uninstaller removes once empty: removed while empty, so that the run must make them and
   // a key an earlier test left empty is not taken for one that this run removed.
@@ -78,6 +79,7 @@ void Acceptance::TearDown() {
   UseSystemProgramsFolder();
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
   RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey);
   for (const KeyState& k : Keys)
     if (!k.Existed && KeyIsEmpty(k.Root, k.Key)) RegDeleteTree(k.Root, k.Key);
   if (HelpBookSaved)
