@@ -9,7 +9,14 @@
 // folder's name, the shortcut, the help book when no other installation still uses it (and the
 // index WinHelp made beside it), the uninstall entry, and the folders the installation created
 // when nothing else is left in them. A file the installation found and kept (the user's .LIB
-// or .DTP) is not in the record and stays, and so does every other file of the user's.
+// or .DTP) is not in the record and stays, and so does every other file of the user's, and a
+// .LIB or .DTP of the record that no longer has the size and CRC-32 it was installed with.
+//
+// The folder may be open to every user, and this program may run elevated: it trusts the
+// record only while the registry, which only administrators write, keeps its SHA-256
+// (RecordSumsKey for its folder, else the entry's RecordSha256Value), and even then acts only
+// on items that lie where setup.exe puts their kind (RecordItemPlaced) with no link (a reparse
+// point) between the installation's folder and a file below it. Anything else removes nothing.
 //
 // It acts only on a sound record of its own folder, and only when the uninstall entry, if there
 // is one, names this uninstaller: a copy in another folder, or an entry that names another
