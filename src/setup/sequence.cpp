@@ -226,11 +226,13 @@ void Finish() {
     InstallAborted = 1;
     return;
   }
-  EntryWritten = RegisterUninstall(UnpackedSize);
-  // The uninstaller removes only what the record names: without it, nothing. Its failure is
-  // the entry's (the log says which).
+  // The uninstaller removes only what the record names, and only while the record is the one
+  // whose sum the entry keeps: the record first, then the entry with its sum. Without the
+  // record no entry is written (the log says why).
   DWORD recordError = NO_ERROR;
-  if (!WriteInstallRecord(EntryWritten, &recordError)) EntryWritten = false;
+  std::string recordSha256;
+  EntryWritten = WriteInstallRecord(&recordError, &recordSha256) &&
+                 RegisterUninstall(UnpackedSize, recordSha256);
   if (!EntryWritten)
     ShowMessage(BackdropWindow,
                 Words(PvNotRegistered, ProductName.c_str(), UninstallerPath().c_str()), MB_OK);

@@ -118,6 +118,11 @@ std::string UpperExtension(const std::string& name) {
 
 bool IsHelpFile(const std::string& name) { return UpperExtension(name) == ".HLP"; }
 
+bool IsKeptDataFile(const std::string& name) {
+  const std::string extension = UpperExtension(name);
+  return extension == ".LIB" || extension == ".DTP";
+}
+
 std::vector<std::string> ParentFolders(const std::string& path) {
   std::vector<std::string> parents;
   // The first character that may start a folder's name: after "X:" and its root backslash.

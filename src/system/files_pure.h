@@ -54,6 +54,9 @@ std::string ReplaceExtension(const std::string& name, const std::string& extensi
 std::string UpperExtension(const std::string& name);
 // True for a help book (".HLP" in any case), which is installed below the Windows directory.
 bool IsHelpFile(const std::string& name);
+// True for a data file that the user may change (".LIB" or ".DTP" in any case): the installer
+// keeps one that is there already, and the uninstaller one that differs from what was installed.
+bool IsKeptDataFile(const std::string& name);
 // The folders above path that must exist before path itself can be created, from the top down:
 // every prefix of path that ends right before a '\' and after its drive ("C:\A\B\C" gives C:\A
 // and C:\A\B). Neither the drive nor its root, nor path itself, nor an empty part between two

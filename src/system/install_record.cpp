@@ -10,6 +10,7 @@
 #include "system/install_record_pure.h"
 #include "system/log.h"
 #include "system/registry.h"
+#include "system/sha256_pure.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ void AddHelpBookUser(const std::string& path, bool thereBefore, const std::strin
 
 }  // namespace
 
-void NoteWrittenFile(const std::string& path, uint64_t size) {
-  Notes += RecordLine(RecordKind::File, path, size);
+void NoteWrittenFile(const std::string& path, uint64_t size, uint32_t crc) {
+  Notes += RecordLine(RecordKind::File, path, size, crc);
 }
 
-void NoteHelpBook(const std::string& path, uint64_t size, bool bookThereBefore,
+void NoteHelpBook(const std::string& path, uint64_t size, uint32_t crc, bool bookThereBefore,
                   bool indexThereBefore) {
-  Notes += RecordLine(RecordKind::HelpBook, path, size);
+  Notes += RecordLine(RecordKind::HelpBook, path, size, crc);
   HelpBooks += (bookThereBefore ? "+" : "-") + path + "\n";
   if (!indexThereBefore) Notes += RecordLine(RecordKind::HelpIndex, ReplaceExtension(path, ".GID"));
 }
@@ -56,9 +57,9 @@ void NoteShortcut(const std::string& path) { Notes += RecordLine(RecordKind::Sho
 
 std::string InstallRecordPath() { return JoinPath(DestinationDir, InstallRecordName); }
 
-bool WriteInstallRecord(bool entryWritten, DWORD* error) {
+bool WriteInstallRecord(DWORD* error, std::string* sha256) {
   const std::string folder = FullPath(DestinationDir);
-  if (entryWritten) Notes += RecordLine(RecordKind::Entry, ProductName);
+  Notes += RecordLine(RecordKind::Entry, ProductName);
   // A path the record's rules refuse (a network path) makes the uninstaller refuse the whole
   // record: it then removes nothing rather than too much.
   for (const std::string& created : CreatedFolders)
@@ -75,6 +76,9 @@ bool WriteInstallRecord(bool entryWritten, DWORD* error) {
   text += "\r\n";
   text += RecordLine(RecordKind::Folder, folder);
   text += Notes;
+  uint64_t items = 0;  // every line after the header
+  for (char c : text) items += c == '\n';
+  text += RecordLine(RecordKind::Count, std::string(), items - 1);
   const size_t own = text.size();
   text.resize(own + MaxRecordBytes);  // the earlier record is read in behind this one's lines
   DWORD done = 0;  // and stays 0 when the read fails, or the file could not be opened
@@ -98,6 +102,12 @@ bool WriteInstallRecord(bool entryWritten, DWORD* error) {
     return false;
   }
   LogFileWritten(path);
+  char hex[Sha256HexDigits + 1];
+  Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), hex);
+  *sha256 = hex;
+  RegIniFile reg;
+  RegSwitchRoot(reg, HKEY_LOCAL_MACHINE);
+  (void)RegWriteString(reg, RecordSumsKey, folder, hex);
   for (size_t start = 0; start < HelpBooks.size();) {
     const size_t end = HelpBooks.find('\n', start);
     AddHelpBookUser(HelpBooks.substr(start + 1, end - start - 1), HelpBooks[start] == '+', folder);

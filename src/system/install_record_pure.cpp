@@ -1,5 +1,6 @@
 #include "system/install_record_pure.h"
 
+#include "run/texts.h"
 #include "system/files_pure.h"
 
 namespace {
@@ -23,10 +24,28 @@ size_t TrimmedLength(const std::string& path) {
 
 bool HasSize(RecordKind kind) { return kind == RecordKind::File || kind == RecordKind::HelpBook; }
 
-bool KnownKind(char c) {
-  for (char known : {'R', 'F', 'H', 'G', 'L', 'E', 'D'})
-    if (c == known) return true;
+bool KnownKind(char c, int version) {
+  for (char known : {'R', 'F', 'H', 'G', 'L', 'E', 'D', 'N'})
+    if (c == known) return c != 'N' || version >= 2;
   return false;
+}
+
+constexpr int CrcDigits = 8;  // hex
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The decimal number of 1 to MaxSizeDigits digits at *at in text, before end; moves *at past
+// it. False without a digit or with too many.
+bool ReadDecimal(const std::string& text, size_t* at, size_t end, uint64_t* value) {
+  size_t digits = 0;
+  *value = 0;
+  for (; *at < end && text[*at] >= '0' && text[*at] <= '9'; ++*at, ++digits)
+    *value = *value * 10 + static_cast<uint64_t>(text[*at] - '0');
+  return digits > 0 && digits <= MaxSizeDigits;
 }
 
 // A part of path after its root ("X:\") that would change its meaning: "." or "..".
@@ -50,11 +69,15 @@ bool KeyNameUsable(const std::string& name) {
 
 }  // namespace
 
-std::string RecordLine(RecordKind kind, const std::string& text, uint64_t size) {
+std::string RecordLine(RecordKind kind, const std::string& text, uint64_t size, uint32_t crc) {
   std::string line(1, static_cast<char>(kind));
   line += ' ';
+  if (HasSize(kind) || kind == RecordKind::Count) {
+    line += Decimal(static_cast<int64_t>(size)).Digits;
+    if (kind != RecordKind::Count) line += ' ';
+  }
   if (HasSize(kind)) {
-    line += std::to_string(static_cast<unsigned long long>(size));
+    for (int shift = 28; shift >= 0; shift -= 4) line += "0123456789ABCDEF"[(crc >> shift) & 0xF];
     line += ' ';
   }
   line += text;
@@ -62,16 +85,20 @@ std::string RecordLine(RecordKind kind, const std::string& text, uint64_t size) 
   return line;
 }
 
-bool RecordHeaderAt(const std::string& text, size_t* offset) {
+bool RecordHeaderAt(const std::string& text, size_t* offset, int* version) {
+  // The header up to its version digit, then the digit, then CR LF.
   size_t at = *offset;
-  for (const char* c = InstallRecordHeader; *c != '\0'; ++c, ++at)
+  for (const char* c = InstallRecordHeader; c[1] != '\0'; ++c, ++at)
     if (at >= text.size() || text[at] != *c) return false;
-  if (text.size() < at + 2 || text[at] != '\r' || text[at + 1] != '\n') return false;
-  *offset = at + 2;
+  if (text.size() < at + 3 || (text[at] != '1' && text[at] != '2') || text[at + 1] != '\r' ||
+      text[at + 2] != '\n')
+    return false;
+  if (version != nullptr) *version = text[at] - '0';
+  *offset = at + 3;
   return true;
 }
 
-bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item) {
+bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item, int version) {
   const size_t start = *offset;
   size_t end = text.find('\n', start);
   if (end == std::string::npos) {
@@ -80,20 +107,27 @@ bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item) {
   }
   *offset = end + 1;
   // "K x" and CR LF: the kind, a blank, then at least one character.
-  if (end - start < 4 || text[--end] != '\r' || !KnownKind(text[start]) ||
+  if (end - start < 4 || text[--end] != '\r' || !KnownKind(text[start], version) ||
       text[start + 1] != ' ')
     return false;
   item->Kind = static_cast<RecordKind>(text[start]);
   item->Size = 0;
+  item->Crc = 0;
+  item->CrcKnown = false;
+  item->Text.clear();
   size_t at = start + 2;
+  if (item->Kind == RecordKind::Count) return ReadDecimal(text, &at, end, &item->Size) && at == end;
   if (HasSize(item->Kind)) {
-    size_t digits = 0;
-    while (at + digits < end && text[at + digits] >= '0' && text[at + digits] <= '9') ++digits;
-    if (digits == 0 || digits > MaxSizeDigits || at + digits >= end || text[at + digits] != ' ')
-      return false;
-    for (size_t i = 0; i < digits; ++i)
-      item->Size = item->Size * 10 + static_cast<uint64_t>(text[at + i] - '0');
-    at += digits + 1;
+    if (!ReadDecimal(text, &at, end, &item->Size) || at >= end || text[at++] != ' ') return false;
+    if (version >= 2) {
+      for (int i = 0; i < CrcDigits; ++i, ++at) {
+        const int digit = at < end ? HexValue(text[at]) : -1;
+        if (digit < 0) return false;
+        item->Crc = item->Crc << 4 | static_cast<uint32_t>(digit);
+      }
+      if (at >= end || text[at++] != ' ') return false;
+      item->CrcKnown = true;
+    }
   }
   item->Text = text.substr(at, end - at);
   return item->Kind == RecordKind::Entry ? KeyNameUsable(item->Text)
@@ -101,16 +135,21 @@ bool ReadRecordLine(const std::string& text, size_t* offset, RecordItem* item) {
 }
 
 size_t NextRecordAt(const std::string& text, size_t from) {
-  const std::string header = std::string("\n") + InstallRecordHeader + "\r\n";
-  const size_t at = text.find(header, from);
-  return at == std::string::npos ? text.size() : at + 1;
+  for (size_t at = text.find('\n', from); at != std::string::npos; at = text.find('\n', at + 1)) {
+    size_t header = at + 1;
+    if (RecordHeaderAt(text, &header)) return at + 1;
+  }
+  return text.size();
 }
 
 bool ReadRecordChain(const std::string& text, const std::string& product,
                      std::vector<RecordItem>* items) {
   items->clear();
   size_t end = NextRecordAt(text, 0);
-  if (!ReadRecordItems(text.substr(0, end), [&](const RecordItem& item) { items->push_back(item); }))
+  int version = 0;
+  if (!ReadRecordItems(
+          text.substr(0, end), [&](const RecordItem& item) { items->push_back(item); }, &version) ||
+      version != InstallRecordVersion)
     return false;
   while (end < text.size()) {
     const size_t start = end;
@@ -167,6 +206,8 @@ bool RecordPathBelow(const std::string& path, const std::string& folder) {
 
 bool RecordItemFits(const std::string& folder, const RecordItem& item) {
   switch (item.Kind) {
+    case RecordKind::Count:
+      return false;
     case RecordKind::Folder:
       return SameRecordPath(item.Text, folder);
     case RecordKind::File:
@@ -183,6 +224,41 @@ bool RecordItemFits(const std::string& folder, const RecordItem& item) {
       return SameRecordPath(item.Text, folder) || RecordPathBelow(folder, item.Text);
   }
   return false;
+}
+
+namespace {
+
+// True when path lies directly in folder (not below a folder of it).
+bool DirectlyIn(const std::string& path, const std::string& folder) {
+  return !folder.empty() && RecordPathBelow(path, folder) &&
+         path.find('\\', TrimmedLength(folder) + 1) == std::string::npos;
+}
+
+// True when path lies directly in the help folder under a name that the file list names (any
+// name without a list), as the help book name.
+bool ListedInHelpFolder(const RecordPlaces& places, const std::string& path,
+                        const std::string& name) {
+  return DirectlyIn(path, places.HelpFolder) &&
+         (places.FileList.empty() || InFileList(places.FileList, name));
+}
+
+}  // namespace
+
+bool RecordItemPlaced(const RecordPlaces& places, const RecordItem& item) {
+  if (!RecordItemFits(places.Folder, item)) return false;
+  const std::string name = item.Text.substr(item.Text.rfind('\\') + 1);
+  switch (item.Kind) {
+    case RecordKind::HelpBook:
+      return ListedInHelpFolder(places, item.Text, name);
+    case RecordKind::HelpIndex:
+      return RecordPathBelow(item.Text, places.Folder) ||
+             ListedInHelpFolder(places, item.Text, ReplaceExtension(name, ".HLP"));
+    case RecordKind::Shortcut:
+      return RecordPathBelow(item.Text, places.Folder) || DirectlyIn(item.Text, places.Programs[0]) ||
+             DirectlyIn(item.Text, places.Programs[1]);
+    default:
+      return true;
+  }
 }
 
 namespace {

@@ -18,10 +18,10 @@ constexpr const char UninstallKey[] = "Software\\microsoft\\windows\\currentvers
 
 }  // namespace
 
-bool RegisterUninstall(int64_t unpackedBytes) {
+bool RegisterUninstall(int64_t unpackedBytes, const std::string& recordSha256) {
   UninstallEntryValue values[UninstallEntryValueCount];
   UninstallEntryValues({ProductName, ProductVersion, Publisher, DestinationDir, MainProgramPath(),
-                        UninstallerPath(), unpackedBytes},
+                        UninstallerPath(), unpackedBytes, recordSha256},
                        values);
   // Every registry object starts under HKEY_CURRENT_USER, which leaves this key there too.
   RegIniFile reg = RegOpenObject(UninstallKey);

@@ -1,5 +1,7 @@
 #include "system/uninstall_pure.h"
 
+#include "system/install_record_pure.h"
+
 namespace {
 
 constexpr int64_t BytesPerKilobyte = 1024;
@@ -35,6 +37,7 @@ void UninstallEntryValues(const UninstallEntryFacts& facts,
       {"EstimatedSize", number, std::string(), Kilobytes(facts.UnpackedBytes)},
       {"NoModify", number, std::string(), 1},
       {"NoRepair", number, std::string(), 1},
+      {RecordSha256Value, text, facts.RecordSha256, 0},
   };
   for (int i = 0; i < UninstallEntryValueCount; ++i) values[i] = table[i];
 }

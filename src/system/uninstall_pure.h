@@ -20,7 +20,7 @@ struct UninstallEntryValue {
   uint32_t Number;      // for Number
 };
 
-constexpr int UninstallEntryValueCount = 10;
+constexpr int UninstallEntryValueCount = 11;
 
 // What the entry is written from.
 struct UninstallEntryFacts {
@@ -31,13 +31,16 @@ struct UninstallEntryFacts {
   std::string MainProgramPath;  // the product's main program in InstallDir
   std::string UninstallerPath;  // UnInstal.Exe in InstallDir
   int64_t UnpackedBytes;        // the decoded archive's size
+  std::string RecordSha256;     // the install record's SHA-256, in hex, as written
 };
 
 // The entry's values in the order they are written: DisplayName, UnInstallString (the quoted
 // uninstaller path: a path with spaces unquoted would let Windows try "C:\Program.exe" first),
 // QuietUninstallString (the same with " /SILENT"), DisplayIcon, DisplayVersion, Publisher,
 // InstallLocation (without a trailing backslash, but for a drive's root), EstimatedSize (KB,
-// rounded up), NoModify = 1 and NoRepair = 1.
+// rounded up), NoModify = 1, NoRepair = 1 and RecordSha256 (RecordSha256Value: the install
+// record's sum, which the uninstaller checks the record against; only administrators can
+// change it, where every user may be able to change the record).
 void UninstallEntryValues(const UninstallEntryFacts& facts,
                           UninstallEntryValue (&values)[UninstallEntryValueCount]);
 

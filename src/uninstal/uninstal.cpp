@@ -9,7 +9,14 @@
 // folder's name, the shortcut, the help book when no other installation still uses it (and the
 // index WinHelp made beside it), the uninstall entry, and the folders the installation created
 // when nothing else is left in them. A file the installation found and kept (the user's .LIB
-// or .DTP) is not in the record and stays, and so does every other file of the user's.
+// or .DTP) is not in the record and stays, and so does every other file of the user's, and a
+// .LIB or .DTP of the record that no longer has the size and CRC-32 it was installed with.
+//
+// The folder may be open to every user, and this program may run elevated: it trusts the
+// record only while the registry, which only administrators write, keeps its SHA-256
+// (RecordSumsKey for its folder, else the entry's RecordSha256Value), and even then acts only
+// on items that lie where setup.exe puts their kind (RecordItemPlaced) with no link (a reparse
+// point) between the installation's folder and a file below it. Anything else removes nothing.
 //
 // It acts only on a sound record of its own folder, and only when the uninstall entry, if there
 // is one, names this uninstaller: a copy in another folder, or an entry that names another
@@ -54,11 +61,13 @@
 #include <vector>
 
 #include "media/product_record_pure.h"
+#include "media/trailer_pure.h"
 #include "run/profile.h"
 #include "run/texts.h"
 #include "runtime/runtime.h"
 #include "system/files_pure.h"
 #include "system/install_record_pure.h"
+#include "system/sha256_pure.h"
 #include "system/uninstall_pure.h"
 
 namespace {
@@ -151,6 +160,8 @@ std::string ReadString(HKEY root, const char* key, const char* value) {
 struct Installation {
   std::string Dir;                // the folder, canonical
   std::string Recorded;           // the folder as the record names it (where it was installed)
+  std::string Root;               // the folder that the items' paths start with: Recorded, or
+                                  // Dir for a moved installation
   std::vector<RecordItem> Items;  // the record's items, the R line first; moved with the folder
   bool EntryWritten = false;      // the record names the uninstall entry
   std::string EntryProgram;       // the uninstaller that the entry names when it is this one's
@@ -171,6 +182,71 @@ bool ReadRecordText(const std::string& dir, std::string* text) {
   return true;
 }
 
+// The places where setup.exe puts what a record names: the Windows help folder, the user's and
+// the common programs folders (as the registry names them), the product's file list.
+RecordPlaces PlacesOf(const std::string& folder) {
+  RecordPlaces places;
+  places.Folder = folder;
+  char windows[MAX_PATH];
+  const UINT n = GetWindowsDirectoryA(windows, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) places.HelpFolder = JoinPath(std::string(windows, n), "Help");
+  const std::string shellFolders = std::string(ExplorerKey) + "\\" + ShellFoldersSection;
+  places.Programs[0] = ReadString(HKEY_CURRENT_USER, shellFolders.c_str(), ProgramsValue);
+  places.Programs[1] = ReadString(HKEY_LOCAL_MACHINE, shellFolders.c_str(), "Common Programs");
+  places.FileList = ProductTexts[PvFileList];
+  return places;
+}
+
+bool IsLink(const std::string& folder) {
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The first folder from root (itself included) down to the folder that holds path that is a
+// link to another place (a junction or a symbolic link, which an ordinary user may make):
+// what the record names "inside" it lies elsewhere. Empty when there is none.
+std::string LinkOnTheWay(const std::string& root, const std::string& path) {
+  if (IsLink(root)) return root;
+  for (size_t at = path.find('\\', root.size() + 1); at != std::string::npos;
+       at = path.find('\\', at + 1))
+    if (IsLink(path.substr(0, at))) return path.substr(0, at);
+  return std::string();
+}
+
+// Why the record text in dir, of the installation into recorded, cannot be trusted, in words;
+// empty when the registry keeps its sum (only administrators can write it, where every user may
+// change the record): RecordSumsKey's for that folder, else the uninstall entry's.
+std::string RecordDistrust(const std::string& dir, const std::string& recorded,
+                           const std::string& text) {
+  std::string kept = ReadString(HKEY_LOCAL_MACHINE, RecordSumsKey, recorded.c_str());
+  if (kept.empty())
+    kept = ReadString(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), RecordSha256Value);
+  if (kept.empty()) return Words(PvUninstallRecordUnchecked, ProductName.c_str(), dir.c_str());
+  char sum[Sha256HexDigits + 1];
+  Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), sum);
+  if (lstrcmpiA(kept.c_str(), sum) != 0)
+    return Words(PvUninstallRecordChanged, dir.c_str(), InstallRecordName);
+  return std::string();
+}
+
+// Why the items of a trusted record still cannot be acted on, in words: one lies where setup.exe
+// puts nothing, or below a link inside the installation. Empty when none does.
+std::string ItemsDistrust(const Installation& found) {
+  const RecordPlaces places = PlacesOf(found.Recorded);
+  for (const RecordItem& item : found.Items) {
+    const std::string recorded = RebasedPath(item.Text, found.Root, found.Recorded);
+    if (item.Kind != RecordKind::Entry && !RecordItemPlaced(places, {item.Kind, 0, recorded}))
+      return Words(PvUninstallRecordMisplaced, found.Dir.c_str(), InstallRecordName,
+                   item.Text.c_str());
+  }
+  for (const RecordItem& item : found.Items) {
+    if (item.Kind == RecordKind::Entry || !RecordPathBelow(item.Text, found.Root)) continue;
+    const std::string link = LinkOnTheWay(found.Root, item.Text);
+    if (!link.empty()) return Words(PvUninstallLinkInside, link.c_str());
+  }
+  return IsLink(found.Root) ? Words(PvUninstallLinkInside, found.Root.c_str()) : std::string();
+}
+
 // Checks that dir holds an installation this uninstaller may remove and reads its record into
 // *found. Gives why not, in words, or an empty string when it may.
 std::string CheckInstallation(const std::string& dir, Installation* found) {
@@ -188,6 +264,7 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
   }
   const std::string recorded = found->Items.front().Text;
   found->Recorded = recorded;
+  found->Root = recorded;
   const std::string registered =
       CommandProgramPath(ReadString(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), "UnInstallString"));
   found->EntryProgram = JoinPath(dir, Uninstaller);
@@ -195,7 +272,8 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
     if (!registered.empty() && !SamePath(registered, found->EntryProgram))
       return Words(PvUninstallEntryElsewhere, ProductName.c_str(), registered.c_str(),
                    found->EntryProgram.c_str());
-    return std::string();
+    const std::string distrust = RecordDistrust(dir, recorded, text);
+    return distrust.empty() ? ItemsDistrust(*found) : distrust;
   }
   // Installed elsewhere. The installation was moved here when the entry names the uninstaller
   // of the folder the record names, no uninstaller is there any more, and the record is this
@@ -205,10 +283,13 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
                      SamePath(registered, JoinPath(recorded, Uninstaller)) && !Exists(registered);
   if (!moved)
     return Words(PvUninstallCopyElsewhere, ProductName.c_str(), recorded.c_str(), dir.c_str());
+  const std::string distrust = RecordDistrust(dir, recorded, text);
+  if (!distrust.empty()) return distrust;
   found->EntryProgram = registered;
+  found->Root = dir;
   for (RecordItem& item : found->Items)
     if (item.Kind != RecordKind::Entry) item.Text = RebasedPath(item.Text, recorded, dir);
-  return std::string();
+  return ItemsDistrust(*found);
 }
 
 bool IsOwnFile(const Installation& installation, const std::string& path) {
@@ -241,6 +322,13 @@ bool DeleteEmptyKey(const std::string& key) {
          RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS;
 }
 
+// Deletes the key of ours below HKEY_LOCAL_MACHINE ("Software\Halverdane\...") when it is
+// empty, then the company's key above it when that is empty too (Windows 95 would delete a key
+// with all below it: only an empty one is deleted).
+void DeleteEmptyKeys(const std::string& key) {
+  if (DeleteEmptyKey(key)) DeleteEmptyKey(key.substr(0, key.rfind('\\')));
+}
+
 // Takes this installation off the users of the shared help book; true when nobody else uses
 // it any more (the book may go), false when it stays (another installation, or a book that was
 // there before the first of them).
@@ -270,8 +358,7 @@ bool LastHelpBookUser(const std::string& book, const std::string& recordedFolder
     // The book's key, then the keys above it that nothing else uses (Windows 95 would delete a
     // key with all below it: only an empty one is deleted).
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
-    if (DeleteEmptyKey(HelpUsersKey))
-      DeleteEmptyKey(std::string(HelpUsersKey).substr(0, std::string(HelpUsersKey).rfind('\\')));
+    DeleteEmptyKeys(HelpUsersKey);
   }
   return last;
 }
@@ -348,9 +435,34 @@ void RemoveMovedShortcut(const Installation& installation, const std::string& li
   if (SUCCEEDED(com)) CoUninitialize();
 }
 
+// Whether the file at path differs from the one the installation wrote: its size, and its
+// CRC-32 where the record has one (a version 1 record has none). A file that cannot be read
+// counts as changed; one that is not there as unchanged (there is nothing to keep).
+bool ChangedSinceInstalled(const std::string& path, const RecordItem& item) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Exists(path);
+  DWORD high = 0;
+  const DWORD low = GetFileSize(file, &high);
+  bool changed = (static_cast<uint64_t>(high) << 32 | low) != item.Size;
+  uint32_t crc = 0;
+  std::vector<uint8_t> block(item.CrcKnown && !changed ? 65536 : 0);
+  for (DWORD got = 1; !block.empty() && got > 0;) {
+    if (!ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr)) {
+      changed = true;
+      break;
+    }
+    crc = Crc32Update(crc, block.data(), got);
+  }
+  CloseHandle(file);
+  return changed || (item.CrcKnown && crc != item.Crc);
+}
+
 // Removes everything the record names but the uninstaller's own file, the record, the entry and
-// the folders. Gives what could not be removed, in words.
-std::vector<std::string> RemoveProduct(const Installation& installation) {
+// the folders. Gives what could not be removed, in words; adds to *kept the data files that the
+// user changed (the .LIB and .DTP kinds), which stay.
+std::vector<std::string> RemoveProduct(const Installation& installation,
+                                       std::vector<std::string>* kept) {
   std::vector<std::string> notRemoved;
   const std::string& recordedFolder = installation.Recorded;  // as the help book's users name it
   std::vector<std::string> booksGone;  // help books removed, whose index goes with them
@@ -358,7 +470,10 @@ std::vector<std::string> RemoveProduct(const Installation& installation) {
   for (const RecordItem& item : installation.Items) {
     switch (item.Kind) {
       case RecordKind::File:
-        if (!IsOwnFile(installation, item.Text) && ProductFile(item.Text))
+        if (IsOwnFile(installation, item.Text) || !ProductFile(item.Text)) break;
+        if (IsKeptDataFile(item.Text) && ChangedSinceInstalled(item.Text, item))
+          kept->push_back(Words(PvUninstallChangedItem, item.Text.c_str()));
+        else
           RemoveListed(item.Text, false, &notRemoved);
         break;
       case RecordKind::Shortcut:
@@ -400,6 +515,13 @@ void RemoveUninstallerAndRecord(const Installation& installation,
   if (!notRemoved->empty()) return;
   RemoveListed(JoinPath(dir, InstallRecordName), false, notRemoved);
   if (!notRemoved->empty()) return;
+  // Its sum, and the keys above it that nothing else uses.
+  HKEY sums = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RecordSumsKey, 0, KEY_SET_VALUE, &sums) == ERROR_SUCCESS) {
+    RegDeleteValueA(sums, installation.Recorded.c_str());
+    RegCloseKey(sums);
+    DeleteEmptyKeys(RecordSumsKey);
+  }
   // The entry, when the installation wrote it and it still names this uninstaller (a later
   // installation elsewhere owns it otherwise).
   const std::string registered =
@@ -431,7 +553,8 @@ std::vector<std::string> RemoveCreatedFolders(const Installation& installation) 
   return kept;
 }
 
-// What is left when everything went but folders that hold the user's files.
+// The last message: everything went, or only what is the user's stayed (folders that hold
+// other files, data files the user changed), or what could not be removed (failed).
 void Report(const std::vector<std::string>& notRemoved, bool failed) {
   if (Quiet) return;
   std::string lines;
@@ -465,13 +588,14 @@ int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removed
   Installation installation;
   const std::string refusal = CheckInstallation(dir, &installation);
   std::vector<std::string> notRemoved;
+  std::vector<std::string> kept;  // what stays and is no failure: changed data, folders in use
   HANDLE held = nullptr;
   if (refusal.empty()) {
     held = HoldForDeletion(JoinPath(dir, Uninstaller));
     if (held == nullptr)
       notRemoved.push_back(Words(PvUninstallHeldItem, JoinPath(dir, Uninstaller).c_str()));
     else
-      notRemoved = RemoveProduct(installation);
+      notRemoved = RemoveProduct(installation, &kept);
   }
   int code = !refusal.empty() ? CouldNotStart : notRemoved.empty() ? Removed : Failed;
   // The first process ends with the outcome of everything but its own file, which is held; on
@@ -486,11 +610,13 @@ int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removed
   if (code == CouldNotStart) {
     Refuse(refusal);
   } else {
-    std::vector<std::string> kept;
     if (code == Removed) {
       RemoveUninstallerAndRecord(installation, &notRemoved);
-      if (notRemoved.empty()) kept = RemoveCreatedFolders(installation);
-      else code = Failed;
+      if (notRemoved.empty()) {
+        for (const std::string& folder : RemoveCreatedFolders(installation)) kept.push_back(folder);
+      } else {
+        code = Failed;
+      }
     }
     Report(notRemoved.empty() ? kept : notRemoved, code == Failed);
   }
@@ -570,7 +696,8 @@ int Start() {
   if (failedEvent) CloseHandle(failedEvent);
   // No copy could be started: remove what can go while this file runs, and say what stays
   // (this file, and with it the record and the entry, for a later run).
-  std::vector<std::string> notRemoved = RemoveProduct(installation);
+  std::vector<std::string> kept;
+  std::vector<std::string> notRemoved = RemoveProduct(installation, &kept);
   notRemoved.push_back(self);
   Report(notRemoved, true);
   return Failed;

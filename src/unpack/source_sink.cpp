@@ -10,6 +10,8 @@ HANDLE StagingHandle = INVALID_HANDLE_VALUE;
 HANDLE ContainerHandle = INVALID_HANDLE_VALUE;
 DWORD StagingError = 0;
 DWORD ContainerError = 0;
+uint32_t MainProgramCrc = 0;
+int64_t MainProgramSummed = 0;
 
 namespace {
 
@@ -48,6 +50,13 @@ int32_t StagingSource(void*, uint8_t* buffer, uint32_t capacity) {
 }
 
 bool ContainerSink(void*, const uint8_t* bytes, uint32_t count) {
+  const int64_t rest =
+      (FileTable != nullptr ? FileTable->Offset : UnpackedSize) - MainProgramSummed;
+  if (rest > 0) {
+    const uint32_t summed = rest < count ? static_cast<uint32_t>(rest) : count;
+    MainProgramCrc = Crc32Update(MainProgramCrc, bytes, summed);
+    MainProgramSummed += summed;
+  }
   return SinkBlock(OutputBuffer, WriteContainer, ShowDecodeProgress, bytes, count);
 }
 

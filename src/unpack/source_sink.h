@@ -11,6 +11,11 @@ extern HANDLE ContainerHandle;  // the container, open for writing
 // GetLastError of the last failed block read or write (ERROR_DISK_FULL for a short write).
 extern DWORD StagingError;
 extern DWORD ContainerError;
+// The CRC-32 of the main program (the container's bytes up to the first entry), summed by
+// ContainerSink as the bytes pass, and how many it has summed; the unpack stage clears both
+// before a decode.
+extern uint32_t MainProgramCrc;
+extern int64_t MainProgramSummed;
 
 // The LzhBlockSource that the sequence puts into DecoderSource (SourceBlock): serves the
 // decoder from InputBuffer, refilled from StagingHandle, and drains the message queue once per
@@ -18,7 +23,7 @@ extern DWORD ContainerError;
 int32_t StagingSource(void* context, uint8_t* buffer, uint32_t capacity);
 // The LzhBlockSink that the sequence puts into DecoderSink (SinkBlock): gathers bytes in
 // OutputBuffer and writes them to ContainerHandle in blocks, updating the meter (BytesWritten
-// of UnpackedSize, rule WhenChanged) after each.
+// of UnpackedSize, rule WhenChanged) after each; sums the main program's bytes on the way.
 bool ContainerSink(void* context, const uint8_t* bytes, uint32_t count);
 // The final flush after the decoder has returned: the held bytes go to ContainerHandle.
 void FlushContainer();

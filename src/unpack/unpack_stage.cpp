@@ -21,6 +21,11 @@ namespace {
 
 HANDLE ExtractFrom = INVALID_HANDLE_VALUE;  // the container, open for extraction
 HANDLE ExtractTo = INVALID_HANDLE_VALUE;    // the file being extracted
+uint32_t ExtractedCrc = 0;                  // the CRC-32 of its bytes so far
+
+void SumExtracted(const uint8_t* block, DWORD bytes) {
+  ExtractedCrc = Crc32Update(ExtractedCrc, block, bytes);
+}
 
 void CloseStageFiles() {
   CloseIfOpen(&StagingHandle);
@@ -34,16 +39,11 @@ HANDLE CreateTarget(const std::string& path) {
                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-bool KeptWhenPresent(const std::string& upperExtension) {
-  return upperExtension == ".LIB" || upperExtension == ".DTP";
-}
-
 // Extracts one entry from ExtractFrom; false after reporting a failure.
 bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
   std::string inDestination = JoinPath(DestinationDir, entry.Name);
-  std::string extension = UpperExtension(entry.Name);
   // A kept file is not this installation's: the record leaves it out, and it stays.
-  if (KeptWhenPresent(extension) && FileExists(inDestination)) return true;
+  if (IsKeptDataFile(entry.Name) && FileExists(inDestination)) return true;
   std::string target = IsHelpFile(entry.Name)
                            ? JoinPath(JoinPath(WindowsDir, "Help"), entry.Name)
                            : inDestination;
@@ -64,8 +64,9 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
   }
   DWORD error = 0;
   CopyResult result = CopyResult::ReadFailed;
+  ExtractedCrc = 0;
   if (SeekTo(ExtractFrom, static_cast<uint64_t>(entry.Offset)))
-    result = CopyBlocks(ExtractFrom, ExtractTo, entry.Size, nullptr, &error);
+    result = CopyBlocks(ExtractFrom, ExtractTo, entry.Size, SumExtracted, &error);
   else
     error = GetLastError();
   CloseIfOpen(&ExtractTo);
@@ -74,9 +75,9 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
     LogFileWritten(target);
     const uint64_t size = static_cast<uint64_t>(entry.Size);
     if (target != inDestination)
-      NoteHelpBook(target, size, there, indexThere);
+      NoteHelpBook(target, size, ExtractedCrc, there, indexThere);
     else
-      NoteWrittenFile(target, size);
+      NoteWrittenFile(target, size, ExtractedCrc);
     return true;
   }
   DeleteFileA(target.c_str());
@@ -179,6 +180,8 @@ void RunUnpackWork(HWND dialog) {
 void DecodeArchive(HWND dialog) {
   if (!OpenContainer(dialog)) return;
   StartSourceSink();
+  MainProgramCrc = 0;
+  MainProgramSummed = 0;
   std::string stagingPath = StagingPath();
   if (!FileExists(stagingPath)) {
     ShowMessage(nullptr, TextOf(PvErrorCaption), Words(PvArchiveMissing, ProductName.c_str()),
@@ -206,8 +209,9 @@ void SplitContainer(HWND dialog) {
   if (ExtractFiles(dialog) != ExtractResult::Done) return;
   if (!CutContainer(dialog)) return;
   // At its final size: up to the first entry, or the whole decoded archive without entries.
-  NoteWrittenFile(MainProgramPath(), static_cast<uint64_t>(FileTable != nullptr ? FileTable->Offset
-                                                                                : UnpackedSize));
+  NoteWrittenFile(MainProgramPath(),
+                  static_cast<uint64_t>(FileTable != nullptr ? FileTable->Offset : UnpackedSize),
+                  MainProgramCrc);
   FreeFileTable();
 }
 

@@ -114,6 +114,19 @@ TEST(UpperExtension, GivesLastDotOnInUpperCase) {
   }
 }
 
+// The data that the user may change, which the installer keeps and the uninstaller keeps when
+// changed: by the extension alone, in any case.
+TEST(IsKeptDataFile, KnowsTheLibraryAndTheDataFile) {
+  const struct {
+    const char* Name;
+    bool Kept;
+  } cases[] = {
+      {"Pelworth.LIB", true}, {"regions.dtp", true}, {"C:\\MG\\A.Lib", true},
+      {"Pelworth.Exe", false}, {"LIB", false},      {"A.LIB.BAK", false}, {"A.LIBX", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsKeptDataFile(c.Name), c.Kept) << c.Name;
+}
+
 TEST(IsFullPath, WantsADriveAndItsRoot) {
   const struct {
     const char* Path;

@@ -622,6 +622,26 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
                                      built.begin() + static_cast<long>(iconAt + iconSize),
                                      packed.begin() + static_cast<long>(packedIconAt));
     ExpectAsBuiltApartFromResources(built, packed);
+    // The installed uninstaller carries the product's version resource and the product record
+    // after its image, so that it reads the product's names, words and file list: the one pack
+    // adds (Brightwater brings none, it goes last) and the one a product lists (Marrowgate's)
+    // alike.
+    std::vector<uint8_t> uninstaller = Bytes(build / "sample/product/UnInstal.Exe");
+    const VersionWords words =
+        name == "marrowgate"
+            ? VersionWords{"Halverdane Software Ltd.", "Marrowgate uninstaller", "1.0",
+                           "UnInstal.Exe", "Marrowgate", "(c) 1997 Halverdane Software Ltd."}
+            : VersionWords{"Hellbach Software GmbH", "Deinstallationsprogramm von Brightwater",
+                           "2.1", "UnInstal.Exe", "Brightwater", "\xA9 1998 Hellbach Software GmbH"};
+    ASSERT_EQ(SetVersionResource(&uninstaller, VersionInfoBlock(words), &reason), VersionResult::Set)
+        << reason;
+    size_t listed = 0;
+    while (listed < trailer.Entries.size() && trailer.Entries[listed].Name != "UnInstal.Exe")
+      ++listed;
+    ASSERT_LT(listed, trailer.Entries.size());
+    EXPECT_EQ(listed + 1 == trailer.Entries.size(), name == "brightwater");
+    EXPECT_EQ(static_cast<uintmax_t>(trailer.Entries[listed].Size),
+              uninstaller.size() + ProductRecordFixedBytes + body.size());
     if (name == "marrowgate") {
       EXPECT_TRUE(sameIcon);
       for (size_t k = 0; k < ProductKeyCount; ++k) {
@@ -634,18 +654,6 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
       EXPECT_FALSE(sameIcon);
       for (const char* word : {"marrowgate", "pelworth"}) EXPECT_EQ(Mentions(packed, word), 0u) << word;
       EXPECT_EQ(disks, 2);
-      // It brings no uninstaller: the project's own goes last, with the product's version
-      // resource, and the product record after it.
-      std::vector<uint8_t> uninstaller = Bytes(build / "sample/product/UnInstal.Exe");
-      const VersionWords words{"Hellbach Software GmbH", "Deinstallationsprogramm von Brightwater",
-                               "2.1", "UnInstal.Exe", "Brightwater",
-                               "\xA9 1998 Hellbach Software GmbH"};
-      ASSERT_EQ(SetVersionResource(&uninstaller, VersionInfoBlock(words), &reason),
-                VersionResult::Set)
-          << reason;
-      EXPECT_EQ(trailer.Entries.back().Name, "UnInstal.Exe");
-      ASSERT_EQ(static_cast<uintmax_t>(trailer.Entries.back().Size),
-                uninstaller.size() + ProductRecordFixedBytes + body.size());
       // Its logo, run-length encoded, where the built-in one lies.
       std::vector<uint8_t> logo;
       ASSERT_TRUE(LogoDib(Bytes(product.parent_path() / "logo.bmp"), &logo, &reason)) << reason;

@@ -9,7 +9,7 @@ namespace {
 UninstallEntryFacts SampleFacts(const std::string& dir, int64_t unpacked) {
   const std::string base = dir.size() > 2 && dir.back() == '\\' ? dir : dir + "\\";
   return {"Marrowgate", "1.0", "Halverdane Software Ltd.", dir, base + "Pelworth.Exe",
-          base + "UnInstal.Exe", unpacked};
+          base + "UnInstal.Exe", unpacked, std::string(64, 'a')};
 }
 
 struct ExpectedValue {
@@ -35,6 +35,7 @@ TEST(UninstallEntryValues, AreTheCompleteEntryWithTheQuotedPath) {
       {"EstimatedSize", number, "", 3323},  // 3402000 / 1024 = 3322.3, rounded up
       {"NoModify", number, "", 1},
       {"NoRepair", number, "", 1},
+      {"RecordSha256", text, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0},
   };
   for (int i = 0; i < UninstallEntryValueCount; ++i) {
     SCOPED_TRACE(expected[i].Name);

@@ -20,7 +20,9 @@
 #include "driver/sample_helpers.h"
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
+#include "media/product_record_pure.h"
 #include "system/install_record_pure.h"
+#include "system/sha256_pure.h"
 
 namespace {
 
@@ -112,8 +114,19 @@ TEST_P(WholeRoad, InstallsFromThreeDisksAndStartsTheProduct) {
     std::string want, got;
     ASSERT_TRUE(ReadBytes(sample.ProductDir + "\\" + name, &want));
     ASSERT_TRUE(ReadBytes(placed, &got)) << placed << " is missing";
-    EXPECT_TRUE(got == want) << placed << " differs (" << got.size() << " of " << want.size()
-                             << " bytes)";
+    EXPECT_TRUE(InstalledAsPacked(name, got, want))
+        << placed << " differs (" << got.size() << " of " << want.size() << " bytes)";
+    if (name == "UnInstal.Exe" && got.size() > want.size()) {
+      // The record after the uninstaller's image names the product's files for it.
+      ProductItem items[ProductValueEnd];
+      ASSERT_EQ(ParseProductRecordAtEnd(reinterpret_cast<const uint8_t*>(got.data()) + want.size(),
+                                        got.size() - want.size(), items),
+                ProductRecordResult::Ok);
+      ASSERT_NE(items[PvFileList].Bytes, nullptr);
+      const std::string list(reinterpret_cast<const char*>(items[PvFileList].Bytes),
+                             items[PvFileList].Length);
+      EXPECT_TRUE(InFileList(list, "Pelworth.LIB")) << list;
+    }
   }
   inDestination.push_back(InstallRecordName);  // what the uninstaller works from
   std::vector<std::string> files = DestinationFiles();
@@ -137,6 +150,12 @@ TEST_P(WholeRoad, InstallsFromThreeDisksAndStartsTheProduct) {
   EXPECT_EQ(link.WorkingDirectory, typed);
   EXPECT_EQ(link.ShowCommand, SW_SHOWNORMAL);
 
+  // The record's sum, which the entry keeps.
+  std::string record;
+  ASSERT_TRUE(ReadBytes(Dest + "\\" + InstallRecordName, &record));
+  char recordSum[Sha256HexDigits + 1];
+  Sha256Hex(reinterpret_cast<const uint8_t*>(record.data()), record.size(), recordSum);
+
   // The entry as Windows' reg.exe shows it: complete, with the uninstaller's path in quotes.
   std::string listing;
   const std::map<std::string, RegValue> entry = RegQuery(UninstallEntry, &listing);
@@ -152,6 +171,7 @@ TEST_P(WholeRoad, InstallsFromThreeDisksAndStartsTheProduct) {
       {"EstimatedSize", {"REG_DWORD", "0x" + Hex((UnpackedBytes(sample) + 1023) / 1024)}},
       {"NoModify", {"REG_DWORD", "0x1"}},
       {"NoRepair", {"REG_DWORD", "0x1"}},
+      {"RecordSha256", {"REG_SZ", recordSum}},
   };
   EXPECT_EQ(entry.size(), expected.size()) << listing;
   for (const auto& [name, value] : expected) {

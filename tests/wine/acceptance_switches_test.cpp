@@ -72,7 +72,7 @@ class Switches : public Acceptance {
       std::string want, got;
       ASSERT_TRUE(ReadBytes(sample.ProductDir + "\\" + name, &want));
       ASSERT_TRUE(ReadBytes(PlacedPath(dest, name), &got)) << PlacedPath(dest, name);
-      EXPECT_TRUE(got == want) << name << " differs";
+      EXPECT_TRUE(InstalledAsPacked(name, got, want)) << name << " differs";
     }
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, UninstallEntry, "DisplayName"), "Marrowgate");
   }

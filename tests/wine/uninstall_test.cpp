@@ -32,6 +32,8 @@ const bool RunAsProduct = [] {
 
 const std::string UninstallKey = "Software\\microsoft\\windows\\currentversion\\uninstall";
 const std::string EntryKey = UninstallKey + "\\Marrowgate";
+// An install record's sum as the installer gives it.
+const std::string Sum = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 class Uninstall : public ::testing::Test {
  protected:
@@ -57,13 +59,14 @@ TEST_F(Uninstall, WritesTheCompleteEntryWithTheQuotedUninstaller) {
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
     DestinationDir = c.Destination;
-    EXPECT_TRUE(RegisterUninstall(5000));
+    EXPECT_TRUE(RegisterUninstall(5000, Sum));
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName"), "Marrowgate");
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "UnInstallString"), c.UninstallString);
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "QuietUninstallString"),
               std::string(c.UninstallString) + " /SILENT");
     for (const char* name : {"DisplayName", "UnInstallString", "QuietUninstallString",
-                             "DisplayIcon", "DisplayVersion", "Publisher", "InstallLocation"}) {
+                             "DisplayIcon", "DisplayVersion", "Publisher", "InstallLocation",
+                             "RecordSha256"}) {
       DWORD type = 0;
       EXPECT_TRUE(RegValueType(HKEY_LOCAL_MACHINE, EntryKey, name, &type));
       EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << name;
@@ -76,12 +79,13 @@ TEST_F(Uninstall, WritesTheCompleteEntryWithTheQuotedUninstaller) {
     EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, EntryKey, "EstimatedSize"), 5u);  // 5000 bytes
     EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, EntryKey, "NoModify"), 1u);
     EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, EntryKey, "NoRepair"), 1u);
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "RecordSha256"), Sum);
     // Lookups ignore case, but those who read the entry see the names as written.
     EXPECT_EQ(RegValueNames(HKEY_LOCAL_MACHINE, EntryKey),
               (std::vector<std::string>{"DisplayIcon", "DisplayName", "DisplayVersion",
                                         "EstimatedSize", "InstallLocation", "NoModify",
                                         "NoRepair", "Publisher", "QuietUninstallString",
-                                        "UnInstallString"}));
+                                        "RecordSha256", "UnInstallString"}));
   }
 }
 
@@ -92,7 +96,7 @@ TEST_F(Uninstall, LeavesTheSameKeyEmptyUnderCurrentUser) {
     ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, UninstallKey.c_str()), ERROR_SUCCESS);
   }
   DestinationDir = "C:\\X";
-  EXPECT_TRUE(RegisterUninstall(1));
+  EXPECT_TRUE(RegisterUninstall(1, Sum));
   ASSERT_TRUE(RegKeyCounts(HKEY_CURRENT_USER, UninstallKey, &values, &subkeys));
   EXPECT_EQ(values, 0u);
   EXPECT_EQ(subkeys, 0u);
@@ -103,9 +107,9 @@ TEST_F(Uninstall, ASecondRegistrationOverwritesOnlyItsOwnValues) {
   ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, EntryKey + "\\Extra", "Kept", "yes"));
   ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName", "Old name"));
   DestinationDir = "C:\\First";
-  EXPECT_TRUE(RegisterUninstall(1));
+  EXPECT_TRUE(RegisterUninstall(1, Sum));
   DestinationDir = "D:\\Second\\";
-  EXPECT_TRUE(RegisterUninstall(1));
+  EXPECT_TRUE(RegisterUninstall(1, Sum));
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName"), "Marrowgate");
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "UnInstallString"),
             "\"D:\\Second\\UnInstal.Exe\"");
@@ -114,7 +118,7 @@ TEST_F(Uninstall, ASecondRegistrationOverwritesOnlyItsOwnValues) {
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey + "\\Extra", "Kept"), "yes");
   DWORD values = 0, subkeys = 0;
   ASSERT_TRUE(RegKeyCounts(HKEY_LOCAL_MACHINE, EntryKey, &values, &subkeys));
-  EXPECT_EQ(values, 11u);  // the ten of the entry and the one kept
+  EXPECT_EQ(values, 12u);  // the eleven of the entry and the one kept
   EXPECT_EQ(subkeys, 1u);
 }
 
@@ -124,7 +128,7 @@ TEST_F(Uninstall, ADeniedWriteIsReported) {
   if (!MakeKeyReadOnly(HKEY_LOCAL_MACHINE, EntryKey))
     GTEST_SKIP() << "this registry does not enforce key security";
   DestinationDir = "C:\\X";
-  EXPECT_FALSE(RegisterUninstall(1));
+  EXPECT_FALSE(RegisterUninstall(1, Sum));
   bool found = true;
   RegString(HKEY_LOCAL_MACHINE, EntryKey, "UnInstallString", &found);
   EXPECT_FALSE(found);

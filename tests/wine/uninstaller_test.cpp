@@ -15,8 +15,11 @@
 #include "driver/sample_helpers.h"
 #include "driver/user_helpers.h"
 #include "media/product_record_pure.h"
+#include "media/trailer_pure.h"
 #include "run/texts.h"
+#include "system/files_pure.h"
 #include "system/install_record_pure.h"
+#include "system/sha256_pure.h"
 
 namespace {
 
@@ -45,6 +48,34 @@ constexpr int Failed = 4;
 // The help book's key of users (HelpUsersKey).
 std::string HelpUsers(const std::string& book) { return std::string(HelpUsersKey) + "\\" + book; }
 
+// The record's line for the file at path as setup.exe writes it, with its size and CRC-32.
+std::string WrittenLine(RecordKind kind, const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(ReadBytes(path, &bytes)) << path;
+  return RecordLine(kind, path, bytes.size(),
+                    Crc32Update(0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// A record's text with the line that counts its items at its end, as setup.exe ends one; a
+// count line that text ends with already is counted anew.
+std::string Counted(std::string text) {
+  const size_t last = text.rfind("\r\nN ");
+  if (last != std::string::npos) text.resize(last + 2);
+  uint64_t items = 0;
+  for (char c : text) items += c == '\n';
+  return text + RecordLine(RecordKind::Count, "", items - 1);
+}
+
+// The record's sum in the uninstall entry, as setup.exe leaves it after writing the record at
+// path (which only an administrator can do).
+bool Seal(const std::string& path) {
+  std::string text;
+  if (!ReadBytes(path, &text)) return false;
+  char sum[Sha256HexDigits + 1];
+  Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), sum);
+  return RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, RecordSha256Value, sum);
+}
+
 // An installation laid out by hand, and the uninstaller run on it.
 class HandInstallation : public ::testing::Test {
  protected:
@@ -65,6 +96,7 @@ class HandInstallation : public ::testing::Test {
       DeleteFileA(path.c_str());
     RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
     RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey);
   }
 
   void Install(const Layout& layout) {
@@ -74,7 +106,7 @@ class HandInstallation : public ::testing::Test {
       const bool shared = IsHelpBook(name) && layout.HelpBelowWindows;
       const std::string target = (shared ? HelpDir : Dir) + "\\" + name;
       ASSERT_TRUE(CopyOneFile(SampleDir() + "\\" + name, target)) << target;
-      record += RecordLine(shared ? RecordKind::HelpBook : RecordKind::File, target, 1);
+      record += WrittenLine(shared ? RecordKind::HelpBook : RecordKind::File, target);
       if (shared) {
         ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, HelpUsers(name), HelpUsersValue, Dir + "|"));
       }
@@ -98,7 +130,8 @@ class HandInstallation : public ::testing::Test {
     record += RecordLine(RecordKind::Shortcut, OurLinkPlace) +
               RecordLine(RecordKind::Entry, "Marrowgate") +
               RecordLine(RecordKind::CreatedFolder, Dir);
-    ASSERT_TRUE(WriteBytes(Dir + "\\" + InstallRecordName, record));
+    ASSERT_TRUE(WriteBytes(Dir + "\\" + InstallRecordName, Counted(record)));
+    ASSERT_TRUE(Seal(Dir + "\\" + InstallRecordName));
   }
 
   // Every file of the installation and of the user still there, and the entry (unless the
@@ -118,6 +151,17 @@ class HandInstallation : public ::testing::Test {
 
   bool WaitFinished(const Process& started) {
     return WaitUninstallerCopyGone(started.Pid, FinishTimeoutMs);
+  }
+
+  // Runs the uninstaller with /SILENT to its end, its temporary copy's too; gives its exit code.
+  DWORD RunSilently() {
+    Process started;
+    RunUninstaller("/SILENT", &started);
+    DWORD code = 99;
+    EXPECT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+    EXPECT_TRUE(WaitFinished(started));
+    EndProcess(started);
+    return code;
   }
 
   void ExpectAllRemoved(const Layout& layout) {
@@ -192,7 +236,7 @@ TEST_F(UninstallerDialogTest, YesRemovesEverythingAndSaysWhatCouldNotGo) {
   EXPECT_EQ(code, 0u) << DescribeExitCode(code);
   std::string report;
   ASSERT_TRUE(Answer("Marrowgate", IDOK, &report, FinishTimeoutMs));
-  EXPECT_NE(report.find("could not be removed"), std::string::npos) << report;
+  EXPECT_NE(report.find("these stay"), std::string::npos) << report;
   EXPECT_NE(report.find(Dir), std::string::npos) << report;
   ASSERT_TRUE(WaitFinished(started));
   EndProcess(started);
@@ -232,6 +276,8 @@ enum class Refused {
   RenamedEntryElsewhere,  // renamed, and the entry names an uninstaller in a third folder
   RenamedRecordWithoutEntry,  // renamed, and its record names no uninstall entry
   EntryOfAnother,       // the entry names another installation's uninstaller
+  EarlierVersion,       // a record of version 1, as an earlier setup.exe wrote it, no sum kept
+  EntryWithoutTheSum,   // the record as written, but the entry keeps no sum of it
 };
 
 // A row of a table of cases: its label, which names the test, and what it varies.
@@ -256,7 +302,19 @@ const RefusalCase RefusalCases[] = {
     {"renamed_folder_entry_names_a_third_folder", Refused::RenamedEntryElsewhere},
     {"renamed_folder_record_names_no_entry", Refused::RenamedRecordWithoutEntry},
     {"entry_of_another_installation", Refused::EntryOfAnother},
+    {"record_of_an_earlier_version", Refused::EarlierVersion},
+    {"entry_without_the_sum", Refused::EntryWithoutTheSum},
 };
+
+// Deletes the entry's value that keeps the record's sum.
+bool DeleteSum() {
+  HKEY entry = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallEntry, 0, KEY_SET_VALUE, &entry) != ERROR_SUCCESS)
+    return false;
+  const LONG deleted = RegDeleteValueA(entry, RecordSha256Value);
+  RegCloseKey(entry);
+  return deleted == ERROR_SUCCESS;
+}
 
 class UninstallerRefusalTest : public HandInstallation,
                                public ::testing::WithParamInterface<RefusalCase> {
@@ -306,7 +364,8 @@ TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
         const std::string entry = RecordLine(RecordKind::Entry, "Marrowgate");
         ASSERT_NE(record.find(entry), std::string::npos);
         ASSERT_TRUE(WriteBytes(Dir + "\\" + InstallRecordName,
-                               record.erase(record.find(entry), entry.size())));
+                               Counted(record.erase(record.find(entry), entry.size()))));
+        ASSERT_TRUE(Seal(Dir + "\\" + InstallRecordName));
       }
       ASSERT_TRUE(MoveFileA(Dir.c_str(), installation.c_str()));
       program = installation + "\\UnInstal.Exe";
@@ -322,6 +381,24 @@ TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
       program = Dir + "\\UnInstal.Exe";
       ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString",
                                "\"C:\\Elsewhere\\UnInstal.Exe\""));
+      break;
+    case Refused::EarlierVersion: {
+      // Its lines without the sums and the count, under the header of version 1.
+      std::string record, earlier = "HVRECORD 1\r\n";
+      ASSERT_TRUE(ReadBytes(Dir + "\\" + InstallRecordName, &record));
+      for (size_t at = record.find('\n') + 1; at < record.size();) {
+        const size_t end = record.find('\n', at) + 1;
+        std::string line = record.substr(at, end - at);
+        if (line[0] == 'F' || line[0] == 'H') line.erase(line.find(' ', 2), 9);
+        if (line[0] != 'N') earlier += line;
+        at = end;
+      }
+      ASSERT_TRUE(WriteBytes(Dir + "\\" + InstallRecordName, earlier));
+    }
+      [[fallthrough]];
+    case Refused::EntryWithoutTheSum:
+      program = Dir + "\\UnInstal.Exe";
+      ASSERT_TRUE(DeleteSum());
       break;
   }
   Process started = Launch(program, args, "C:\\");
@@ -341,6 +418,320 @@ TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, UninstallerRefusalTest, ::testing::ValuesIn(RefusalCases),
                          RowName<Refused>);
+
+// The data files that the user may change (the .LIB and the .DTP): one that differs from what
+// was installed stays, also at the same size, and the last message names it; an unchanged one
+// goes, and so does every other product file, changed or not.
+TEST_F(UninstallerDialogTest, AChangedDataFileStaysAndTheLastMessageSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  const std::string library = Dir + "\\Pelworth.LIB";
+  std::string bytes;
+  ASSERT_TRUE(ReadBytes(library, &bytes));
+  ASSERT_FALSE(bytes.empty());
+  bytes[bytes.size() / 2] ^= 0x55;  // the user's edit, which keeps the size
+  ASSERT_TRUE(WriteBytes(library, bytes));
+  ASSERT_TRUE(WriteBytes(Dir + "\\README.TXT", "changed, but no data of the user's"));
+  Process started;
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller("", &started));
+  ASSERT_TRUE(Answer("Marrowgate", IDYES, nullptr, 10000, started.Pid));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(Removed)) << DescribeExitCode(code);
+  std::string report;
+  ASSERT_TRUE(Answer("Marrowgate", IDOK, &report, FinishTimeoutMs));
+  EXPECT_NE(report.find(library + " (changed since it was installed"), std::string::npos)
+      << report;
+  ASSERT_TRUE(WaitFinished(started));
+  EndProcess(started);
+  std::string kept;
+  EXPECT_TRUE(ReadBytes(library, &kept) && kept == bytes) << "the user's library was removed";
+  for (const char* gone : {"Regions.dtp", "README.TXT", "Pelworth.Exe", "UnInstal.Exe"})
+    EXPECT_FALSE(PathIsFile(Dir + "\\" + gone)) << gone;
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+}
+
+// Lines added to the record by someone who may write the installation's folder (below C:\ that
+// is every user), each of a kind, naming what is not the installation's: the uninstaller, which
+// may run elevated, removes nothing at all, and says why. Sealed (the entry's sum made to match,
+// as a reinstall over a forged earlier record would), an item that lies where setup.exe puts
+// nothing of its kind is refused all the same.
+struct AddedLine {
+  const char* Label;
+  RecordKind Kind;
+  const char* Path;          // below Outside ("%"), the installation's folder ("@") or as it is
+  const char* SealedRefusal;  // the words of the refusal when sealed; nullptr: the item is where
+                              // setup.exe puts its kind, and a sealed record is trusted
+};
+void PrintTo(const AddedLine& c, std::ostream* out) { *out << c.Label; }
+
+const AddedLine AddedLines[] = {
+    {"shortcut_of_another_program", RecordKind::Shortcut, "$\\Other Program.LNK", nullptr},
+    {"shortcut_on_the_desktop", RecordKind::Shortcut, "%\\Desktop\\Public.LNK",
+     "where Setup puts nothing"},
+    {"shortcut_in_system32", RecordKind::Shortcut, "%\\system32\\Critical.lnk",
+     "where Setup puts nothing"},
+    {"help_book_elsewhere", RecordKind::HelpBook, "%\\Other\\Marrowgt.hlp",
+     "where Setup puts nothing"},
+    {"help_index_elsewhere", RecordKind::HelpIndex, "%\\Other\\Marrowgt.GID",
+     "where Setup puts nothing"},
+    {"file_in_a_users_folder", RecordKind::File, "@\\Letters\\README.TXT", nullptr},
+    {"folder_above_the_installation", RecordKind::CreatedFolder, "^", nullptr},
+};
+
+class TamperedRecord : public HandInstallation, public ::testing::WithParamInterface<AddedLine> {
+ protected:
+  void SetUp() override {
+    HandInstallation::SetUp();
+    // The installation in a folder of its own below a folder of the user's, which is empty but
+    // for it.
+    Above = Dir;
+    Dir = Above + "\\Atlas";
+    ASSERT_TRUE(CreateDirectoryA(Dir.c_str(), nullptr));
+    Outside = FreshDir("uninstaller_outside");
+  }
+  void TearDown() override {
+    RemoveTree(Outside);
+    HandInstallation::TearDown();
+    RemoveTree(Above);
+  }
+  // The added item's path, and a file there of someone else's.
+  std::string PlaceTarget(const AddedLine& added) {
+    std::string path = added.Path;
+    const char mark = path[0];
+    path = path.substr(1);
+    if (mark == '^') return Above;
+    path = (mark == '%' ? Outside : mark == '@' ? Dir : Programs) + path;
+    CreateDirectoryA(DirectoryPart(path).c_str(), nullptr);
+    if (!PathIsFile(path)) EXPECT_TRUE(WriteBytes(path, "someone else's"));
+    return path;
+  }
+  // Runs the uninstaller with the question and the refusal answered; gives the refusal's words.
+  std::string RunRefused() {
+    Process started;
+    RunUninstaller("", &started);
+    std::string message;
+    EXPECT_TRUE(Answer("Marrowgate", IDOK, &message, 10000, started.Pid));
+    DWORD code = 99;
+    EXPECT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(NothingToRemove)) << DescribeExitCode(code);
+    EXPECT_TRUE(WaitFinished(started));
+    EndProcess(started);
+    return message;
+  }
+  std::string Above, Outside;
+};
+
+TEST_P(TamperedRecord, RemovesNothingAtAll) {
+  const AddedLine& added = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  const std::string target = PlaceTarget(added);
+  const std::string record = Dir + "\\" + InstallRecordName;
+  std::string text;
+  ASSERT_TRUE(ReadBytes(record, &text));
+  // Before the count line, and counted: the count alone tells nothing of an added line.
+  text = Counted(text.substr(0, text.rfind("N ")) + RecordLine(added.Kind, target, 5, 0));
+  ASSERT_TRUE(WriteBytes(record, text));
+  std::string message = RunRefused();
+  EXPECT_NE(message.find("it has been changed since"), std::string::npos) << message;
+  ExpectNothingRemoved(Dir);
+  EXPECT_TRUE(added.Kind == RecordKind::CreatedFolder ? PathIsDir(target) : PathIsFile(target));
+  if (added.SealedRefusal == nullptr) return;
+  ASSERT_TRUE(Seal(record));
+  message = RunRefused();
+  EXPECT_NE(message.find(added.SealedRefusal), std::string::npos) << message;
+  EXPECT_NE(message.find(target), std::string::npos) << message;
+  ExpectNothingRemoved(Dir);
+  EXPECT_TRUE(PathIsFile(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(AddedLines, TamperedRecord, ::testing::ValuesIn(AddedLines),
+                         [](const ::testing::TestParamInfo<AddedLine>& info) {
+                           return std::string(info.param.Label);
+                         });
+
+// A record cut short at a line's end, so that every line left is sound: refused whole, sealed
+// or not (a sealed one is what setup.exe would have written had its write stopped there).
+struct CutCase {
+  const char* Label;
+  size_t LinesLeft;  // after the header; 0: all but the count line
+  bool Sealed;
+};
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.Label; }
+
+const CutCase CutCases[] = {
+    {"half_its_items", 4, false},
+    {"half_its_items_sealed", 4, true},
+    {"without_its_count_sealed", 0, true},
+};
+
+class CutRecord : public HandInstallation, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutRecord, IsRefusedWhole) {
+  const CutCase& cut = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  const std::string record = Dir + "\\" + InstallRecordName;
+  std::string text;
+  ASSERT_TRUE(ReadBytes(record, &text));
+  size_t end = text.rfind("N ");
+  if (cut.LinesLeft > 0) {
+    end = text.find('\n') + 1;
+    for (size_t i = 0; i < cut.LinesLeft; ++i) end = text.find('\n', end) + 1;
+  }
+  ASSERT_TRUE(WriteBytes(record, text.substr(0, end)));
+  if (cut.Sealed) {
+    ASSERT_TRUE(Seal(record));
+  }
+  const DWORD code = RunSilently();
+  EXPECT_EQ(code, static_cast<DWORD>(NothingToRemove)) << DescribeExitCode(code);
+  ExpectNothingRemoved(Dir);
+  EXPECT_TRUE(PathIsFile(Dir + "\\UnInstal.Exe"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutRecord, ::testing::ValuesIn(CutCases),
+                         [](const ::testing::TestParamInfo<CutCase>& info) {
+                           return std::string(info.param.Label);
+                         });
+
+// The Unix name of path under Wine; empty on Windows.
+std::string UnixName(const std::string& path) {
+  typedef char*(CDECL * UnixNameProc)(LPCWSTR);
+  const FARPROC found =
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+  if (found == nullptr) return std::string();
+  std::wstring wide(path.begin(), path.end());
+  char* name = reinterpret_cast<UnixNameProc>(reinterpret_cast<void*>(found))(wide.c_str());
+  if (name == nullptr) return std::string();
+  const std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Runs a Unix program under Wine (Wine starts one as it starts a Windows program, and hands it
+// its arguments split at blanks, without a shell's quoting), then waits until done(path) holds:
+// the handle Wine gives for a Unix program does not wait for its end.
+bool RunUnixProgram(std::string command, const std::string& path, bool (*done)(const std::string&)) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (int waited = 0; !done(path) && waited < FinishTimeoutMs; waited += 50) Sleep(50);
+  return done(path);
+}
+
+bool IsReparsePoint(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool IsGone(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// Removes the link that MakeJunction made, not what it leads to.
+void RemoveJunction(const std::string& link) {
+  const std::string unixLink = UnixName(link);
+  if (!unixLink.empty() && unixLink.find(' ') == std::string::npos)
+    RunUnixProgram("/bin/rm -f " + unixLink, link, IsGone);
+  else
+    RemoveDirectoryA(link.c_str());
+}
+
+// Makes link a junction to the folder target, as "mklink /J" does: a folder whose mount-point
+// reparse point names target, which an ordinary user may make. Wine sets no reparse point but
+// shows a Unix symbolic link as one: there the link is made by ln.
+bool MakeJunction(const std::string& link, const std::string& target) {
+  const std::string unixLink = UnixName(link), unixTarget = UnixName(target);
+  if (!unixLink.empty() && !unixTarget.empty()) {
+    if (unixTarget.find(' ') != std::string::npos || unixLink.find(' ') != std::string::npos)
+      return false;
+    return RunUnixProgram("/bin/ln -s " + unixTarget + " " + unixLink, link, IsReparsePoint);
+  } else {
+    constexpr DWORD MountPointTag = 0xA0000003;     // IO_REPARSE_TAG_MOUNT_POINT
+    constexpr DWORD SetReparsePoint = 0x000900A4;  // FSCTL_SET_REPARSE_POINT
+    const std::string substitute = "\\??\\" + target;
+    std::vector<WCHAR> names(substitute.size() + target.size() + 2, 0);
+    for (size_t i = 0; i < substitute.size(); ++i)
+      names[i] = static_cast<unsigned char>(substitute[i]);
+    for (size_t i = 0; i < target.size(); ++i)
+      names[substitute.size() + 1 + i] = static_cast<unsigned char>(target[i]);
+    const size_t namesBytes = names.size() * sizeof(WCHAR);
+    // The tag, the data's length and a reserved word, then the two names' offsets and lengths
+    // in bytes, then the names.
+    std::vector<uint8_t> data(16 + namesBytes, 0);
+    auto put16 = [&](size_t at, size_t value) {
+      data[at] = static_cast<uint8_t>(value);
+      data[at + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    put16(0, MountPointTag & 0xFFFF);
+    put16(2, MountPointTag >> 16);
+    put16(4, 8 + namesBytes);
+    put16(10, substitute.size() * sizeof(WCHAR));
+    put16(12, (substitute.size() + 1) * sizeof(WCHAR));
+    put16(14, target.size() * sizeof(WCHAR));
+    std::memcpy(&data[16], names.data(), namesBytes);
+    if (!CreateDirectoryA(link.c_str(), nullptr)) return false;
+    HANDLE folder = CreateFileA(link.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    DWORD returned = 0;
+    DeviceIoControl(folder, SetReparsePoint, data.data(), static_cast<DWORD>(data.size()), nullptr,
+                    0, &returned, nullptr);
+    CloseHandle(folder);
+  }
+  return IsReparsePoint(link);
+}
+
+// A folder inside the installation that is a junction to another program's folder (or a
+// record that names one): the files "inside" it are the other program's. Even with a sealed
+// record, which names only files below the installation's folder, nothing at all is removed,
+// and the uninstaller names the link.
+class LinkInside : public HandInstallation {
+ protected:
+  void TearDown() override {
+    if (!Link.empty()) RemoveJunction(Link);  // the link only, before anything walks into it
+    RemoveTree(Other);
+    HandInstallation::TearDown();
+  }
+  std::string Link, Other;
+};
+
+TEST_F(LinkInside, MakesTheUninstallerRemoveNothing) {
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  Other = FreshDir("uninstaller_other_program");
+  for (const char* name : {"README.TXT", "Pelcore.dll"})
+    ASSERT_TRUE(WriteBytes(Other + "\\" + name, "the other program's"));
+  Link = Dir + "\\Shared";
+  ASSERT_TRUE(MakeJunction(Link, Other))
+      << "no junction could be made: " << UnixName(Link) << " to " << UnixName(Other) << ", "
+      << GetFileAttributesA(Link.c_str());
+  ASSERT_TRUE(PathIsFile(Link + "\\README.TXT"));
+  const std::string record = Dir + "\\" + InstallRecordName;
+  std::string text;
+  ASSERT_TRUE(ReadBytes(record, &text));
+  text = text.substr(0, text.rfind("N "));
+  for (const char* name : {"README.TXT", "Pelcore.dll"})
+    text += WrittenLine(RecordKind::File, Link + "\\" + name);
+  ASSERT_TRUE(WriteBytes(record, Counted(text)));
+  ASSERT_TRUE(Seal(record));
+  Process started;
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller("", &started));
+  std::string message;
+  ASSERT_TRUE(Answer("Marrowgate", IDOK, &message, 10000, started.Pid));
+  EXPECT_NE(message.find(Link + " is a link to another place"), std::string::npos) << message;
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(NothingToRemove)) << DescribeExitCode(code);
+  EXPECT_TRUE(WaitFinished(started));
+  EndProcess(started);
+  for (const char* name : {"README.TXT", "Pelcore.dll"})
+    EXPECT_TRUE(PathIsFile(Other + "\\" + name)) << name;
+  ExpectNothingRemoved(Dir);
+}
 
 // What the user moved after the installation, and the uninstaller finds where it is now: the
 // installation's folder renamed (the entry names the old folder, which no longer holds an
@@ -494,11 +885,12 @@ TEST_F(UninstallerDialogTest, AnInstallationInADriveRootIsRemovedSilently) {
       placed.push_back(target);
     }
     ASSERT_TRUE(CopyOneFile(SampleDir() + "\\" + name, target)) << target;
-    record += RecordLine(IsHelpBook(name) ? RecordKind::HelpBook : RecordKind::File, target, 1);
+    record += WrittenLine(IsHelpBook(name) ? RecordKind::HelpBook : RecordKind::File, target);
   }
   placed.push_back(root + InstallRecordName);
-  ASSERT_TRUE(WriteBytes(root + InstallRecordName, record + RecordLine(RecordKind::Entry,
-                                                                       "Marrowgate")));
+  ASSERT_TRUE(WriteBytes(root + InstallRecordName,
+                         Counted(record + RecordLine(RecordKind::Entry, "Marrowgate"))));
+  ASSERT_TRUE(Seal(root + InstallRecordName));
   ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "QuietUninstallString",
                            "\"C:\\UnInstal.Exe\" /SILENT"));
   ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, UninstallEntry, "UnInstallString",
@@ -788,7 +1180,7 @@ TEST_P(Reinstall, TheFirstInstallationsKeptFilesGoOnlyWithASoundRecord) {
       earlier = ReplacedAll(earlier, folder, folder + "X");
       break;
     case EarlierRecord::WithoutEntry:
-      earlier = ReplacedAll(earlier, RecordLine(RecordKind::Entry, "Marrowgate"), "");
+      earlier = Counted(ReplacedAll(earlier, RecordLine(RecordKind::Entry, "Marrowgate"), ""));
       break;
     case EarlierRecord::NoRecord: earlier = "not a record\r\n"; break;
   }
@@ -800,7 +1192,7 @@ TEST_P(Reinstall, TheFirstInstallationsKeptFilesGoOnlyWithASoundRecord) {
   EXPECT_EQ(log.find(notKept) == std::string::npos, isRecord) << log;
   std::string text;
   ASSERT_TRUE(ReadBytes(record, &text));
-  EXPECT_EQ(text.compare(0, 10, "HVRECORD 1"), 0) << text;
+  EXPECT_EQ(text.compare(0, 10, InstallRecordHeader), 0) << text;
   EXPECT_EQ(text.size() > earlier.size() &&
                 text.compare(text.size() - earlier.size(), earlier.size(), earlier) == 0,
             isRecord)
@@ -818,6 +1210,27 @@ TEST_P(Reinstall, TheFirstInstallationsKeptFilesGoOnlyWithASoundRecord) {
 
 INSTANTIATE_TEST_SUITE_P(EarlierRecords, Reinstall, ::testing::ValuesIn(ReinstallCases),
                          RowName<EarlierRecord>);
+
+// An upgrade (a second installation into the same folder) keeps the .LIB that the user edited
+// after the first; the uninstall afterwards keeps it too, though the first's record names it:
+// it is no longer what was installed. The .DTP that the user left as it was goes.
+TEST_F(InstalledUninstall, AnEditedLibrarySurvivesTheUninstallAfterAnUpgrade) {
+  InstallInto(Dest);
+  const std::string library = Dest + "\\Pelworth.LIB";
+  std::string edited;
+  ASSERT_TRUE(ReadBytes(library, &edited));
+  edited += "the user's own entries";
+  ASSERT_TRUE(WriteBytes(library, edited));
+  InstallInto(Dest);
+  std::string now;
+  EXPECT_TRUE(ReadBytes(library, &now) && now == edited) << "the upgrade replaced it";
+  EXPECT_EQ(UninstallFrom(Dest), Removed);
+  EXPECT_TRUE(ReadBytes(library, &now) && now == edited) << "the uninstall removed it";
+  for (const char* gone : {"Regions.dtp", "Pelworth.Exe", "UnInstal.Exe", InstallRecordName})
+    EXPECT_FALSE(PathIsFile(Dest + "\\" + gone)) << gone;
+  EXPECT_FALSE(PathIsFile(HelpBook));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+}
 
 // Two installations share the help book below Windows: it stays until the last one goes.
 TEST_F(InstalledUninstall, ASharedHelpBookStaysUntilItsLastUserGoes) {

@@ -79,10 +79,9 @@ struct PackInput {
   std::vector<uint8_t> Record;      // the product record, put before the volume sums
   std::vector<uint8_t> Icon;        // the product's icon image; empty: the built-in one
   std::vector<uint8_t> Logo;        // the product's logo, a packed DIB; empty: the built-in one
-  bool UninstallerAdded = false;    // the last of Files is the uninstaller beside mksetup
   VersionWords SetupVersion;        // the version resources' words
-  std::vector<std::string> Replaced;  // built-in values that the record replaces (1252)
   VersionWords UninstallerVersion;
+  std::vector<std::string> Replaced;  // built-in values that the record replaces (1252)
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
   bool Images = false;              // --images
@@ -220,8 +219,8 @@ bool PutVersion(const std::string& path, std::vector<uint8_t>* program, const Ve
     case VersionResult::Set:
       return true;
     case VersionResult::NoResources:
-      PrintWarning(path + " carries no resources, so it gets no version resource: Windows names "
-                          "no product and no maker for it");
+      PrintWarning(path + " is no Windows program with resources, so it gets no version "
+                          "resource: Windows names no product and no maker for it");
       return true;
     case VersionResult::Failed:
       break;
@@ -250,7 +249,10 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
   for (size_t i = 0; i < in->Files.size(); ++i) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(in->Files[i], &bytes, reason, most - in->Container.size())) return false;
-    if (in->UninstallerAdded && i + 1 == in->Files.size()) {
+    // The installed uninstaller reads the product's names, words and file list from the
+    // record after its image, and shows the product's in its version resource: the one added
+    // here and one the product lists alike.
+    if (SameFileName(in->Names[i], UninstallerFile)) {
       if (!PutVersion(in->Files[i], &bytes, in->UninstallerVersion, reason)) return false;
       BlankBuiltInWords(&bytes, bytes.size(), in->Replaced);
       bytes.insert(bytes.end(), in->Record.begin(), in->Record.end());
@@ -422,7 +424,6 @@ bool ReadProduct(PackInput* in, std::string* reason) {
     return false;
   }
   in->Files.push_back(uninstaller);
-  in->UninstallerAdded = true;
   return true;
 }
 

@@ -165,9 +165,12 @@ bool FindResources(const std::vector<uint8_t>& program, ResourceSection* found, 
   if (none != nullptr) *none = false;
   const size_t size = program.size();
   *reason = "the setup program carries no resources, so it has no icon, logo or version to set";
-  if (size < 64 || program[0] != 'M' || program[1] != 'Z') return false;
+  if (size < 64 || program[0] != 'M' || program[1] != 'Z' || LoadLittle(program, 0x3C, 4) + 24 > size ||
+      std::memcmp(program.data() + LoadLittle(program, 0x3C, 4), "PE\0\0", 4) != 0) {
+    if (none != nullptr) *none = true;
+    return false;
+  }
   const size_t pe = LoadLittle(program, 0x3C, 4);
-  if (pe + 24 > size || std::memcmp(program.data() + pe, "PE\0\0", 4) != 0) return false;
   const size_t optional = pe + 24, optionalBytes = LoadLittle(program, pe + 20, 2);
   const size_t sections = optional + optionalBytes, count = LoadLittle(program, pe + 6, 2);
   if (sections + 40 * count > size || optionalBytes < 2) return false;

@@ -8,6 +8,7 @@
 #include "driver/sample_helpers.h"
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
+#include "media/product_record_pure.h"
 #include "system/files.h"
 #include "system/install_record_pure.h"
 
@@ -54,6 +55,7 @@ void Acceptance::SetUp() {
   RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", Programs);
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
   RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey);
   // The keys the installer creates empty, and the company key above the help book's users, which
   // the uninstaller removes once empty: removed while empty, so that the run must make them and
   // a key an earlier test left empty is not taken for one that this run removed.
@@ -78,6 +80,7 @@ void Acceptance::TearDown() {
   UseSystemProgramsFolder();
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
   RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey);
   for (const KeyState& k : Keys)
     if (!k.Existed && KeyIsEmpty(k.Root, k.Key)) RegDeleteTree(k.Root, k.Key);
   if (HelpBookSaved)
@@ -246,8 +249,16 @@ void Acceptance::ExpectProductInDestination(const PackedProduct& product) {
     std::string want, got;
     ASSERT_TRUE(ReadBytes(product.ProductDir + "\\" + name, &want));
     ASSERT_TRUE(ReadBytes(placed, &got)) << placed << " is missing";
-    EXPECT_TRUE(got == want) << name << " differs";
+    EXPECT_TRUE(InstalledAsPacked(name, got, want)) << name << " differs";
   }
+}
+
+bool InstalledAsPacked(const std::string& name, const std::string& got, const std::string& want) {
+  if (lstrcmpiA(name.c_str(), "UnInstal.Exe") != 0) return got == want;
+  ProductItem items[ProductValueEnd];
+  return got.size() > want.size() && got.compare(0, want.size(), want) == 0 &&
+         ParseProductRecordAtEnd(reinterpret_cast<const uint8_t*>(got.data()) + want.size(),
+                                 got.size() - want.size(), items) == ProductRecordResult::Ok;
 }
 
 std::string EntryKeyOf(const std::string& name) {
