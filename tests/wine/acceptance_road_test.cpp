@@ -119,8 +119,8 @@ TEST_P(WholeRoad, InstallsFromThreeDisksAndStartsTheProduct) {
     if (name == "UnInstal.Exe" && got.size() > want.size()) {
       // The record after the uninstaller's image names the product's files for it.
       ProductItem items[ProductValueEnd];
-      ASSERT_EQ(ParseProductRecordAtEnd(reinterpret_cast<const uint8_t*>(got.data()) + want.size(),
-                                        got.size() - want.size(), items),
+      ASSERT_EQ(ParseProductRecordAtEnd(reinterpret_cast<const uint8_t*>(got.data()), got.size(),
+                                        items),
                 ProductRecordResult::Ok);
       ASSERT_NE(items[PvFileList].Bytes, nullptr);
       const std::string list(reinterpret_cast<const char*>(items[PvFileList].Bytes),

@@ -211,16 +211,16 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
 }
 
 // Gives the program at path (its bytes in *program) the version resource of words. A program
-// without resources gets none, with a warning; false with *reason naming path when its
-// resources cannot take one.
+// whose resources cannot grow, or that has none, gets none, with a warning; false with *reason
+// naming path when its resources are damaged.
 bool PutVersion(const std::string& path, std::vector<uint8_t>* program, const VersionWords& words,
                 std::string* reason) {
   switch (SetVersionResource(program, VersionInfoBlock(words), reason)) {
     case VersionResult::Set:
       return true;
     case VersionResult::NoResources:
-      PrintWarning(path + " is no Windows program with resources, so it gets no version "
-                          "resource: Windows names no product and no maker for it");
+      PrintWarning(path + ": " + *reason + ", so it gets no version resource: Windows names no "
+                          "product and no maker for it");
       return true;
     case VersionResult::Failed:
       break;

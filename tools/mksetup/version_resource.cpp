@@ -360,8 +360,10 @@ VersionResult SetVersionResource(std::vector<uint8_t>* program, const std::vecto
                                  std::string* reason) {
   ResourceSection section;
   bool none = false;
-  if (!FindResources(*program, &section, reason, &none))
+  if (!FindResources(*program, &section, reason, &none)) {
+    if (none) *reason = "it is no Windows program with a resource directory";
     return none ? VersionResult::NoResources : VersionResult::Failed;
+  }
   std::vector<uint8_t>& bytes = *program;
   const size_t pe = LoadLittle(bytes, 0x3C, 4);
   const size_t sections = section.OptionalAt + LoadLittle(bytes, pe + 20, 2);
@@ -377,8 +379,8 @@ VersionResult SetVersionResource(std::vector<uint8_t>* program, const std::vecto
            (LoadLittle(bytes, header + 16, 4) == 0 || LoadLittle(bytes, header + 20, 4) < rawEnd);
   }
   if (!last) {
-    *reason = "the program's resource section is not its last, so it cannot grow";
-    return VersionResult::Failed;
+    *reason = "its resource section is not its last, so it cannot grow";
+    return VersionResult::NoResources;
   }
   std::vector<TypeNode> types;
   if (!TreeReader(bytes, section).Read(&types, reason)) return VersionResult::Failed;

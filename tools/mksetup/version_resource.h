@@ -28,13 +28,14 @@ std::vector<uint8_t> VersionInfoBlock(const VersionWords& words);
 
 enum class VersionResult {
   Set,          // the program carries block as its version resource
-  NoResources,  // the program has no resource directory at all: it is as it was
-  Failed,       // with *reason: the program or its resources are unsound or not laid out so
+  NoResources,  // with *reason: it is no Windows program, has no resource directory, or its
+                // resource section is not its last; it is as it was
+  Failed,       // with *reason: its resource directory is unsound
 };
 // Puts block into program (a Windows program's bytes, perhaps with data behind its image) as its
 // one version resource (type 16, name 1, US English), in place of any it had: the resource
 // section is written anew at its place, grown or shrunk, and the headers follow its size;
-// everything behind it moves with it. The resource section must be the program's last.
+// everything behind it moves with it.
 [[nodiscard]] VersionResult SetVersionResource(std::vector<uint8_t>* program,
                                                const std::vector<uint8_t>& block,
                                                std::string* reason);
