@@ -31,8 +31,32 @@ static LPSTR ArgumentsOf(LPSTR line) {
   return line;
 }
 
+// Narrows where a DLL loaded by name is looked for, before anything can load one on demand
+// (COM, the shell, a message box's theme): these programs run elevated from folders that
+// users can write (Downloads, a floppy's copy, an installation folder), and a DLL put there
+// beside them must not be loaded. With SetDefaultDllDirectories (Windows 8 on, Vista and 7
+// updated) only the system folder is searched; with only SetDllDirectoryA (XP SP1 on) the
+// current folder is taken out of the search. Both are looked up here, so that the programs
+// still start where neither exists (Windows 95). The DLLs that the image imports, and theirs,
+// are loaded before this runs: kernel32, user32, gdi32, advapi32 and ole32 are KnownDLLs, which
+// Windows NT takes from the system folder only.
+static void NarrowDllSearch() {
+  typedef BOOL(WINAPI * DefaultDirectoriesProc)(DWORD);
+  typedef BOOL(WINAPI * DllDirectoryProc)(const char*);
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (kernel == nullptr) return;
+  const FARPROC defaults = GetProcAddress(kernel, "SetDefaultDllDirectories");
+  if (defaults != nullptr && reinterpret_cast<DefaultDirectoriesProc>(
+                                 reinterpret_cast<void*>(defaults))(LOAD_LIBRARY_SEARCH_SYSTEM32))
+    return;
+  const FARPROC directory = GetProcAddress(kernel, "SetDllDirectoryA");
+  if (directory != nullptr)
+    reinterpret_cast<DllDirectoryProc>(reinterpret_cast<void*>(directory))("");
+}
+
 // The entry point of the image. The system enters with a 4-byte aligned stack.
 __attribute__((force_align_arg_pointer)) void HvEntry() {
+  NarrowDllSearch();
   size_t count = 0;
   while (__CTOR_LIST__[count + 1] != nullptr) ++count;
   while (count > 0) __CTOR_LIST__[count--]();  // last first, as the C run time does

@@ -1,7 +1,6 @@
 #include "system/uninstall.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 
@@ -40,8 +39,21 @@ bool RegisterUninstall(int64_t unpackedBytes, const std::string& recordSha256) {
   return written;
 }
 
+// ShellExecuteA of the system folder's shell32.dll, loaded by its full path when it is needed.
+// An import would load shell32 and the DLLs it needs before the program's entry point, where
+// the program's own folder is still searched for them (Wine's shell32 takes shcore.dll from
+// there); now they come from the system folder (runtime.cpp narrows the search first).
 void LaunchProduct() {
   MainProgramFile = ReplaceExtension(MainProgramFile, ".Exe");
-  ShellExecuteA(BackdropWindow, nullptr, MainProgramPath().c_str(), nullptr, DestinationDir.c_str(),
-                SW_SHOW);
+  char shell[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(shell, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  const HMODULE library = LoadLibraryA(JoinPath(std::string(shell, n), "shell32.dll").c_str());
+  const FARPROC found = library != nullptr ? GetProcAddress(library, "ShellExecuteA") : nullptr;
+  if (found == nullptr) return;
+  typedef HINSTANCE(WINAPI * ShellExecuteProc)(HWND, const char*, const char*, const char*,
+                                               const char*, int);
+  reinterpret_cast<ShellExecuteProc>(reinterpret_cast<void*>(found))(
+      BackdropWindow, nullptr, MainProgramPath().c_str(), nullptr, DestinationDir.c_str(),
+      SW_SHOW);
 }

@@ -1,5 +1,6 @@
 #include "system/uninstall_pure.h"
 
+#include "system/files_pure.h"
 #include "system/install_record_pure.h"
 
 namespace {
@@ -61,4 +62,8 @@ std::string QuotedArgument(const std::string& text) {
   size_t trailing = 0;
   while (trailing < text.size() && text[text.size() - 1 - trailing] == '\\') ++trailing;
   return "\"" + text + std::string(trailing, '\\') + "\"";
+}
+
+std::string UninstallerCopyFolder(const std::string& tempRoot, unsigned long pid, int attempt) {
+  return JoinPath(tempRoot, "UnInstal-" + std::to_string(pid) + "-" + std::to_string(attempt));
 }

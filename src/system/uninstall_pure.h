@@ -1,5 +1,5 @@
 // The uninstall entry's values as data: what RegisterUninstall writes, and the reading of a
-// command line that the entry holds.
+// command line that the entry holds; and the folder of the uninstaller's temporary copy.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -53,3 +53,10 @@ std::string CommandProgramPath(const std::string& command);
 // with every run of backslashes before the closing quote doubled, so that "C:\" is not read
 // as a quote of its own ("C:\\" gives C:\).
 std::string QuotedArgument(const std::string& text);
+
+// The folder that the uninstaller started as process pid makes below the temporary folder
+// tempRoot for its temporary copy, at its attempt-th try: tempRoot\UnInstal-<pid>-<attempt>.
+// Each try is a new name: a folder that is there already was made by someone else, who may
+// have put files into it, and is never used.
+std::string UninstallerCopyFolder(const std::string& tempRoot, unsigned long pid, int attempt);
+constexpr int UninstallerCopyFolderTries = 16;

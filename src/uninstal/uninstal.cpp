@@ -27,8 +27,9 @@
 // programs folder is found by its name and its target (the main program) and goes too.
 //
 // A running program cannot delete its own file, nor can its directory go while the file is
-// there. So the copy that the user starts only asks, then hands the work to a copy of itself in
-// the temporary directory:
+// there. So the copy that the user starts only asks, then hands the work to a copy of itself,
+// UnInstal.Exe in a new folder of its own below the temporary directory
+// (UninstallerCopyFolder):
 //
 //   <temp copy> /SILENT? /finish DIR WAITHANDLE DELETEHANDLE REMOVEDEVENT FAILEDEVENT
 //
@@ -43,8 +44,16 @@
 // uninstaller stay until everything else is gone, so that a second run can finish the work.
 // Its own file was opened by the first process with FILE_FLAG_DELETE_ON_CLOSE and that handle
 // (DELETEHANDLE) is inherited by the copy alone: when the copy ends, the last handle closes and
-// the file goes too. Only if that handle could not be made does the copy fall back to
-// MoveFileEx(MOVEFILE_DELAY_UNTIL_REBOOT).
+// the file goes too. Its folder is held the same way (a handle the copy inherits, not named on
+// its command line), and goes with that handle if it is empty then. An ending process's
+// handles close before its image is unmapped, and the file keeps its name until then: so the
+// copy's last step moves its own file, through DELETEHANDLE, out of the folder into the
+// temporary directory (LeaveOwnFolder). Only where a handle could not be made does the first
+// process register the file or the folder for MoveFileEx(MOVEFILE_DELAY_UNTIL_REBOOT).
+//
+// The folder is made by this run, never one that was there already, and held so that nobody
+// renames or deletes it meanwhile: where the system still searches a program's own folder for
+// DLLs (runtime.cpp), nobody else's file is in the copy's.
 //
 // /SILENT answers the question with Yes and shows no window at all. Without it the user is asked
 // and told. Exit codes: 0 removed; 1 could not start (an unknown switch, or no installation here
@@ -582,6 +591,56 @@ HANDLE HoldForDeletion(const std::string& path) {
   return held == INVALID_HANDLE_VALUE ? nullptr : held;
 }
 
+// Whether file is a handle to this program's own file.
+bool IsOwnImage(HANDLE file) {
+  const HANDLE own = CreateFileA(ProgramPath().c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (own == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  const bool same = GetFileInformationByHandle(own, &a) && GetFileInformationByHandle(file, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(own);
+  return same;
+}
+
+// The copy's last step: its own file, held for deletion by ownFile, moves out of its folder
+// into the temporary folder above it (named like the folder, with ".Exe"), so that the folder
+// is empty when this process ends and the handle that holds it deletes it; the file goes too,
+// by its own handle. Moved through that handle, so that its deletion follows it (Wine deletes a
+// file by the name its handle knows). A running program's file can be moved, not deleted. Where
+// it cannot be moved (no NtSetInformationFile before Windows NT, or the name is taken), the
+// empty folder goes at the next start of Windows.
+void LeaveOwnFolder(HANDLE ownFile) {
+  if (ownFile == nullptr || !IsOwnImage(ownFile)) return;
+  const std::string self = ProgramPath();
+  std::string folder = DirectoryPart(self);
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  struct {
+    BOOLEAN ReplaceIfExists;
+    HANDLE RootDirectory;
+    ULONG FileNameLength;
+    WCHAR FileName[MAX_PATH + 8];
+  } renamed = {};
+  const std::string target = "\\??\\" + folder + ".Exe";
+  const int length = MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, renamed.FileName,
+                                         MAX_PATH + 8);
+  renamed.FileNameLength = length > 0 ? static_cast<ULONG>(length - 1) * sizeof(WCHAR) : 0;
+  typedef LONG(WINAPI * SetInformationProc)(HANDLE, void*, void*, ULONG, int);
+  constexpr int FileRenameInformation = 10;
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  const FARPROC found = ntdll != nullptr ? GetProcAddress(ntdll, "NtSetInformationFile") : nullptr;
+  ULONG_PTR status[2] = {};
+  if (found != nullptr && length > 0 &&
+      reinterpret_cast<SetInformationProc>(reinterpret_cast<void*>(found))(
+          ownFile, status, &renamed, sizeof renamed, FileRenameInformation) >= 0) {
+    RemoveDirectoryA(folder.c_str());  // where no handle holds it; else that handle deletes it
+  } else {
+    MoveFileExA(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  }
+}
+
 // The second half: runs from the temporary copy. The first process ends on the event.
 int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removedEvent,
            HANDLE failedEvent) {
@@ -620,8 +679,7 @@ int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removed
     }
     Report(notRemoved.empty() ? kept : notRemoved, code == Failed);
   }
-  // ownFile stays open until this process ends; its close deletes this copy.
-  if (ownFile == nullptr) MoveFileExA(ProgramPath().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  LeaveOwnFolder(ownFile);
   return code;
 }
 
@@ -634,6 +692,30 @@ HANDLE HandleFromText(const char* text) {
   UINT_PTR value = 0;
   for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<UINT_PTR>(*text - '0');
   return reinterpret_cast<HANDLE>(value);
+}
+
+// Makes the temporary copy's folder below tempRoot: a new one, of this run's own (a name that
+// is taken is passed over, never used), held open by *held so that nobody renames or deletes it
+// while it is in use, and so that it is deleted once the last process holding it has ended and
+// it is empty. Gives the folder, "" when none could be made; *held is null where the system
+// cannot hold a folder (Windows 95).
+std::string MakeCopyFolder(const std::string& tempRoot, SECURITY_ATTRIBUTES* inherit,
+                           HANDLE* held) {
+  *held = nullptr;
+  for (int attempt = 0; attempt < UninstallerCopyFolderTries; ++attempt) {
+    const std::string folder = UninstallerCopyFolder(tempRoot, GetCurrentProcessId(), attempt);
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+      if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      return std::string();
+    }
+    const HANDLE handle = CreateFileA(folder.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      inherit, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_DELETE_ON_CLOSE,
+                                      nullptr);
+    if (handle != INVALID_HANDLE_VALUE) *held = handle;
+    return folder;
+  }
+  return std::string();
 }
 
 // The first half: checks and asks, then starts the temporary copy and ends so that its own
@@ -652,15 +734,17 @@ int Start() {
   char tempDir[MAX_PATH];
   DWORD n = GetTempPathA(MAX_PATH, tempDir);
   const std::string tempRoot(tempDir, n < MAX_PATH ? n : 0);
-  const std::string copy =
-      JoinPath(tempRoot, "MgUninst" + std::to_string(GetCurrentProcessId()) + ".exe");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE folderHandle = nullptr;
+  const std::string folder =
+      tempRoot.empty() ? std::string() : MakeCopyFolder(tempRoot, &inherit, &folderHandle);
+  const std::string copy = JoinPath(folder, Uninstaller);
   HANDLE ownHandle = nullptr;
   HANDLE copyFile = INVALID_HANDLE_VALUE;
   HANDLE removedEvent = CreateEventA(&inherit, TRUE, FALSE, nullptr);
   HANDLE failedEvent = CreateEventA(&inherit, TRUE, FALSE, nullptr);
-  if (!tempRoot.empty() && removedEvent && failedEvent &&
-      CopyFileA(self.c_str(), copy.c_str(), FALSE)) {
+  if (!folder.empty() && removedEvent && failedEvent &&
+      CopyFileA(self.c_str(), copy.c_str(), TRUE)) {
     copyFile = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                            &inherit, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &ownHandle,
@@ -676,6 +760,11 @@ int Start() {
     if (CreateProcessA(copy.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr,
                        tempRoot.c_str(), &startup, &process)) {
       CloseHandle(process.hThread);
+      // What could not be held for deletion goes at the next start of Windows, the file first.
+      if (copyFile == INVALID_HANDLE_VALUE)
+        MoveFileExA(copy.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+      if (folderHandle == nullptr)
+        MoveFileExA(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
       // The copy's outcome, or its end without one (a crash); it carries on with this
       // program's own file once this process has ended.
       const HANDLE waited[] = {removedEvent, failedEvent, process.hProcess};
@@ -692,6 +781,8 @@ int Start() {
     RemoveFile(copy, false);
     if (ownHandle) CloseHandle(ownHandle);
   }
+  if (folderHandle) CloseHandle(folderHandle);  // deletes the folder, now empty
+  if (!folder.empty()) RemoveDirectoryA(folder.c_str());
   if (removedEvent) CloseHandle(removedEvent);
   if (failedEvent) CloseHandle(failedEvent);
   // No copy could be started: remove what can go while this file runs, and say what stays

@@ -12,7 +12,9 @@
 
 #include "driver/acceptance_helpers.h"
 #include "driver/driver.h"
+#include "driver/planted_dlls.h"
 #include "driver/sample_helpers.h"
+#include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
 #include "media/product_record_pure.h"
 #include "media/trailer_pure.h"
@@ -20,6 +22,7 @@
 #include "system/files_pure.h"
 #include "system/install_record_pure.h"
 #include "system/sha256_pure.h"
+#include "system/uninstall_pure.h"
 
 namespace {
 
@@ -149,8 +152,8 @@ class HandInstallation : public ::testing::Test {
     ASSERT_NE(started->Handle, nullptr);
   }
 
-  bool WaitFinished(const Process& started) {
-    return WaitUninstallerCopyGone(started.Pid, FinishTimeoutMs);
+  bool WaitFinished(const Process& started, const std::string& notItsOwn = "") {
+    return WaitUninstallerCopyGone(started.Pid, FinishTimeoutMs, notItsOwn);
   }
 
   // Runs the uninstaller with /SILENT to its end, its temporary copy's too; gives its exit code.
@@ -243,6 +246,84 @@ TEST_F(UninstallerDialogTest, YesRemovesEverythingAndSaysWhatCouldNotGo) {
   ExpectAllRemoved(layout);
 }
 
+// Where MoveFileEx(MOVEFILE_DELAY_UNTIL_REBOOT) notes what the next start of Windows deletes.
+constexpr char SessionManagerKey[] = "System\\CurrentControlSet\\Control\\Session Manager";
+constexpr char PendingDeletes[] = "PendingFileRenameOperations";
+
+// What the next start of Windows is to delete or rename, the paths one after the other; empty
+// when nothing.
+std::string PendingDeletions() {
+  const SavedValue value = SaveValue(HKEY_LOCAL_MACHINE, SessionManagerKey, PendingDeletes);
+  std::string paths;
+  for (BYTE c : value.Data) paths += c != 0 ? static_cast<char>(c) : ' ';
+  while (!paths.empty() && paths.back() == ' ') paths.pop_back();
+  return paths;
+}
+
+// The full path of process pid's program; empty when it cannot be read.
+std::string ProgramOf(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return std::string();
+  char path[MAX_PATH];
+  DWORD size = MAX_PATH;
+  const BOOL read = QueryFullProcessImageNameA(process, 0, path, &size);
+  CloseHandle(process);
+  return read ? std::string(path, size) : std::string();
+}
+
+// What names a file in the temporary folder, or a folder there, that begins with prefix.
+std::vector<std::string> InTempFolder(const std::string& prefix) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((TempFolder() + prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName); while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// The temporary copy runs from a new folder of its own below the temporary folder. A folder of
+// the name it would take first, made by someone else before it (with DLLs in it for the copy
+// to load), is passed over and left as it is. The copy's folder goes with it, nothing is left
+// for the next start of Windows to delete, and nothing of an older naming (MgUninst*) is in the
+// temporary folder.
+TEST_F(UninstallerDialogTest, TheCopyRunsFromAFolderOfItsOwnThatGoesWithIt) {
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  PlantedDlls planted;
+  const SavedValue pending = SaveValue(HKEY_LOCAL_MACHINE, SessionManagerKey, PendingDeletes);
+  RegDeleteValueOf(HKEY_LOCAL_MACHINE, SessionManagerKey, PendingDeletes);
+  Process started;
+  ASSERT_NO_FATAL_FAILURE(RunUninstaller("", &started));
+  ASSERT_NE(WaitWindow("Marrowgate", 10000, started.Pid), nullptr) << "no question";
+  const std::string temp = TempFolder();
+  const std::string taken = UninstallerCopyFolder(temp, started.Pid, 0);
+  ASSERT_TRUE(CreateDirectoryA(taken.c_str(), nullptr)) << taken;
+  ASSERT_TRUE(planted.PlantInto(taken));
+  ASSERT_TRUE(Answer("Marrowgate", IDYES, nullptr, 10000, started.Pid));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(started, FinishTimeoutMs, &code));
+  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
+  // The report comes from the copy.
+  HWND report = WaitWindow("Marrowgate", FinishTimeoutMs);
+  ASSERT_NE(report, nullptr) << "no report";
+  DWORD copyPid = 0;
+  GetWindowThreadProcessId(report, &copyPid);
+  const std::string own = UninstallerCopyFolder(temp, started.Pid, 1);
+  EXPECT_EQ(Upper(ProgramOf(copyPid)), Upper(own + "\\UnInstal.Exe"));
+  AnswerMessageBox(report, IDOK);
+  EXPECT_TRUE(WaitFinished(started, taken));
+  EndProcess(started);
+  ExpectAllRemoved(Layouts[0]);
+  EXPECT_FALSE(PathIsDir(own));
+  for (int i = 0; i < PlantedDllCount; ++i)
+    EXPECT_TRUE(PathIsFile(taken + "\\" + PlantedDllNames[i])) << PlantedDllNames[i];
+  EXPECT_EQ(planted.Loads(), "");
+  EXPECT_EQ(PendingDeletions(), "");
+  EXPECT_EQ(InTempFolder("MgUninst"), std::vector<std::string>());
+  RemoveTree(taken);
+  RestoreValue(pending);
+}
+
 // A switch it does not know: exit code 1 and nothing removed; with /SILENT without a window,
 // else with a message that names the switch.
 TEST_F(UninstallerDialogTest, AnUnknownSwitchEndsWithOneAndRemovesNothing) {
@@ -328,6 +409,8 @@ class UninstallerRefusalTest : public HandInstallation,
 
 TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
   ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  const SavedValue pending = SaveValue(HKEY_LOCAL_MACHINE, SessionManagerKey, PendingDeletes);
+  RegDeleteValueOf(HKEY_LOCAL_MACHINE, SessionManagerKey, PendingDeletes);
   // The user's folder, with files named like the product's.
   const std::string other = Dir + "_user";
   RemoveTree(other);
@@ -414,6 +497,9 @@ TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
   }
   EXPECT_TRUE(PathIsDir(other));
   ExpectNothingRemoved(installation, GetParam().How != Refused::RenamedWithoutEntry);
+  // Nor at the next start of Windows.
+  EXPECT_EQ(PendingDeletions(), "");
+  RestoreValue(pending);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, UninstallerRefusalTest, ::testing::ValuesIn(RefusalCases),

@@ -180,13 +180,26 @@ int UninstallQuietly(int timeoutMs, std::string* windowSeen) {
   return ended && copyGone ? static_cast<int>(code) : -1;
 }
 
-bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs) {
+std::string TempFolder() {
   char temp[MAX_PATH];
   const DWORD n = GetTempPathA(MAX_PATH, temp);
-  const std::string copy =
-      std::string(temp, n < MAX_PATH ? n : 0) + "MgUninst" + std::to_string(pid) + ".exe";
-  for (int waited = 0; PathIsFile(copy) && waited < timeoutMs; waited += 100) Sleep(100);
-  return !PathIsFile(copy);
+  return std::string(temp, n < MAX_PATH ? n : 0);
+}
+
+bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs, const std::string& notItsOwn) {
+  const std::string temp = TempFolder();
+  // A folder of the copy's names, or the file that leaves one at the copy's end (its name with
+  // ".Exe").
+  const auto there = [&] {
+    for (int attempt = 0; attempt < UninstallerCopyFolderTries; ++attempt) {
+      const std::string folder = UninstallerCopyFolder(temp, pid, attempt);
+      if (lstrcmpiA(folder.c_str(), notItsOwn.c_str()) != 0 && PathIsDir(folder)) return true;
+      if (PathIsFile(folder + ".Exe")) return true;
+    }
+    return false;
+  };
+  for (int waited = 0; there() && waited < timeoutMs; waited += 100) Sleep(100);
+  return !there();
 }
 
 namespace {

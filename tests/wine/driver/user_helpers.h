@@ -43,9 +43,14 @@ bool UninstallAsUser(int timeoutMs, const std::function<void(HWND box)>& seen = 
 // entry, the start or the end did not come within timeoutMs) and, in windowSeen, the caption of
 // the first visible top-level window that appeared meanwhile ("" when none).
 int UninstallQuietly(int timeoutMs, std::string* windowSeen);
-// The uninstaller started as process pid runs its work from a temporary copy of itself, whose
-// file goes when that copy ends: waits for that. False when it is still there after timeoutMs.
-bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs);
+// The uninstaller started as process pid runs its work from a temporary copy of itself in a
+// folder of its own below the temporary folder (UninstallerCopyFolder); at its end the copy's
+// file leaves the folder (as the folder's name with ".Exe") and both go: waits for that. False
+// when such a folder or file is still there after timeoutMs; notItsOwn, a folder of that name
+// that the test made itself, is not counted.
+bool WaitUninstallerCopyGone(DWORD pid, int timeoutMs, const std::string& notItsOwn = "");
+// The temporary folder as GetTempPathA gives it, with its trailing backslash.
+std::string TempFolder();
 
 // Watches process p until it ends (up to timeoutMs): gives the captions of the visible top-level
 // windows of it that showed meanwhile, each once, in the order first seen; *exitCode is its exit
