@@ -7,6 +7,7 @@
 #include "run/state.h"
 #include "run/texts.h"
 #include "system/files.h"
+#include "system/rollback.h"
 #include "system/files_pure.h"
 #include "system/log.h"
 #include "system/log_pure.h"
@@ -154,6 +155,11 @@ void RunCopyWork(HWND dialog) {
   std::string firstVolume = JoinPath(SourceDir, VolumeFile);
   std::string stagingPath = StagingPath();
   if (!OpenVolume(dialog, firstVolume)) return;
+  DWORD error = 0;
+  if (!KeepAside(stagingPath, &error)) {
+    StopOnFileError(dialog, PvFileNotCreated, stagingPath, error);
+    return;
+  }
   StagingOut = CreateFileA(stagingPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (StagingOut == INVALID_HANDLE_VALUE) {

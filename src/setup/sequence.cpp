@@ -18,6 +18,8 @@
 #include "system/files_pure.h"
 #include "system/install_record.h"
 #include "system/log.h"
+#include "system/rollback.h"
+#include "system/rollback_pure.h"
 #include "system/shortcut.h"
 #include "system/uninstall.h"
 #include "ui/backdrop.h"
@@ -190,18 +192,20 @@ void StartUp(HINSTANCE instance) {
   InstallAborted = 0;
 }
 
-// Deletes path in the destination, but only when this run wrote it: a file of that name that
-// was there before (an earlier installation, or anything in the directory the Destination
-// dialog left in DestinationDir) stays.
-void DeleteIfWritten(bool written, const std::string& path) {
-  if (written && FileExists(path)) DeleteFileA(path.c_str());
-}
-
-// Step 19: after a cancelled or failed stage.
+// Step 19: after a cancelled or failed stage. Every file the run wrote goes, and every file of
+// an earlier installation that it kept aside comes back (system/rollback.h): the staging file,
+// the container and each file extracted so far.
 void CleanUpAfterAbort() {
   if (!StageFailure.empty()) ShowMessage(BackdropWindow, StageFailure, MB_OK);
-  DeleteIfWritten(StagingFileWritten, StagingPath());
-  DeleteIfWritten(ContainerWritten, MainProgramPath());
+  std::string path;
+  DWORD error = 0;
+  if (!RollBack(&path, &error)) {
+    StageFailed = true;
+    ShowMessage(BackdropWindow,
+                Words(PvKeptNotPutBack, path.c_str(), ErrorWords(error).c_str(),
+                      JoinPath(DestinationDir, KeptFolderName).c_str()),
+                MB_OK);
+  }
   RemoveCreatedFolders(0);
   ShowMessage(BackdropWindow, TerminatedMessage, MB_OK);
 }
@@ -233,6 +237,8 @@ void Finish() {
   std::string recordSha256;
   EntryWritten = WriteInstallRecord(&recordError, &recordSha256) &&
                  RegisterUninstall(UnpackedSize, recordSha256);
+  // The earlier installation's files are no longer needed once the record names this one's.
+  DiscardKept();
   if (!EntryWritten)
     ShowMessage(BackdropWindow,
                 Words(PvNotRegistered, ProductName.c_str(), UninstallerPath().c_str()), MB_OK);

@@ -6,9 +6,11 @@
 
 #include "run/profile.h"
 #include "run/state.h"
+#include "run/texts.h"
 #include "system/destination.h"
 #include "system/files.h"
 #include "system/files_pure.h"
+#include "system/rollback.h"
 #include "ui/conventions.h"
 #include "ui/destination_pure.h"
 #include "ui/question_dialog.h"
@@ -131,6 +133,13 @@ bool AcceptDestination(const std::string& entry, std::string* refusal) {
   }
   if (!SpaceSuffices(path, refusal) || !MakeFolders(path, refusal)) return false;
   DestinationDir = path;
+  // What a run into this folder that never ended kept aside comes back first: the files there
+  // are then the earlier installation's again.
+  DWORD error = 0;
+  if (!PutBackInterrupted(&path, &error)) {
+    *refusal = Words(PvInterruptedNotPutBack, path.c_str(), ErrorWords(error).c_str());
+    return false;
+  }
   return true;
 }
 

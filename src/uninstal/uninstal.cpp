@@ -18,6 +18,10 @@
 // on items that lie where setup.exe puts their kind (RecordItemPlaced) with no link (a reparse
 // point) between the installation's folder and a file below it. Anything else removes nothing.
 //
+// A Setup into the folder that never ended (the machine went off) left the earlier
+// installation's files kept aside (system/rollback_pure.h): they are put back first, under the
+// same rules of place, so that the files are again the ones the record names.
+//
 // It acts only on a sound record of its own folder, and only when the uninstall entry, if there
 // is one, names this uninstaller: a copy in another folder, or an entry that names another
 // installation, removes nothing and says why. One case of a record that names another folder
@@ -76,6 +80,8 @@
 #include "runtime/runtime.h"
 #include "system/files_pure.h"
 #include "system/install_record_pure.h"
+#include "system/kept_files.h"
+#include "system/rollback_pure.h"
 #include "system/sha256_pure.h"
 #include "system/uninstall_pure.h"
 
@@ -204,22 +210,6 @@ RecordPlaces PlacesOf(const std::string& folder) {
   places.Programs[1] = ReadString(HKEY_LOCAL_MACHINE, shellFolders.c_str(), "Common Programs");
   places.FileList = ProductTexts[PvFileList];
   return places;
-}
-
-bool IsLink(const std::string& folder) {
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// The first folder from root (itself included) down to the folder that holds path that is a
-// link to another place (a junction or a symbolic link, which an ordinary user may make):
-// what the record names "inside" it lies elsewhere. Empty when there is none.
-std::string LinkOnTheWay(const std::string& root, const std::string& path) {
-  if (IsLink(root)) return root;
-  for (size_t at = path.find('\\', root.size() + 1); at != std::string::npos;
-       at = path.find('\\', at + 1))
-    if (IsLink(path.substr(0, at))) return path.substr(0, at);
-  return std::string();
 }
 
 // Why the record text in dir, of the installation into recorded, cannot be trusted, in words;
@@ -641,6 +631,28 @@ void LeaveOwnFolder(HANDLE ownFile) {
   }
 }
 
+// What a Setup into the installation's folder that never ended kept aside comes back before
+// anything goes: the files there are then the ones the record names. The first UnInstal.Exe
+// runs and goes anyway; its kept copy is deleted. False with the reason in *notRemoved when
+// something could not be put back.
+bool PutBackKept(const Installation& found, std::vector<std::string>* notRemoved) {
+  std::string path;
+  DWORD error = 0;
+  switch (PutBackKeptFiles(PlacesOf(found.Root), &path, &error,
+                           JoinPath(found.Dir, Uninstaller))) {
+    case PutBackResult::NothingKept:
+    case PutBackResult::PutBack:
+      return true;
+    case PutBackResult::Refused:
+      path = JoinPath(JoinPath(found.Root, KeptFolderName), KeptListName);
+      break;
+    case PutBackResult::Failed:
+      break;
+  }
+  notRemoved->push_back(Words(PvUninstallKeptItem, path.c_str()));
+  return false;
+}
+
 // The second half: runs from the temporary copy. The first process ends on the event.
 int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removedEvent,
            HANDLE failedEvent) {
@@ -653,7 +665,7 @@ int Finish(const std::string& dir, HANDLE parent, HANDLE ownFile, HANDLE removed
     held = HoldForDeletion(JoinPath(dir, Uninstaller));
     if (held == nullptr)
       notRemoved.push_back(Words(PvUninstallHeldItem, JoinPath(dir, Uninstaller).c_str()));
-    else
+    else if (PutBackKept(installation, &notRemoved))
       notRemoved = RemoveProduct(installation, &kept);
   }
   int code = !refusal.empty() ? CouldNotStart : notRemoved.empty() ? Removed : Failed;

@@ -11,6 +11,7 @@
 #include "system/files_pure.h"
 #include "system/install_record.h"
 #include "system/log.h"
+#include "system/rollback.h"
 #include "ui/conventions.h"
 #include "ui/meter.h"
 #include "ui/work_dialog.h"
@@ -34,9 +35,14 @@ void CloseStageFiles() {
   CloseIfOpen(&ExtractTo);
 }
 
-HANDLE CreateTarget(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+// Creates the file at path for writing, after keeping aside the file that is there; false
+// after *error tells why.
+HANDLE CreateTarget(const std::string& path, DWORD* error) {
+  if (!KeepAside(path, error)) return INVALID_HANDLE_VALUE;
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  *error = GetLastError();
+  return file;
 }
 
 // Extracts one entry from ExtractFrom; false after reporting a failure.
@@ -52,17 +58,17 @@ bool ExtractEntry(HWND dialog, const TrailerEntry& entry) {
   const bool there = FileExists(target);
   const bool indexThere = FileExists(ReplaceExtension(target, ".GID"));
   bool moved = false;  // a help book that went beside the program after all
-  ExtractTo = CreateTarget(target);
+  DWORD error = 0;
+  ExtractTo = CreateTarget(target, &error);
   if (ExtractTo == INVALID_HANDLE_VALUE && target != inDestination) {
     target = inDestination;
     moved = true;
-    ExtractTo = CreateTarget(target);
+    ExtractTo = CreateTarget(target, &error);
   }
   if (ExtractTo == INVALID_HANDLE_VALUE) {
-    StopOnFileError(dialog, PvFileNotCreated, target, GetLastError());
+    StopOnFileError(dialog, PvFileNotCreated, target, error);
     return false;
   }
-  DWORD error = 0;
   CopyResult result = CopyResult::ReadFailed;
   ExtractedCrc = 0;
   if (SeekTo(ExtractFrom, static_cast<uint64_t>(entry.Offset)))
@@ -112,15 +118,17 @@ bool CutContainer(HWND dialog) {
   return cut;
 }
 
-// Opens the container for decoding: created (or emptied), else opened as it is for writing.
-// false after reporting a failure of both tries.
+// Opens the container for decoding, created anew once the earlier main program is kept aside;
+// false after reporting a failure.
 bool OpenContainer(HWND dialog) {
   std::string path = MainProgramPath();
+  DWORD error = 0;
+  if (!KeepAside(path, &error)) {
+    StopOnFileError(dialog, PvFileNotCreated, path, error);
+    return false;
+  }
   ContainerHandle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (ContainerHandle == INVALID_HANDLE_VALUE)
-    ContainerHandle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (ContainerHandle == INVALID_HANDLE_VALUE) {
     StopOnFileError(dialog, PvFileNotCreated, path, GetLastError());
     return false;

@@ -25,6 +25,7 @@
 #include "run/profile.h"
 #include "run/state.h"
 #include "setup/start_up.h"
+#include "system/rollback.h"
 #include "ui/meter_pure.h"
 #include "unpack/unpack_stage.h"
 
@@ -90,6 +91,7 @@ inline bool RunStageChildIfAsked(int argc, char** argv, int* code) {
       << "decode_seconds=" << seconds(t1, decoded) << "\n"
       << "split_seconds=" << seconds(decoded, t2) << "\n";
   out.close();
+  DiscardKept();  // the stages alone: what they kept aside goes, as after a finished run
   ReleaseRunState();
   *code = 0;
   return true;
