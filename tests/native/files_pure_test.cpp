@@ -218,6 +218,34 @@ TEST(GroupNameRefusal, RefusesOnlyWhatCannotNameAFileAndSaysWhy) {
   }
 }
 
+// Windows compares file names with the letters of code page 1252 in either case. Each small
+// letter and its capital, written out: a-z, the accented letters from 0xE0 (not 0xF7, the
+// division sign, nor 0xD7, the multiplication sign), and the four whose capitals lie in
+// 0x80-0x9F (š Š, œ Œ, ž Ž, ÿ Ÿ).
+TEST(SameEntryName, FoldsEveryLetterOfCodePage1252AndNothingElse) {
+  std::string small = "abcdefghijklmnopqrstuvwxyz\x9A\x9C\x9E\xFF";
+  std::string capital = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8A\x8C\x8E\x9F";
+  for (int c = 0xE0; c <= 0xFE; ++c) {
+    if (c == 0xF7) continue;
+    small += static_cast<char>(c);
+    capital += static_cast<char>(c - 0x20);
+  }
+  auto partner = [&](char c) {
+    const size_t at = small.find(c);
+    if (at != std::string::npos) return capital[at];
+    const size_t up = capital.find(c);
+    return up != std::string::npos ? small[up] : c;
+  };
+  for (int a = 1; a < 256; ++a) {
+    for (int b = 1; b < 256; ++b) {
+      const char x = static_cast<char>(a), y = static_cast<char>(b);
+      const bool same = x == y || partner(x) == y;
+      EXPECT_EQ(SameEntryName(std::string(1, x) + ".TXT", std::string(1, y) + ".txt"), same)
+          << std::hex << a << " and " << b;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(ProposedFolder, MovesTheProgramFilesPartOnlyToTheSystemsFolder) {

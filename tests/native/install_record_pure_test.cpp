@@ -354,6 +354,24 @@ TEST(InstallRecord, APathMovesWithItsFolder) {
   }
 }
 
+// A folder's siblings that begin with its name ("C:\MGold" beside "C:\MG"), of every length
+// after it, are not below it, nor do their paths move with it.
+TEST(InstallRecord, ASiblingThatBeginsWithTheFoldersNameIsNotBelowIt) {
+  for (const std::string folder : {"C:\\MG", "C:\\MG\\", "C:\\A\\MG"}) {
+    const std::string base = folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
+    std::string sibling = base;
+    for (const char* more : {"o", "l", "d", "X"}) {
+      sibling += more;
+      for (const std::string& path : {sibling, sibling + "\\a.exe", sibling + "\\Sub\\a.exe"}) {
+        SCOPED_TRACE(folder + " " + path);
+        EXPECT_FALSE(RecordPathBelow(path, folder));
+        EXPECT_EQ(RebasedPath(path, folder, "D:\\New"), path);
+      }
+    }
+    EXPECT_TRUE(RecordPathBelow(base + "\\a.exe", folder));
+  }
+}
+
 // The list as setup.exe writes it: each installation after the last, a second one into the same
 // folder listed again.
 TEST(HelpUsers, TakingOneOffLeavesTheOthers) {

@@ -307,6 +307,48 @@ TEST_F(ProductFile, EachFaultIsRefusedWithItsLineAndNothingIsWritten) {
   }
 }
 
+// The edges a loose check lets slip: a text exactly at its limit fits, one over does not; a
+// reserved name is reserved in every letter case; a byte that breaks UTF-8 is no character,
+// and the character after it is not swallowed.
+TEST_F(ProductFile, EveryLimitAndNameHoldsAtItsEdge) {
+  const std::string title32 = std::string(32, 'T');
+  PutText(Work / "in/product.ini", Main + Files + "[Backdrop]\nTitle=" + title32 + "\n" +
+                                       "[Texts]\nAgreeButton=" + std::string(20, 'B') + "\n");
+  std::vector<uint8_t> body;
+  ProductItem items[ProductValueEnd] = {};
+  PackAndReadRecord(&body, items);
+  EXPECT_EQ(ValueOf(items, PvTitle), title32);
+  EXPECT_EQ(ValueOf(items, PvAgreeButton), std::string(20, 'B'));
+  // A name that makes the built-in title exactly as long as fits.
+  const std::string name19 = std::string(19, 'N');
+  fs::remove_all(Work / "out");
+  PutText(Work / "in/product.ini", Main + "Name=" + name19 + "\n" + Files);
+  PackAndReadRecord(&body, items);
+  EXPECT_EQ(ValueOf(items, PvTitle), name19 + " Installation");
+
+  const Fault faults[] = {
+      {"a title one over", Main + Files + "[Backdrop]\nTitle=" + title32 + "T\n",
+       "in/product.ini:7: Title is 33 characters long; 32 at most fit"},
+      {"the record's name in small letters", Main + Files + "File=uninstal.rec\n",
+       "in/product.ini:6: File \"uninstal.rec\" has the name of the record the installation writes"},
+      {"staging named like the record in small letters", Main + "Staging=uninstal.rec\n" + Files,
+       "in/product.ini:3: Staging is the name of the record the installation writes"},
+      {"a continuation byte missing", Main + "Name=A\xC3)B\n" + Files,
+       "in/product.ini:3: Name is not valid UTF-8 text"},
+      {"a sequence cut at the line's end", Main + "Name=AB\xC3\n" + Files,
+       "in/product.ini:3: Name is not valid UTF-8 text"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.Label);
+    fs::remove_all(Work / "out");
+    PutText(Work / "in/product.ini", fault.Ini);
+    const RunResult pack = Pack();
+    EXPECT_NE(pack.Code, 0) << pack.Output;
+    EXPECT_NE(pack.Output.find(fault.Says), std::string::npos) << pack.Output;
+    EXPECT_FALSE(fs::exists(Work / "out")) << pack.Output;
+  }
+}
+
 TEST_F(ProductFile, MissingProductFileIsRefused) {
   const RunResult pack = Pack();
   EXPECT_EQ(pack.Code, 1) << pack.Output;
