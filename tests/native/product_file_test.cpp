@@ -139,6 +139,8 @@ class ProductFile : public testing::Test {
     ReadRecord("out", body, items);
   }
 
+  void ExpectRefused(const struct Fault& fault);
+
   fs::path Work;
 };
 
@@ -154,6 +156,17 @@ struct Fault {
   std::string More = "";  // further arguments
 };
 void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.Label; }
+
+// Packs the fault's product file, which pack must refuse with its words and write nothing.
+void ProductFile::ExpectRefused(const Fault& fault) {
+  fs::remove_all(Work / "out");
+  PutText(Work / "in/product.ini", fault.Ini);
+  if (fault.Prepare) fault.Prepare(Work);
+  const RunResult pack = Pack(fault.More);
+  EXPECT_NE(pack.Code, 0) << pack.Output;
+  EXPECT_NE(pack.Output.find(fault.Says), std::string::npos) << pack.Output;
+  EXPECT_FALSE(fs::exists(Work / "out")) << pack.Output;
+}
 
 TEST_F(ProductFile, EachFaultIsRefusedWithItsLineAndNothingIsWritten) {
   const std::string omega = "\xCE\xA9";
@@ -295,15 +308,9 @@ TEST_F(ProductFile, EachFaultIsRefusedWithItsLineAndNothingIsWritten) {
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(testing::PrintToString(fault));
-    fs::remove_all(Work / "out");
     fs::remove_all(Work / "in");
     SetUp();
-    PutText(Work / "in/product.ini", fault.Ini);
-    if (fault.Prepare) fault.Prepare(Work);
-    const RunResult pack = Pack(fault.More);
-    EXPECT_NE(pack.Code, 0) << pack.Output;
-    EXPECT_NE(pack.Output.find(fault.Says), std::string::npos) << pack.Output;
-    EXPECT_FALSE(fs::exists(Work / "out")) << pack.Output;
+    ExpectRefused(fault);
   }
 }
 
@@ -340,12 +347,7 @@ TEST_F(ProductFile, EveryLimitAndNameHoldsAtItsEdge) {
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.Label);
-    fs::remove_all(Work / "out");
-    PutText(Work / "in/product.ini", fault.Ini);
-    const RunResult pack = Pack();
-    EXPECT_NE(pack.Code, 0) << pack.Output;
-    EXPECT_NE(pack.Output.find(fault.Says), std::string::npos) << pack.Output;
-    EXPECT_FALSE(fs::exists(Work / "out")) << pack.Output;
+    ExpectRefused(fault);
   }
 }
 
