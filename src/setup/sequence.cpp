@@ -235,11 +235,16 @@ void Finish() {
   // record no entry is written (the log says why).
   DWORD recordError = NO_ERROR;
   std::string recordSha256;
-  EntryWritten = WriteInstallRecord(&recordError, &recordSha256) &&
-                 RegisterUninstall(UnpackedSize, recordSha256);
+  const bool recorded = WriteInstallRecord(&recordError, &recordSha256);
+  EntryWritten = recorded && RegisterUninstall(UnpackedSize, recordSha256);
   // The earlier installation's files are no longer needed once the record names this one's.
   DiscardKept();
-  if (!EntryWritten)
+  if (!recorded)
+    ShowMessage(BackdropWindow,
+                Words(PvNotRecorded, ProductName.c_str(), InstallRecordPath().c_str(),
+                      ErrorWords(recordError).c_str()),
+                MB_OK);
+  else if (!EntryWritten)
     ShowMessage(BackdropWindow,
                 Words(PvNotRegistered, ProductName.c_str(), UninstallerPath().c_str()), MB_OK);
   if (!QuestionsAsked()) return;

@@ -31,6 +31,11 @@ int UnattendedAnswer(UINT buttons) {
 // was told.
 int ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT buttons) {
   LogLine(Words(PvLogMessage, caption.c_str(), text.c_str()));
+  return ShowLoggedMessage(owner, caption, text, buttons);
+}
+
+int ShowLoggedMessage(HWND owner, const std::string& caption, const std::string& text,
+                      UINT buttons) {
   if (BoxesSuppressed) return UnattendedAnswer(buttons);
   return MessageBoxA(owner, text.c_str(), caption.c_str(), buttons);
 }

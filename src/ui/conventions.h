@@ -22,6 +22,9 @@ void CentreOnScreen(HWND dialog);
 int ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT buttons);
 // The same captioned ProductName, as most of the installer's messages are.
 int ShowMessage(HWND owner, const std::string& text, UINT buttons);
+// ShowMessage for a text that the log has already, with more than the box says.
+int ShowLoggedMessage(HWND owner, const std::string& caption, const std::string& text,
+                      UINT buttons);
 
 // One text of a dialog that the product record may give: the control's id (0: the caption) and
 // the value (run/product_record.h). A list of them ends with {0, 0}.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "run/profile.h"
 #include "run/state.h"
 #include "run/texts.h"
 #include "system/files.h"
@@ -21,6 +22,11 @@ void RunWork(HWND dialog, const WorkStage& stage) {
   stage.Work(dialog);
   RunningActivity = ProductValue(0);
   stage.CloseFiles();
+}
+
+void StopFailed() {
+  StageFailed = true;
+  ContinueFlag = 0;
 }
 
 }  // namespace
@@ -77,13 +83,14 @@ int RunWorkWithoutWindow(const WorkStage& stage) {
 
 void StopStage(HWND dialog, const std::string& text) {
   ShowMessage(dialog, text, MB_OK);
-  StageFailed = true;
-  ContinueFlag = 0;
+  StopFailed();
 }
 
+// The log gets the message once, with Windows' error code.
 void StopOnFileError(HWND dialog, ProductValue fault, const std::string& path, DWORD error,
                      const std::string& more) {
   const std::string text = FileMessage(fault, path, error) + more;
   LogError(text, error);
-  StopStage(dialog, text);
+  ShowLoggedMessage(dialog, ProductName, text, MB_OK);
+  StopFailed();
 }

@@ -92,9 +92,10 @@ class Rollback : public Acceptance, public ::testing::WithParamInterface<EndingC
       ASSERT_TRUE(InsertDisk(sample.DisksDir + "\\disk" + std::to_string(disk), Drive));
   }
 
-  // Runs setup.exe silently into Dest to its end; gives its exit code.
-  DWORD InstallSilently() {
-    Setup = Launch(Drive + "\\setup.exe", "/VERYSILENT /DIR=\"" + Dest + "\"", Drive, false);
+  // Runs setup.exe silently into Dest to its end, with more switches; gives its exit code.
+  DWORD InstallSilently(const std::string& more = "") {
+    Setup = Launch(Drive + "\\setup.exe", "/VERYSILENT /DIR=\"" + Dest + "\" " + more, Drive,
+                   false);
     EXPECT_NE(Setup.Handle, nullptr);
     DWORD code = 99;
     EXPECT_TRUE(WaitExit(Setup, RunMs, &code));
@@ -150,8 +151,17 @@ TEST_P(Rollback, LeavesTheEarlierInstallationExactAndRemovable) {
       HANDLE held = CreateFileA(dll.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(held, INVALID_HANDLE_VALUE);
-      EXPECT_EQ(InstallSilently(), 4u);
+      const std::string log = Dir + "\\setup.log";
+      EXPECT_EQ(InstallSilently("/LOG=\"" + log + "\""), 4u);
       CloseHandle(held);
+      // The failure is in the log once, with Windows' error code.
+      std::string text;
+      ASSERT_TRUE(ReadBytes(log, &text));
+      const std::string failure = "Setup cannot create " + Upper(Dest) + "\\Pelcore.dll";
+      const size_t at = text.find(failure);
+      ASSERT_NE(at, std::string::npos) << text;
+      EXPECT_EQ(text.find(failure, at + 1), std::string::npos) << "logged twice:\n" << text;
+      EXPECT_NE(text.find("Windows error 32", at), std::string::npos) << text;
       break;
     }
     case Ending::KillThenRunSetupAgain:

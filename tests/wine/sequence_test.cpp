@@ -130,6 +130,28 @@ TEST_F(Sequence, AnEntryThatCannotBeWrittenIsReportedAndTheFilesStay) {
   EXPECT_FALSE(found);
 }
 
+// A record that cannot be written (a folder of its name is in the way) is reported as the
+// record's failure, with the system's reason, not as the registry's.
+TEST_F(Sequence, ARecordThatCannotBeWrittenIsReportedAsSuch) {
+  ASSERT_TRUE(CreateDirectoryA(Dest.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((Dest + "\\UnInstal.Rec").c_str(), nullptr));
+  Disks disks = MakeDisks(SetupExePath(), 3, true);
+  Installer run{Launch(disks.Setup)};
+  ASSERT_TRUE(PassDestination(run.Setup.Pid, Dest));
+  ASSERT_TRUE(PassLicence(run.Setup.Pid));
+  ASSERT_TRUE(PassGroup(run.Setup.Pid));
+  const std::string told = AnswerProductBox(run.Setup.Pid, IDOK);
+  EXPECT_NE(told.find("its install record " + Upper(Dest) + "\\UnInstal.Rec could not be written:\r\n"
+                      "access to it is denied."),
+            std::string::npos) << told;
+  EXPECT_EQ(told.find("registry"), std::string::npos) << told;
+  EXPECT_EQ(AnswerProductBox(run.Setup.Pid, IDNO), FinalQuestion);
+  DWORD code = 0;
+  ASSERT_TRUE(WaitExit(run.Setup, 10000, &code));
+  EXPECT_EQ(code, 4u) << DescribeExitCode(code);
+  EXPECT_TRUE(PathIsFile(Dest + "\\Pelworth.Exe"));
+}
+
 TEST_F(Sequence, CancelInTheGroupDialogSkipsOnlyTheShortcut) {
   Disks disks = MakeDisks(SetupExePath(), 3, true);
   Installer run{Launch(disks.Setup)};

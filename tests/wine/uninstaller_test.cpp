@@ -588,7 +588,9 @@ class TamperedRecord : public HandInstallation, public ::testing::WithParamInter
     if (mark == '^') return Above;
     path = (mark == '%' ? Outside : mark == '@' ? Dir : Programs) + path;
     CreateDirectoryA(DirectoryPart(path).c_str(), nullptr);
-    if (!PathIsFile(path)) EXPECT_TRUE(WriteBytes(path, "someone else's"));
+    if (!PathIsFile(path)) {
+      EXPECT_TRUE(WriteBytes(path, "someone else's"));
+    }
     return path;
   }
   // Runs the uninstaller with the question and the refusal answered; gives the refusal's words.

@@ -213,21 +213,24 @@ TEST_F(UnpackStageTest, FullDiskWhileWritingTheContainerIsReported) {
   ExpectNothingExtracted();
 }
 
-TEST_F(UnpackStageTest, ContainerThatCannotBeReopenedIsReported) {
-  MakeSmallSet("unpack_reopen");
-  // Another program writes the container: the stage can open it to decode into (sharing
-  // writers) but not for reading alone.
-  ASSERT_TRUE(WriteBytes(Container(), ""));
+// Another program writes a file where the main program goes: it can be neither kept aside nor
+// written over, so the stage stops before it writes anything, and the file stays as it is.
+TEST_F(UnpackStageTest, ContainerThatAnotherProgramHoldsIsLeftAsItIs) {
+  MakeSmallSet("unpack_held");
+  ASSERT_TRUE(WriteBytes(Container(), "theirs"));
   HANDLE held = CreateFileA(Container().c_str(), GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   Process p = Start();
   std::string text = AnswerBox(p, "Marrowgate", IDOK);
-  EXPECT_NE(text.find("cannot open " + Container()), std::string::npos) << text;
+  EXPECT_NE(text.find("cannot create " + Container()), std::string::npos) << text;
+  EXPECT_NE(text.find("it is in use by another program"), std::string::npos) << text;
   auto r = Finish(p);
   CloseHandle(held);
   EXPECT_EQ(r["unpack"], "0");
-  EXPECT_EQ(r["container_written"], "1");
+  EXPECT_EQ(r["container_written"], "0");
+  std::string bytes;
+  EXPECT_TRUE(ReadBytes(Container(), &bytes) && bytes == "theirs");
   ExpectNothingExtracted();
 }
 
