@@ -273,6 +273,10 @@ bool SharedCountOf(uint32_t type, const uint8_t* data, size_t size, uint32_t* co
   return true;
 }
 
+void SharedCountBytes(uint32_t count, uint8_t bytes[4]) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(count >> (8 * i));
+}
+
 std::vector<std::string> RecordHelpBooks(const std::string& text, size_t from) {
   std::vector<std::string> books;
   const size_t end = NextRecordAt(text, from);

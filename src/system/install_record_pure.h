@@ -80,6 +80,8 @@ constexpr uint32_t SharedCountBinary = 3;
 // of 4 bytes, little-endian. False for anything else (a text, another length): somebody else's
 // business, which is left as it is.
 [[nodiscard]] bool SharedCountOf(uint32_t type, const uint8_t* data, size_t size, uint32_t* count);
+// The 4 bytes that hold count in a value of either type (SharedCountOf reads them back).
+void SharedCountBytes(uint32_t count, uint8_t bytes[4]);
 
 // Below HKEY_LOCAL_MACHINE: the uninstall entries.
 constexpr const char UninstallEntriesKey[] =

@@ -360,8 +360,8 @@ void SetHelpBookUsers(const std::string& book, uint32_t users, DWORD type) {
   HKEY handle = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SharedDllsKey, 0, KEY_SET_VALUE, &handle) != ERROR_SUCCESS)
     return;
-  const uint8_t data[4] = {static_cast<uint8_t>(users), static_cast<uint8_t>(users >> 8),
-                           static_cast<uint8_t>(users >> 16), static_cast<uint8_t>(users >> 24)};
+  uint8_t data[4];
+  SharedCountBytes(users, data);
   if (users == 0)
     RegDeleteValueA(handle, book.c_str());
   else

@@ -398,6 +398,9 @@ TEST(SharedCount, ReadsADwordOrFourBytesOfBinary) {
   EXPECT_FALSE(SharedCountOf(1 /* REG_SZ */, text, 2, &count));
   EXPECT_FALSE(SharedCountOf(5 /* REG_DWORD_BIG_ENDIAN */, big, 4, &count));
   EXPECT_EQ(count, 99u);
+  uint8_t bytes[4];
+  SharedCountBytes(0x12345678u, bytes);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), std::vector<uint8_t>(big, big + 4));
 }
 
 TEST(FileList, NamesCountOnlyAsWholeLines) {

@@ -1147,9 +1147,11 @@ struct CountCase {
 };
 void PrintTo(const CountCase& c, std::ostream* out) { *out << c.Label; }
 
+// A count's bytes as a value holds them.
 std::string Le32(uint32_t n) {
-  return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
-                     static_cast<char>(n >> 24)};
+  uint8_t bytes[4];
+  SharedCountBytes(n, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 const CountCase CountCases[] = {
