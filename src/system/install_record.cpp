@@ -1,6 +1,7 @@
 #include "system/install_record.h"
 
 #include <string>
+#include <vector>
 
 #include "run/profile.h"
 #include "run/state.h"
@@ -16,7 +17,7 @@ namespace {
 
 std::string Notes;      // the record's lines for what this run wrote, in the order it wrote it
 std::string HelpBooks;  // each shared help book's path after '+' when it was there before, else
-                        // after '-', a line each: registered as used once the record is written
+                        // after '-', a line each: counted as used once the record is written
 
 // The full form of path ("C:\MG" for "c:\mg\"); path itself when it has none.
 std::string FullPath(const std::string& path) {
@@ -27,17 +28,30 @@ std::string FullPath(const std::string& path) {
   return result;
 }
 
-// Adds the installation in folder to the users of the shared help book at path; a book that
-// was there before and that no installation has claimed is someone else's and never goes.
-void AddHelpBookUser(const std::string& path, bool thereBefore, const std::string& folder) {
+// Adds this installation to the users of the shared help book at path, in Windows' count of
+// them (SharedDllsKey). A book that was there before with no count yet belongs to somebody who
+// never counted it: it starts at 1, so that our uninstalls never take it to 0. A value that is
+// no count is somebody else's business and stays as it is (the uninstall then keeps the book).
+void CountHelpBookUser(const std::string& path, bool thereBefore) {
+  uint32_t count = 0;
+  DWORD type = REG_DWORD;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SharedDllsKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+    uint8_t data[4];
+    DWORD size = sizeof data;
+    DWORD found = 0;
+    const LONG read = RegQueryValueExA(key, path.c_str(), nullptr, &found, data, &size);
+    RegCloseKey(key);
+    if (read != ERROR_FILE_NOT_FOUND) {
+      if (read != ERROR_SUCCESS || !SharedCountOf(found, data, size, &count)) return;
+      type = found;
+    }
+  }
+  if (thereBefore && count == 0) count = 1;
+  if (count == 0xFFFFFFFF) return;
   RegIniFile reg;
   RegSwitchRoot(reg, HKEY_LOCAL_MACHINE);
-  const std::string book = std::string(HelpUsersKey) + "\\" + path.substr(path.rfind('\\') + 1);
-  std::string users = RegReadString(reg, book, HelpUsersValue, "");
-  if (thereBefore && users.empty()) users = HelpBookThereBefore;
-  // An installation again into the same folder lists it twice: the uninstall takes off both.
-  users += (users.empty() ? "" : "|") + folder;
-  (void)RegWriteString(reg, book, HelpUsersValue, users);
+  (void)RegWriteNumber(reg, SharedDllsKey, path, count + 1, type);
 }
 
 }  // namespace
@@ -72,6 +86,7 @@ bool WriteInstallRecord(DWORD* error, std::string* sha256) {
   const std::string path = InstallRecordPath();
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD openError = GetLastError();  // the read below would put its own in its place
   std::string text = InstallRecordHeader;  // appended in place: each + makes a string of its own
   text += "\r\n";
   text += RecordLine(RecordKind::Folder, folder);
@@ -95,7 +110,7 @@ bool WriteInstallRecord(DWORD* error, std::string* sha256) {
   const bool ok = file != INVALID_HANDLE_VALUE && SeekTo(file, 0) && SetEndOfFile(file) &&
                   WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
                   done == text.size();
-  *error = GetLastError();
+  *error = file == INVALID_HANDLE_VALUE ? openError : GetLastError();
   CloseIfOpen(&file);
   if (!ok) {
     LogError(Words(PvLogRecordNotWritten, path.c_str()), *error);
@@ -105,12 +120,27 @@ bool WriteInstallRecord(DWORD* error, std::string* sha256) {
   char hex[Sha256HexDigits + 1];
   Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), hex);
   *sha256 = hex;
+  // The earlier installation into this folder counted the help books it wrote, which its record
+  // names, when the registry keeps the sum of what follows this record (only administrators
+  // write it): setup.exe wrote it so. Those are not counted again. A record it kept behind its
+  // own may be anybody's, and counts for nothing here.
   RegIniFile reg;
   RegSwitchRoot(reg, HKEY_LOCAL_MACHINE);
-  (void)RegWriteString(reg, RecordSumsKey, folder, hex);
+  const std::string sums = RecordSumsKey(CompanyName, ProductName);
+  std::vector<std::string> counted;
+  if (text.size() > own) {
+    char earlier[Sha256HexDigits + 1];
+    Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()) + own, text.size() - own, earlier);
+    if (lstrcmpiA(RegReadString(reg, sums, folder, "").c_str(), earlier) == 0)
+      counted = RecordHelpBooks(text, own);
+  }
+  (void)RegWriteString(reg, sums, folder, hex);
   for (size_t start = 0; start < HelpBooks.size();) {
     const size_t end = HelpBooks.find('\n', start);
-    AddHelpBookUser(HelpBooks.substr(start + 1, end - start - 1), HelpBooks[start] == '+', folder);
+    const std::string book = HelpBooks.substr(start + 1, end - start - 1);
+    bool already = false;
+    for (const std::string& earlier : counted) already = already || SameRecordPath(earlier, book);
+    if (!already) CountHelpBookUser(book, HelpBooks[start] == '+');
     start = end + 1;
   }
   return true;

@@ -15,10 +15,11 @@ void NoteHelpBook(const std::string& path, uint64_t size, uint32_t crc, bool boo
 void NoteShortcut(const std::string& path);
 
 // Writes DestinationDir\UnInstal.Rec from the notes, the uninstall entry's name (the entry is
-// written next, with the record's sum) and the folders this run created; adds this
-// installation to the users of the shared help book (HelpUsersKey). Logs what it wrote. Gives
-// in sha256 the SHA-256 of the file as written, in hex. False with *error set when the record
-// could not be written in full.
+// written next, with the record's sum) and the folders this run created, and keeps its sum in
+// the product's RecordSumsKey; adds 1 to the count of users of each shared help book it wrote
+// (SharedDllsKey) that the earlier installation into this folder did not count. Logs what it
+// wrote. Gives in sha256 the SHA-256 of the file as written, in hex. False with *error set when
+// the record could not be written in full.
 [[nodiscard]] bool WriteInstallRecord(DWORD* error, std::string* sha256);
 
 // The record's path in the destination.

@@ -261,29 +261,36 @@ bool RecordItemPlaced(const RecordPlaces& places, const RecordItem& item) {
   }
 }
 
-namespace {
-
-// The offset of user's item in list, or npos.
-size_t HelpUserAt(const std::string& list, const std::string& user) {
-  for (size_t start = 0; start < list.size();) {
-    size_t end = list.find('|', start);
-    if (end == std::string::npos) end = list.size();
-    if (SameIgnoringCase(list.substr(start, end - start), end - start, user, user.size()))
-      return start;
-    start = end + 1;
-  }
-  return std::string::npos;
+std::string RecordSumsKey(const std::string& company, const std::string& product) {
+  return "Software\\" + (company.empty() ? std::string() : company + "\\") + product +
+         "\\Install records";
 }
 
-}  // namespace
+bool SharedCountOf(uint32_t type, const uint8_t* data, size_t size, uint32_t* count) {
+  if ((type != SharedCountDword && type != SharedCountBinary) || size != 4) return false;
+  *count = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+           static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+  return true;
+}
 
-std::string WithoutHelpUser(const std::string& list, const std::string& user) {
-  std::string rest = list;
-  for (size_t at = HelpUserAt(rest, user); at != std::string::npos; at = HelpUserAt(rest, user)) {
-    const size_t end = rest.find('|', at);
-    rest.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+void SharedCountBytes(uint32_t count, uint8_t bytes[4]) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(count >> (8 * i));
+}
+
+std::vector<std::string> RecordHelpBooks(const std::string& text, size_t from) {
+  std::vector<std::string> books;
+  const size_t end = NextRecordAt(text, from);
+  for (size_t at = from; at < end;) {
+    size_t next = text.find('\n', at);
+    next = next == std::string::npos || next > end ? end : next + 1;
+    // "H <size> <crc> <path>" CR LF: the path after the third blank.
+    size_t path = text.compare(at, 2, "H ") == 0 ? text.find(' ', at + 2) : std::string::npos;
+    if (path < next) path = text.find(' ', path + 1);
+    if (path < next && next - path > 3 && text.compare(next - 2, 2, "\r\n") == 0)
+      books.push_back(text.substr(path + 1, next - path - 3));
+    at = next;
   }
-  return rest;
+  return books;
 }
 
 bool InFileList(const std::string& list, const std::string& name) {

@@ -10,7 +10,7 @@
 //                               CRC-32 (zlib's, 8 hex digits) as written
 //   H 4096 0BADF00D C:\WINDOWS\HELP\M.HLP
 //                               a help book written outside the destination, which other
-//                               installations may use too (HelpUsersKey); size and CRC-32
+//                               installations may use too (SharedDllsKey); size and CRC-32
 //   G C:\WINDOWS\HELP\M.GID     the help index WinHelp may make beside a book; it was not there
 //                               before the installation, so it goes with the book
 //   L C:\...\Programs\M.LNK     the shortcut the installation saved
@@ -20,9 +20,9 @@
 //                               record cut short at a line's end lacks it or counts wrong
 //
 // The uninstall entry (below HKEY_LOCAL_MACHINE, which only administrators may write) keeps the
-// SHA-256 of the whole file as setup.exe wrote it (RecordSha256Value), and so does RecordSumsKey
-// for each installation's folder: the folder may be open to every user, and the uninstaller,
-// which may run elevated, trusts no record that differs.
+// SHA-256 of the whole file as setup.exe wrote it (RecordSha256Value), and so does the product's
+// RecordSumsKey for each installation's folder: the folder may be open to every user, and the
+// uninstaller, which may run elevated, trusts no record that differs.
 //
 // A record may be followed by the record of an earlier installation into the same folder, which
 // setup.exe found there and kept behind its own (and that one by its own earlier record, and so
@@ -52,27 +52,37 @@ constexpr const char InstallRecordHeader[] = "HVRECORD 2";
 constexpr int InstallRecordVersion = 2;  // what setup.exe writes; the uninstaller reads 1 too
 // The uninstall entry's value (REG_SZ) that holds the SHA-256 of the record file, in hex.
 constexpr const char RecordSha256Value[] = "RecordSha256";
-// Below HKEY_LOCAL_MACHINE: the same sum of every installation's record, a value each named by
-// its folder as the record's R line gives it. The entry holds only the last installation's (it
-// is one per product), and another one in another folder must still be removable.
-constexpr const char RecordSumsKey[] = "Software\\Halverdane\\Install records";
+// Below HKEY_LOCAL_MACHINE, the key of the product named product, made by company: the same sum
+// of every installation's record, a value each named by its folder as the record's R line gives
+// it. The entry holds only the last installation's (it is one per product), and another one in
+// another folder must still be removable. "Software\<company>\<product>\Install records";
+// "Software\<product>\Install records" when company is empty. The uninstaller deletes each of
+// its keys below "Software" that it leaves empty.
+std::string RecordSumsKey(const std::string& company, const std::string& product);
 // The longest record the uninstaller reads; a longer file is no record.
 constexpr size_t MaxRecordBytes = 65536;
 // A path's length limit, the terminating zero included (MAX_PATH).
 constexpr size_t MaxRecordPath = 260;
 
-// Below HKEY_LOCAL_MACHINE: a key per shared help book (its file name) whose value HelpUsersValue
-// lists the installations that use it: their destination folders as the records' R lines give
-// them, separated by '|' (which no path holds), after HelpBookThereBefore when the book was there
-// before the first of them, so that it never goes.
-constexpr const char HelpUsersKey[] = "Software\\Halverdane\\Help book users";
-constexpr const char HelpUsersValue[] = "Users";
-constexpr const char HelpBookThereBefore[] = "(there before)";
-// The longest list, its terminating zero included; a longer one is left as it is.
-constexpr size_t HelpUsersMaxBytes = 4096;
+// Below HKEY_LOCAL_MACHINE: Windows' count of the installations that use a shared file, a value
+// per file named by its full path (a help book's as its H line gives it; the registry compares
+// value names ignoring case), REG_DWORD. setup.exe adds 1 for each help book it wrote, but not
+// for one that the earlier installation into the same folder counted (RecordHelpBooks); the
+// uninstaller takes 1 off for each H line and removes the book when none is left. A book whose
+// count is missing or is no count (SharedCountOf) is not known to be the installation's alone:
+// it stays.
+constexpr const char SharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+// The registry's types of value that a count may have (REG_DWORD, and REG_BINARY, which some
+// installers wrote).
+constexpr uint32_t SharedCountDword = 4;
+constexpr uint32_t SharedCountBinary = 3;
+// The count that a value of type holding size bytes at data gives: a REG_DWORD or a REG_BINARY
+// of 4 bytes, little-endian. False for anything else (a text, another length): somebody else's
+// business, which is left as it is.
+[[nodiscard]] bool SharedCountOf(uint32_t type, const uint8_t* data, size_t size, uint32_t* count);
+// The 4 bytes that hold count in a value of either type (SharedCountOf reads them back).
+void SharedCountBytes(uint32_t count, uint8_t bytes[4]);
 
-// The list without user (every spelling of it; ASCII case ignored).
-std::string WithoutHelpUser(const std::string& list, const std::string& user);
 // Below HKEY_LOCAL_MACHINE: the uninstall entries.
 constexpr const char UninstallEntriesKey[] =
     "Software\\microsoft\\windows\\currentversion\\uninstall";
@@ -163,6 +173,12 @@ size_t NextRecordAt(const std::string& text, size_t from);
 // the first record is not sound.
 [[nodiscard]] bool ReadRecordChain(const std::string& text, const std::string& product,
                                    std::vector<RecordItem>* items);
+
+// The help books (the paths of the H lines) of the record of version 2 that starts at from in
+// text, up to the next record's header: for setup.exe, those of the earlier installation into
+// the same folder, which counted them (SharedDllsKey). Its lines are read as setup.exe writes
+// them and not checked: only for a record that the registry's sum shows setup.exe wrote.
+std::vector<std::string> RecordHelpBooks(const std::string& text, size_t from);
 
 // Where setup.exe puts each kind of item, for RecordItemPlaced.
 struct RecordPlaces {

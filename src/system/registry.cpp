@@ -104,8 +104,8 @@ RegWriteResult RegWriteString(const RegIniFile& reg, const std::string& section,
 }
 
 RegWriteResult RegWriteNumber(const RegIniFile& reg, const std::string& section,
-                              const std::string& name, DWORD number) {
-  return SetValue(reg, section, name, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                              const std::string& name, DWORD number, DWORD type) {
+  return SetValue(reg, section, name, type, reinterpret_cast<const BYTE*>(&number),
                   sizeof number, std::to_string(number));
 }
 

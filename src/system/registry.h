@@ -41,8 +41,10 @@ std::string RegReadString(const RegIniFile& reg, const std::string& section,
 // Sets the REG_SZ value name of the subkey section, creating the subkey when missing.
 [[nodiscard]] RegWriteResult RegWriteString(const RegIniFile& reg, const std::string& section,
                                             const std::string& name, const std::string& text);
-// Sets the REG_DWORD value name of the subkey section, creating the subkey when missing.
+// Sets the REG_DWORD value name of the subkey section, creating the subkey when missing; of type
+// REG_BINARY (4 bytes, little-endian) where type says so.
 [[nodiscard]] RegWriteResult RegWriteNumber(const RegIniFile& reg, const std::string& section,
-                                            const std::string& name, DWORD number);
+                                            const std::string& name, DWORD number,
+                                            DWORD type = REG_DWORD);
 // Closes the open key, if any.
 void RegClose(RegIniFile& reg);

@@ -6,17 +6,19 @@
 //
 // It removes what the installation wrote, as its install record in the uninstaller's own
 // folder names it (system/install_record_pure.h), and nothing else: the files with their
-// folder's name, the shortcut, the help book when no other installation still uses it (and the
-// index WinHelp made beside it), the uninstall entry, and the folders the installation created
-// when nothing else is left in them. A file the installation found and kept (the user's .LIB
-// or .DTP) is not in the record and stays, and so does every other file of the user's, and a
-// .LIB or .DTP of the record that no longer has the size and CRC-32 it was installed with.
+// folder's name, the shortcut, the help book when Windows' count of its users (SharedDLLs)
+// says that no other installation uses it (and the index WinHelp made beside it), the
+// uninstall entry, and the folders the installation created when nothing else is left in
+// them. A file the installation found and kept (the user's .LIB or .DTP) is not in the record
+// and stays, and so does every other file of the user's, and a .LIB or .DTP of the record that
+// no longer has the size and CRC-32 it was installed with.
 //
 // The folder may be open to every user, and this program may run elevated: it trusts the
-// record only while the registry, which only administrators write, keeps its SHA-256
-// (RecordSumsKey for its folder, else the entry's RecordSha256Value), and even then acts only
-// on items that lie where setup.exe puts their kind (RecordItemPlaced) with no link (a reparse
-// point) between the installation's folder and a file below it. Anything else removes nothing.
+// record only while the registry, which only administrators write, keeps its SHA-256 (the
+// product's RecordSumsKey for its folder, else the entry's RecordSha256Value), and even then
+// acts only on items that lie where setup.exe puts their kind (RecordItemPlaced) with no link
+// (a reparse point) between the installation's folder and a file below it. Anything else
+// removes nothing.
 //
 // A Setup into the folder that never ended (the machine went off) left the earlier
 // installation's files kept aside (system/rollback_pure.h): they are put back first, under the
@@ -92,6 +94,7 @@ const char Uninstaller[] = "UnInstal.Exe";
 // uninstall entry, whose key the record's E line names. The words in the boxes are the
 // record's texts where it gives them (run/uninstaller_texts.def).
 std::string UninstallKey;  // below HKEY_LOCAL_MACHINE, set with the product's name
+std::string SumsKey;       // the product's RecordSumsKey, set with its names
 const char* Caption() { return ProductName.c_str(); }
 constexpr DWORD ParentWaitMs = 30000;      // the first process ends within moments of handing over
 constexpr DWORD BusyFileRetryMs = 5000;    // an image being unmapped may stay locked briefly
@@ -217,7 +220,7 @@ RecordPlaces PlacesOf(const std::string& folder) {
 // change the record): RecordSumsKey's for that folder, else the uninstall entry's.
 std::string RecordDistrust(const std::string& dir, const std::string& recorded,
                            const std::string& text) {
-  std::string kept = ReadString(HKEY_LOCAL_MACHINE, RecordSumsKey, recorded.c_str());
+  std::string kept = ReadString(HKEY_LOCAL_MACHINE, SumsKey.c_str(), recorded.c_str());
   if (kept.empty())
     kept = ReadString(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), RecordSha256Value);
   if (kept.empty()) return Words(PvUninstallRecordUnchecked, ProductName.c_str(), dir.c_str());
@@ -303,11 +306,6 @@ bool ProductFile(const std::string& path) {
   return list.empty() || InFileList(list, path.substr(path.rfind('\\') + 1));
 }
 
-// The registry key of the users of a shared help book.
-std::string HelpUsersKeyOf(const std::string& book) {
-  return std::string(HelpUsersKey) + "\\" + book.substr(book.rfind('\\') + 1);
-}
-
 // Deletes the key below HKEY_LOCAL_MACHINE when it has neither subkeys nor values.
 bool DeleteEmptyKey(const std::string& key) {
   HKEY handle = nullptr;
@@ -321,45 +319,44 @@ bool DeleteEmptyKey(const std::string& key) {
          RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS;
 }
 
-// Deletes the key of ours below HKEY_LOCAL_MACHINE ("Software\Halverdane\...") when it is
-// empty, then the company's key above it when that is empty too (Windows 95 would delete a key
-// with all below it: only an empty one is deleted).
-void DeleteEmptyKeys(const std::string& key) {
-  if (DeleteEmptyKey(key)) DeleteEmptyKey(key.substr(0, key.rfind('\\')));
+// Deletes the key of ours below HKEY_LOCAL_MACHINE ("Software\<company>\<product>\...") when it
+// is empty, then each key above it below "Software" that is empty too (Windows 95 would delete
+// a key with all below it: only an empty one is deleted).
+void DeleteEmptyKeys(std::string key) {
+  while (key.find('\\') != std::string::npos && DeleteEmptyKey(key)) key.resize(key.rfind('\\'));
 }
 
-// Takes this installation off the users of the shared help book; true when nobody else uses
-// it any more (the book may go), false when it stays (another installation, or a book that was
-// there before the first of them).
-bool LastHelpBookUser(const std::string& book, const std::string& recordedFolder) {
-  const std::string key = HelpUsersKeyOf(book);
+// Windows' count of the users of the shared help book at book (SharedDllsKey, the value named by
+// its path), with the value's type in *type; 0 when the value is missing or is no count
+// (SharedCountOf): the book is then not known to be this installation's alone, and stays.
+uint32_t HelpBookUsers(const std::string& book, DWORD* type) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS)
-    return false;  // nobody recorded its use: it is not known to be this installation's alone
-  char data[HelpUsersMaxBytes] = {};
-  DWORD size = sizeof data - 1;
-  DWORD type = 0;
-  if (RegQueryValueExA(handle, HelpUsersValue, nullptr, &type, reinterpret_cast<BYTE*>(data),
-                       &size) != ERROR_SUCCESS || type != REG_SZ) {
-    RegCloseKey(handle);
-    return false;  // a list it cannot read: the book stays
-  }
-  const std::string users = WithoutHelpUser(data, recordedFolder);
-  bool last = false;
-  if (!users.empty()) {
-    RegSetValueExA(handle, HelpUsersValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(users.c_str()),
-                   static_cast<DWORD>(users.size() + 1));
-  } else {
-    last = true;
-  }
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SharedDllsKey, 0, KEY_QUERY_VALUE, &handle) !=
+      ERROR_SUCCESS)
+    return 0;
+  uint8_t data[4];
+  DWORD size = sizeof data;
+  uint32_t count = 0;
+  if (RegQueryValueExA(handle, book.c_str(), nullptr, type, data, &size) != ERROR_SUCCESS ||
+      !SharedCountOf(*type, data, size, &count))
+    count = 0;
   RegCloseKey(handle);
-  if (last) {
-    // The book's key, then the keys above it that nothing else uses (Windows 95 would delete a
-    // key with all below it: only an empty one is deleted).
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
-    DeleteEmptyKeys(HelpUsersKey);
-  }
-  return last;
+  return count;
+}
+
+// Sets the count of book's users to users, in the type it had (some installers wrote
+// REG_BINARY); at 0 its value goes.
+void SetHelpBookUsers(const std::string& book, uint32_t users, DWORD type) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SharedDllsKey, 0, KEY_SET_VALUE, &handle) != ERROR_SUCCESS)
+    return;
+  uint8_t data[4];
+  SharedCountBytes(users, data);
+  if (users == 0)
+    RegDeleteValueA(handle, book.c_str());
+  else
+    RegSetValueExA(handle, book.c_str(), 0, type, data, sizeof data);
+  RegCloseKey(handle);
 }
 
 void RemoveListed(const std::string& path, bool retry, std::vector<std::string>* notRemoved) {
@@ -463,7 +460,6 @@ bool ChangedSinceInstalled(const std::string& path, const RecordItem& item) {
 std::vector<std::string> RemoveProduct(const Installation& installation,
                                        std::vector<std::string>* kept) {
   std::vector<std::string> notRemoved;
-  const std::string& recordedFolder = installation.Recorded;  // as the help book's users name it
   std::vector<std::string> booksGone;  // help books removed, whose index goes with them
   std::vector<std::string> booksKept;
   for (const RecordItem& item : installation.Items) {
@@ -480,15 +476,23 @@ std::vector<std::string> RemoveProduct(const Installation& installation,
         else if (!RemoveFile(item.Text, false))
           notRemoved.push_back(Words(PvUninstallShortcutItem, item.Text.c_str()));
         break;
-      case RecordKind::HelpBook:
+      case RecordKind::HelpBook: {
         if (!ProductFile(item.Text)) break;
-        if (LastHelpBookUser(item.Text, recordedFolder)) {
-          RemoveListed(item.Text, false, &notRemoved);
+        // The last user removes the book, then its count. Where others count it too, it stays,
+        // and this installation is taken off the count with its record, once (a run that fails
+        // before keeps the record, and the next run would take it off again).
+        DWORD type = 0;
+        if (HelpBookUsers(item.Text, &type) == 1) {
+          if (RemoveFile(item.Text, false))
+            SetHelpBookUsers(item.Text, 0, type);
+          else
+            notRemoved.push_back(item.Text);
           booksGone.push_back(ReplaceExtension(item.Text, ".GID"));
         } else {
           booksKept.push_back(ReplaceExtension(item.Text, ".GID"));
         }
         break;
+      }
       default:
         break;
     }
@@ -514,12 +518,21 @@ void RemoveUninstallerAndRecord(const Installation& installation,
   if (!notRemoved->empty()) return;
   RemoveListed(JoinPath(dir, InstallRecordName), false, notRemoved);
   if (!notRemoved->empty()) return;
+  // This installation's use of the shared help books that stay (RemoveProduct).
+  for (const RecordItem& item : installation.Items) {
+    DWORD type = 0;
+    const uint32_t users = item.Kind == RecordKind::HelpBook && ProductFile(item.Text)
+                               ? HelpBookUsers(item.Text, &type)
+                               : 0;
+    if (users > 1) SetHelpBookUsers(item.Text, users - 1, type);
+  }
   // Its sum, and the keys above it that nothing else uses.
   HKEY sums = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RecordSumsKey, 0, KEY_SET_VALUE, &sums) == ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SumsKey.c_str(), 0, KEY_SET_VALUE, &sums) ==
+      ERROR_SUCCESS) {
     RegDeleteValueA(sums, installation.Recorded.c_str());
     RegCloseKey(sums);
-    DeleteEmptyKeys(RecordSumsKey);
+    DeleteEmptyKeys(SumsKey);
   }
   // The entry, when the installation wrote it and it still names this uninstaller (a later
   // installation elsewhere owns it otherwise).
@@ -852,6 +865,7 @@ bool ReadOwnProductRecord() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const bool productRead = ReadOwnProductRecord();
   UninstallKey = std::string(UninstallEntriesKey) + "\\" + ProductName;
+  SumsKey = RecordSumsKey(CompanyName, ProductName);
   std::string dir;
   HANDLE parent = nullptr;
   HANDLE ownFile = nullptr;

@@ -372,32 +372,55 @@ TEST(InstallRecord, ASiblingThatBeginsWithTheFoldersNameIsNotBelowIt) {
   }
 }
 
-// The list as setup.exe writes it: each installation after the last, a second one into the same
-// folder listed again.
-TEST(HelpUsers, TakingOneOffLeavesTheOthers) {
-  const struct {
-    const char* List;
-    const char* User;
-    const char* Rest;
-  } cases[] = {
-      {"C:\\A|C:\\B", "c:\\b", "C:\\A|"},
-      {"C:\\A|C:\\B", "C:\\A", "C:\\B"},
-      {"C:\\A", "C:\\A", ""},
-      {"C:\\A|C:\\A", "C:\\A", ""},                         // every listing of it
-      {"C:\\A|C:\\B", "C:\\", "C:\\A|C:\\B"},               // a prefix is no user
-      {"C:\\A|C:\\B", "C:\\A|C:\\B", "C:\\A|C:\\B"},        // nor two of them
-      {"C:\\AB", "C:\\A", "C:\\AB"},
-      {"(there before)|C:\\A", "C:\\A", "(there before)|"},  // the book then stays
-      {"", "C:\\A", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.List) + " - " + c.User);
-    EXPECT_EQ(WithoutHelpUser(c.List, c.User), c.Rest);
-  }
+// The help books that a record names, as setup.exe reads them from the earlier installation's
+// record in the same folder: its own H lines, up to the next record's header, and no other.
+TEST(InstallRecord, TheHelpBooksOfARecordAreItsOwnHLines) {
+  const std::string earlier = RecordOf(
+      "F 1 00000001 %\\A.EXE|H 4 00000004 C:\\W\\HELP\\M.HLP|H 0 0000000A C:\\W\\HELP\\Two "
+      "Words.hlp|E Marrowgate|");
+  const std::string older = RecordOf("H 5 00000005 C:\\W\\HELP\\OLD.HLP|E Marrowgate|");
+  const std::string now = RecordOf("H 4 00000004 C:\\W\\HELP\\NEW.HLP|E Marrowgate|");
+  const std::vector<std::string> books = {"C:\\W\\HELP\\M.HLP", "C:\\W\\HELP\\Two Words.hlp"};
+  EXPECT_EQ(RecordHelpBooks(earlier, 0), books);
+  EXPECT_EQ(RecordHelpBooks(earlier + older, 0), books);
+  EXPECT_EQ(RecordHelpBooks(now + earlier + older, now.size()), books);
+  EXPECT_EQ(RecordHelpBooks(now + older, now.size()),
+            std::vector<std::string>{"C:\\W\\HELP\\OLD.HLP"});
+  EXPECT_EQ(RecordHelpBooks(RecordOf("F 1 00000001 %\\A.EXE|E Marrowgate|"), 0),
+            std::vector<std::string>());
+  EXPECT_EQ(RecordHelpBooks(now, now.size()), std::vector<std::string>());
 }
 
-// The product's file list bounds what the uninstaller removes: a name counts only as a whole
-// line, in any case of its 1252 letters.
+// The product's own key of its records' sums: below its maker's name and its own.
+TEST(RecordSums, KeyIsTheProductsOwn) {
+  EXPECT_EQ(RecordSumsKey("Hellbach", "Brightwater"),
+            "Software\\Hellbach\\Brightwater\\Install records");
+  EXPECT_EQ(RecordSumsKey("", "Brightwater"), "Software\\Brightwater\\Install records");
+}
+
+// Windows' count of a shared file's users as installers wrote it: a DWORD, or 4 bytes of binary;
+// anything else is no count.
+TEST(SharedCount, ReadsADwordOrFourBytesOfBinary) {
+  const uint8_t two[] = {2, 0, 0, 0, 0};
+  const uint8_t big[] = {0x78, 0x56, 0x34, 0x12};
+  const uint8_t text[] = {'2', 0, 0, 0};
+  uint32_t count = 99;
+  EXPECT_TRUE(SharedCountOf(SharedCountDword, two, 4, &count));
+  EXPECT_EQ(count, 2u);
+  EXPECT_TRUE(SharedCountOf(SharedCountBinary, big, 4, &count));
+  EXPECT_EQ(count, 0x12345678u);
+  count = 99;
+  EXPECT_FALSE(SharedCountOf(SharedCountBinary, two, 5, &count));
+  EXPECT_FALSE(SharedCountOf(SharedCountBinary, two, 2, &count));
+  EXPECT_FALSE(SharedCountOf(SharedCountDword, two, 0, &count));
+  EXPECT_FALSE(SharedCountOf(1 /* REG_SZ */, text, 2, &count));
+  EXPECT_FALSE(SharedCountOf(5 /* REG_DWORD_BIG_ENDIAN */, big, 4, &count));
+  EXPECT_EQ(count, 99u);
+  uint8_t bytes[4];
+  SharedCountBytes(0x12345678u, bytes);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), std::vector<uint8_t>(big, big + 4));
+}
+
 TEST(FileList, NamesCountOnlyAsWholeLines) {
   const char list[] = "Pelworth.Exe\r\nPELCORE.DLL\r\n\xC4nderungen.txt\r\nUnInstal.Exe";
   const struct {

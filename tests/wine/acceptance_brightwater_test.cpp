@@ -21,6 +21,10 @@ constexpr int LabelId = 0xFFFF;
 constexpr char Name[] = "Brightwater";
 constexpr char EntryKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall\\Brightwater";
 constexpr char Company[] = "Software\\Hellbach";
+// Below HKEY_LOCAL_MACHINE: the product's own key of its records' sums (its maker's and its
+// name's), and the sample's maker's key, which nothing of Brightwater's may use.
+constexpr char SumsKey[] = "Software\\Hellbach\\Brightwater\\Install records";
+constexpr char SampleCompany[] = "Software\\Halverdane";
 constexpr char Group[] = "Brightwater Pegelmesser";
 // The files as installed: the main program first, then [Files] in order, then the uninstaller
 // that pack adds for a product that brings none.
@@ -48,6 +52,7 @@ class Brightwater : public Acceptance {
     Acceptance::TearDown();
     RegDeleteTree(HKEY_LOCAL_MACHINE, EntryKey);
     RegDeleteTree(HKEY_CURRENT_USER, Company);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, Company);
   }
 };
 
@@ -128,6 +133,11 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
                     "Hellbach Software GmbH", Files, Group);
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayVersion"), "2.1");
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, Company));
+  // The record's sum below the product's own key, nothing below the sample's maker's.
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, SumsKey, Dest),
+            RegString(HKEY_LOCAL_MACHINE, EntryKey, "RecordSha256"));
+  EXPECT_NE(RegString(HKEY_LOCAL_MACHINE, SumsKey, Dest), "");
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, SampleCompany));
   DWORD code = 1;
 
   // The log speaks the product's language too.
@@ -160,7 +170,7 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
     ASSERT_TRUE(ReadBytes(program.Program, &content));
     for (char& c : content)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    for (const std::string word : {"marrowgate", "pelworth"}) {
+    for (const std::string word : {"marrowgate", "pelworth", "halverdane"}) {
       std::string wide;
       for (char c : word) (wide += c) += '\0';
       EXPECT_EQ(content.find(word), std::string::npos) << word;
@@ -192,6 +202,8 @@ TEST_F(Brightwater, InstallsWithItsOwnWordsColoursAndNames) {
   EXPECT_EQ(code, 2u) << "cancelled";
   EXPECT_TRUE(FileExists(Dest + "\\Brightwater.exe"));
   ExpectUninstalledSilently(Name, Files, Group);
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, Company)) << "the sums' keys, left empty";
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, SampleCompany));
 }
 
 // A switch it does not know is refused in its words, above the list of the switches it knows.

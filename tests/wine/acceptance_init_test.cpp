@@ -27,6 +27,7 @@ class InitProduct : public Acceptance {
     Acceptance::TearDown();
     RegDeleteTree(HKEY_LOCAL_MACHINE, EntryKey);
     RegDeleteTree(HKEY_CURRENT_USER, Company);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, Company);  // the key of its records' sums
   }
 };
 
@@ -64,7 +65,11 @@ TEST_F(InitProduct, InstallsWithTheVendorsNamesAndUninstalls) {
   ASSERT_TRUE(PressUntilGone(group, VK_RETURN));
   ExpectInstalledAs(Name, "Starter has been successfully installed.\r\n\r\nDo you wish to run Starter?",
                     "Starter Software Ltd.", Files, Name);
+  // The record's sum below the vendor's own key, which goes with the uninstall (left empty).
+  const std::string sums = std::string(Company) + "\\Starter\\Install records";
+  EXPECT_NE(RegString(HKEY_LOCAL_MACHINE, sums, Dest), "") << sums;
   ExpectUninstalledSilently(Name, Files, Name);
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, Company));
 }
 
 }  // namespace

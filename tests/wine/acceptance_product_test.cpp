@@ -85,6 +85,7 @@ class ProductRecordRun : public Acceptance {
     Acceptance::TearDown();
     RegDeleteTree(HKEY_LOCAL_MACHINE, EntryKey());
     RegDeleteTree(HKEY_CURRENT_USER, std::string("Software\\") + Value(PvCompany));
+    RegDeleteTree(HKEY_LOCAL_MACHINE, std::string("Software\\") + Value(PvCompany));  // its sums
   }
   static std::string EntryKey() {
     return std::string("Software\\microsoft\\windows\\currentversion\\uninstall\\") +

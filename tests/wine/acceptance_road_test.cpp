@@ -155,6 +155,15 @@ TEST_P(WholeRoad, InstallsFromThreeDisksAndStartsTheProduct) {
   ASSERT_TRUE(ReadBytes(Dest + "\\" + InstallRecordName, &record));
   char recordSum[Sha256HexDigits + 1];
   Sha256Hex(reinterpret_cast<const uint8_t*>(record.data()), record.size(), recordSum);
+  // The same sum below the sample's own key (its maker's and its name's) for its folder, and
+  // the help book's user counted in Windows' SharedDLLs.
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, SampleSumsKey(), typed), recordSum);
+  std::string helpBook;
+  for (const std::string& name : sample.Names)
+    if (IsHelpBook(name)) helpBook = WindowsDirectory() + "\\Help\\" + name;
+  DWORD countType = 0;
+  EXPECT_EQ(SharedCount(helpBook, &countType), 1u) << helpBook;
+  EXPECT_EQ(countType, static_cast<DWORD>(REG_DWORD));
 
   // The entry as Windows' reg.exe shows it: complete, with the uninstaller's path in quotes.
   std::string listing;
@@ -194,13 +203,15 @@ TEST_P(WholeRoad, InstallsFromThreeDisksAndStartsTheProduct) {
   EXPECT_FALSE(PathIsDir(Dest));
   EXPECT_FALSE(PathIsFile(Programs + "\\Marrowgate.LNK"));
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+  EXPECT_FALSE(RegValueType(HKEY_LOCAL_MACHINE, SharedDllsKey, helpBook, &countType));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, CompanyKey)) << "HKLM\\" << CompanyKey;
 }
 
 
 // A user who takes every proposal (the destination below Program Files, the system's own
 // programs folder), starts the product, and later removes it with the uninstaller that the
 // uninstall entry names: the prefix is then as it was, but for the keys that the installer
-// creates empty on its way.
+// creates empty on its way (and Windows' SharedDLLs, which Wine lacks until a first count).
 TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
   const PackedProduct& sample = Sample();
   ASSERT_FALSE(sample.DisksDir.empty());
@@ -250,6 +261,10 @@ TEST_F(Acceptance, UninstallAfterTheWholeRoadLeavesThePrefixAsItWas) {
                             "Software\\microsoft\\windows\\currentversion\\explorer"})
       createdEmpty = createdEmpty || lstrcmpiA(line.c_str(), ("+ HKCU\\" + std::string(key) +
                                                                "\\").c_str()) == 0;
+    // Windows' count of shared files, which every Windows has, and Wine only once an installer
+    // counted one: the help book's value goes, the key stays.
+    const std::string shared = "+ HKLM\\" + std::string(SharedDllsKey) + "\\";
+    createdEmpty = createdEmpty || lstrcmpiA(line.c_str(), shared.c_str()) == 0;
     if (!createdEmpty) left.push_back(line);
   }
   EXPECT_EQ(left, std::vector<std::string>()) << "installed into " << proposed;

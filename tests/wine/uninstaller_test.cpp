@@ -48,9 +48,6 @@ constexpr int Removed = 0;
 constexpr int NothingToRemove = 1;
 constexpr int Failed = 4;
 
-// The help book's key of users (HelpUsersKey).
-std::string HelpUsers(const std::string& book) { return std::string(HelpUsersKey) + "\\" + book; }
-
 // The record's line for the file at path as setup.exe writes it, with its size and CRC-32.
 std::string WrittenLine(RecordKind kind, const std::string& path) {
   std::string bytes;
@@ -98,8 +95,8 @@ class HandInstallation : public ::testing::Test {
     for (const std::string& path : {OurLink, OtherLink, HelpDir + "\\Marrowgt.hlp"})
       DeleteFileA(path.c_str());
     RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
-    RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
-    RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey);
+    RegDeleteValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpDir + "\\Marrowgt.hlp");
+    RegDeleteTree(HKEY_LOCAL_MACHINE, SampleSumsKey());
   }
 
   void Install(const Layout& layout) {
@@ -110,8 +107,8 @@ class HandInstallation : public ::testing::Test {
       const std::string target = (shared ? HelpDir : Dir) + "\\" + name;
       ASSERT_TRUE(CopyOneFile(SampleDir() + "\\" + name, target)) << target;
       record += WrittenLine(shared ? RecordKind::HelpBook : RecordKind::File, target);
-      if (shared) {
-        ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, HelpUsers(name), HelpUsersValue, Dir + "|"));
+      if (shared) {  // this installation its only user
+        ASSERT_TRUE(RegSetDword(HKEY_LOCAL_MACHINE, SharedDllsKey, target, 1));
       }
     }
     const std::string main = Dir + "\\" + SampleProductFiles().front();
@@ -176,6 +173,9 @@ class HandInstallation : public ::testing::Test {
     EXPECT_TRUE(PathIsFile(OtherLink)) << "a shortcut to another program was removed";
     EXPECT_FALSE(PathIsFile(Dir + "\\" + InstallRecordName));
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+    DWORD type = 0;
+    EXPECT_FALSE(RegValueType(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpDir + "\\Marrowgt.hlp", &type))
+        << "the help book's count of users";
     if (layout.UserFile) {
       EXPECT_TRUE(PathIsFile(Dir + "\\" + layout.UserFile)) << "the user's file was removed";
     } else {
@@ -1135,6 +1135,86 @@ TEST_F(HandInstallation, KeepsAFileThatTheProductsListDoesNotName) {
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
 }
 
+// Windows' count of the help book's users (SharedDLLs) as this installation and others left
+// it: the uninstall takes one off, in the value's own type, and removes the book with the last;
+// a count that is missing or that it cannot read keeps the book, and the value as it is.
+struct CountCase {
+  const char* Label;
+  bool Present;       // the value is there
+  DWORD Type;
+  std::string Data;
+  bool BookGoes;
+  bool PresentAfter;  // the value is there afterwards, with DataAfter
+  std::string DataAfter;
+};
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.Label; }
+
+// A count's bytes as a value holds them.
+std::string Le32(uint32_t n) {
+  uint8_t bytes[4];
+  SharedCountBytes(n, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+const CountCase CountCases[] = {
+    {"dword_of_three", true, REG_DWORD, Le32(3), false, true, Le32(2)},
+    {"binary_of_one", true, REG_BINARY, Le32(1), true, false, ""},
+    {"binary_of_two", true, REG_BINARY, Le32(2), false, true, Le32(1)},
+    {"missing", false, REG_NONE, "", false, false, ""},
+    {"text", true, REG_SZ, std::string("1\0", 2), false, true, std::string("1\0", 2)},
+    {"dword_of_zero", true, REG_DWORD, Le32(0), false, true, Le32(0)},
+    {"binary_of_eight_bytes", true, REG_BINARY, Le32(1) + Le32(0), false, true, Le32(1) + Le32(0)},
+};
+
+class HelpBookCount : public HandInstallation, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(HelpBookCount, GoesDownByOneAndTheBookWithTheLast) {
+  const CountCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  const std::string book = HelpDir + "\\Marrowgt.hlp";
+  // The record's H line names the book as setup.exe does; the registry's name of the value
+  // differs in case, which the registry ignores.
+  ASSERT_TRUE(RegDeleteValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, book));
+  if (c.Present) {
+    ASSERT_TRUE(RegSetRaw(HKEY_LOCAL_MACHINE, SharedDllsKey, Upper(book), c.Type, c.Data.data(),
+                          static_cast<DWORD>(c.Data.size())));
+  }
+  EXPECT_EQ(RunSilently(), static_cast<DWORD>(Removed));
+  EXPECT_EQ(PathIsFile(book), !c.BookGoes);
+  EXPECT_FALSE(PathIsFile(Dir + "\\Pelworth.Exe"));
+  const SavedValue after = SaveValue(HKEY_LOCAL_MACHINE, SharedDllsKey, book);
+  ASSERT_EQ(after.Existed, c.PresentAfter);
+  if (c.PresentAfter) {
+    EXPECT_EQ(after.Type, c.Type);
+    EXPECT_EQ(std::string(after.Data.begin(), after.Data.end()), c.DataAfter);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, HelpBookCount, ::testing::ValuesIn(CountCases),
+                         [](const ::testing::TestParamInfo<CountCase>& info) {
+                           return std::string(info.param.Label);
+                         });
+
+// A run that fails keeps the record for the next: it takes nothing off the count of a help book
+// that others still use, so that the next run does not take this installation off twice.
+TEST_F(HandInstallation, AFailedRunLeavesTheCountForTheNext) {
+  ASSERT_NO_FATAL_FAILURE(Install(Layouts[0]));
+  const std::string book = HelpDir + "\\Marrowgt.hlp";
+  ASSERT_TRUE(RegSetDword(HKEY_LOCAL_MACHINE, SharedDllsKey, book, 2));
+  const std::string held = Dir + "\\Pelcore.dll";
+  HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RunSilently(), static_cast<DWORD>(Failed));
+  CloseHandle(holder);
+  EXPECT_EQ(SharedCount(book), 2u);
+  EXPECT_TRUE(PathIsFile(Dir + "\\" + InstallRecordName));
+  EXPECT_EQ(RunSilently(), static_cast<DWORD>(Removed));
+  EXPECT_EQ(SharedCount(book), 1u);
+  EXPECT_TRUE(PathIsFile(book));
+  EXPECT_FALSE(PathIsFile(Dir + "\\" + InstallRecordName));
+}
+
 // The uninstaller carries its own built-in words and not the setup program's table of them.
 // A text with a placeholder is in a table only; words without one may be said elsewhere too.
 TEST(UninstallerProgram, CarriesItsOwnWordsOnly) {
@@ -1164,7 +1244,6 @@ class InstalledUninstall : public Acceptance {
  protected:
   void SetUp() override {
     Acceptance::SetUp();
-    RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
     HelpBook = WindowsDirectory() + "\\Help\\Marrowgt.hlp";
     Index = WindowsDirectory() + "\\Help\\Marrowgt.GID";
     const PackedProduct& sample = Sample();
@@ -1174,7 +1253,6 @@ class InstalledUninstall : public Acceptance {
   }
   void TearDown() override {
     DeleteFileA(Index.c_str());
-    RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
     Acceptance::TearDown();
   }
   // Installs silently into dest; gives the log.
@@ -1273,6 +1351,7 @@ TEST_P(Reinstall, TheFirstInstallationsKeptFilesGoOnlyWithASoundRecord) {
     case EarlierRecord::NoRecord: earlier = "not a record\r\n"; break;
   }
   ASSERT_TRUE(WriteBytes(record, earlier));
+  EXPECT_EQ(SharedCount(HelpBook), 1u);
   const std::string log = InstallInto(Dest);
   const bool isRecord = GetParam().How != EarlierRecord::NoRecord;
   const std::string notKept = "Not carried over (no install record, or too long to keep): " +
@@ -1285,15 +1364,21 @@ TEST_P(Reinstall, TheFirstInstallationsKeptFilesGoOnlyWithASoundRecord) {
                 text.compare(text.size() - earlier.size(), earlier.size(), earlier) == 0,
             isRecord)
       << text;
-  EXPECT_EQ(UninstallFrom(Dest), Removed);
+  // The help book is counted once for the folder when the earlier record is the one that
+  // setup.exe wrote (the registry keeps its sum) and names the book; a record that is not, or
+  // none, leaves it counted twice, and the book stays (it is not known to be this folder's alone).
   const bool trusted = GetParam().How == EarlierRecord::AsWritten;
+  EXPECT_EQ(SharedCount(HelpBook), trusted ? 1u : 2u);
+  EXPECT_EQ(UninstallFrom(Dest), Removed);
   for (const std::string& name : kept) EXPECT_EQ(PathIsFile(Dest + "\\" + name), !trusted) << name;
   std::string mine;
   EXPECT_TRUE(ReadBytes(Dest + "\\letter.doc", &mine) && mine == "mine");
   EXPECT_FALSE(PathIsFile(Dest + "\\Pelworth.Exe"));
   EXPECT_FALSE(PathIsFile(record));
-  EXPECT_FALSE(PathIsFile(HelpBook));
+  EXPECT_EQ(PathIsFile(HelpBook), !trusted);
+  EXPECT_EQ(SharedCount(HelpBook), trusted ? 0u : 1u);
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, SampleSumsKey()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EarlierRecords, Reinstall, ::testing::ValuesIn(ReinstallCases),
@@ -1320,30 +1405,64 @@ TEST_F(InstalledUninstall, AnEditedLibrarySurvivesTheUninstallAfterAnUpgrade) {
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, UninstallEntry));
 }
 
-// Two installations share the help book below Windows: it stays until the last one goes.
+// Two installations share the help book below Windows: Windows' count of its users goes to 2,
+// and the book stays until the last one goes. Each keeps its record's sum below the sample's
+// own key (its maker's and its name's), which goes with the last, and nothing is left below
+// the maker's key.
 TEST_F(InstalledUninstall, ASharedHelpBookStaysUntilItsLastUserGoes) {
+  RegDeleteTree(HKEY_LOCAL_MACHINE, CompanyKey);
   const std::string a = Dir + "\\A", b = Dir + "\\B";
   InstallInto(a);
+  DWORD type = 0;
+  EXPECT_EQ(SharedCount(HelpBook, &type), 1u);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
   InstallInto(b);
+  EXPECT_EQ(SharedCount(HelpBook), 2u);
+  for (const std::string& folder : {a, b})
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, SampleSumsKey(), folder).size(),
+              static_cast<size_t>(Sha256HexDigits))
+        << folder;
   EXPECT_EQ(UninstallFrom(b), Removed);
   EXPECT_TRUE(PathIsFile(HelpBook)) << "installation A still uses it";
+  EXPECT_EQ(SharedCount(HelpBook), 1u);
   EXPECT_TRUE(PathIsFile(a + "\\Pelworth.Exe"));
   EXPECT_FALSE(PathIsDir(b));
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, SampleSumsKey(), b), "");
   EXPECT_EQ(UninstallFrom(a), Removed);
   EXPECT_FALSE(PathIsFile(HelpBook));
+  DWORD left = 0;
+  EXPECT_FALSE(RegValueType(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpBook, &left));
   EXPECT_FALSE(PathIsDir(a));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, CompanyKey)) << "HKLM\\" << CompanyKey;
 }
 
-// Another product's help book and index of the same name, there before the installation: the
+// Another product's help book and index of the same name, there before the installation, that
+// nobody counted: the count starts at 1 for it, so that the installation makes it 2 and the
 // uninstall takes neither away.
 TEST_F(InstalledUninstall, AHelpBookThatWasThereBeforeStays) {
   CreateDirectoryA((WindowsDirectory() + "\\Help").c_str(), nullptr);
   ASSERT_TRUE(WriteBytes(HelpBook, "another product's book"));
   ASSERT_TRUE(WriteBytes(Index, "another product's index"));
   InstallInto(Dest);
+  EXPECT_EQ(SharedCount(HelpBook), 2u);
   EXPECT_EQ(UninstallFrom(Dest), Removed);
   EXPECT_TRUE(PathIsFile(HelpBook));
   EXPECT_TRUE(PathIsFile(Index));
+  EXPECT_EQ(SharedCount(HelpBook), 1u);
+  EXPECT_FALSE(PathIsDir(Dest));
+}
+
+// A value of the help book's count that is no count (another installer's text): setup.exe
+// leaves it as it is, and the uninstall keeps the book, which is not known to be its alone.
+TEST_F(InstalledUninstall, ACountThatIsNoCountKeepsTheBook) {
+  const std::string text = "in use";
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpBook, text));
+  InstallInto(Dest);
+  EXPECT_TRUE(PathIsFile(HelpBook));
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpBook), text);
+  EXPECT_EQ(UninstallFrom(Dest), Removed);
+  EXPECT_TRUE(PathIsFile(HelpBook));
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpBook), text);
   EXPECT_FALSE(PathIsDir(Dest));
 }
 

@@ -40,6 +40,24 @@ bool KeyIsEmpty(HKEY root, const std::string& key) {
 
 }  // namespace
 
+std::string SampleSumsKey() { return RecordSumsKey("Halverdane", "Marrowgate"); }
+
+uint32_t SharedCount(const std::string& path, DWORD* type) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SharedDllsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return 0;
+  uint8_t data[4];
+  DWORD size = sizeof data;
+  DWORD found = 0;
+  uint32_t count = 0;
+  if (RegQueryValueExA(key, path.c_str(), nullptr, &found, data, &size) != ERROR_SUCCESS ||
+      !SharedCountOf(found, data, size, &count))
+    count = 0;
+  RegCloseKey(key);
+  if (type != nullptr) *type = found;
+  return count;
+}
+
 std::string Upper(std::string s) {
   if (!s.empty()) CharUpperBuffA(&s[0], static_cast<DWORD>(s.size()));
   return s;
@@ -54,14 +72,15 @@ void Acceptance::SetUp() {
   CreateDirectoryA(Programs.c_str(), nullptr);
   RegSetString(HKEY_CURRENT_USER, ShellFolders, "programs", Programs);
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
-  RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
-  RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey);
-  // The keys the installer creates empty, and the company key above the help book's users, which
-  // the uninstaller removes once empty: removed while empty, so that the run must make them and
-  // a key an earlier test left empty is not taken for one that this run removed.
-  const std::pair<HKEY, const char*> madeEmpty[] = {{HKEY_CURRENT_USER, UserUninstallKey},
-                                                    {HKEY_CURRENT_USER, CompanyKey},
-                                                    {HKEY_LOCAL_MACHINE, CompanyKey}};
+  RegDeleteTree(HKEY_LOCAL_MACHINE, SampleSumsKey());
+  // The keys the installer creates empty, and the keys above the sample's sums, which the
+  // uninstaller removes once empty: removed while empty, so that the run must make them and a
+  // key an earlier test left empty is not taken for one that this run removed.
+  const std::pair<HKEY, std::string> madeEmpty[] = {
+      {HKEY_CURRENT_USER, UserUninstallKey},
+      {HKEY_CURRENT_USER, CompanyKey},
+      {HKEY_LOCAL_MACHINE, std::string(CompanyKey) + "\\Marrowgate"},
+      {HKEY_LOCAL_MACHINE, CompanyKey}};
   for (const auto& key : madeEmpty) {
     const bool existed = RegKeyExists(key.first, key.second);
     if (existed && KeyIsEmpty(key.first, key.second)) RegDeleteTree(key.first, key.second);
@@ -71,6 +90,8 @@ void Acceptance::SetUp() {
     if (IsHelpBook(name)) HelpBook = WindowsDirectory() + "\\Help\\" + name;
   HelpBookSaved = ReadBytes(HelpBook, &HelpBookBytes);
   DeleteFileA(HelpBook.c_str());
+  HelpBookCount = SaveValue(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpBook);
+  RegDeleteValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpBook);
 }
 
 void Acceptance::TearDown() {
@@ -79,8 +100,8 @@ void Acceptance::TearDown() {
   // killed half-way would otherwise leave a test folder behind for good).
   UseSystemProgramsFolder();
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
-  RegDeleteTree(HKEY_LOCAL_MACHINE, HelpUsersKey);
-  RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, SampleSumsKey());
+  RestoreValue(HelpBookCount);
   for (const KeyState& k : Keys)
     if (!k.Existed && KeyIsEmpty(k.Root, k.Key)) RegDeleteTree(k.Root, k.Key);
   if (HelpBookSaved)

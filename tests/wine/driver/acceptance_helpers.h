@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
 #include "driver/road.h"
 #include "driver/sample_helpers.h"
+#include "driver/system_helpers.h"
 
 // A product as packed: its folder, its files' names (main program first) and its disks.
 struct PackedProduct {
@@ -91,6 +93,7 @@ class Acceptance : public ::testing::Test {
   std::string HelpBook;       // the sample's help book below the Windows directory
   bool HelpBookSaved = false;
   std::string HelpBookBytes;  // what was there before the test
+  SavedValue HelpBookCount;   // and its count of users (SharedDllsKey)
   PackedProduct Packed;
 };
 
@@ -110,6 +113,11 @@ uint64_t ArchiveBytes(const std::string& drive);
 // Paths and texts of the outside state.
 constexpr char UserUninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
 constexpr char CompanyKey[] = "Software\\Halverdane";
+// Below HKEY_LOCAL_MACHINE: the sample's key of its records' sums (RecordSumsKey).
+std::string SampleSumsKey();
+// Windows' count of the users of the shared file at path (SharedDllsKey), with the value's type
+// in *type when given; 0 when it is missing or no count.
+uint32_t SharedCount(const std::string& path, DWORD* type = nullptr);
 constexpr char ShellFolders[] =
     "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders";
 
