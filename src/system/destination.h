@@ -1,4 +1,5 @@
-// The proposal for the destination directory, from the registry (Win32).
+// The proposal for the destination directory, from the registry, and whose installation a folder
+// holds (Win32).
 #pragma once
 #include <string>
 
@@ -7,3 +8,10 @@
 // HKEY_LOCAL_MACHINE\software\microsoft\windows\CurrentVersion names ("C:\Program Files" when
 // it names none) when it lies below "C:\Program Files" (ProposedFolder).
 std::string ProposeDestination();
+
+// The name of the other product whose installation folder holds, for the words of a refusal:
+// the display name of the uninstall entry that the folder's install record names
+// (RecordedEntry, read from at most MaxRecordBytes), or the entry's key when the entry has none.
+// Empty when the folder's record names no entry (or there is none), or this product's
+// (ProductName): the reinstall into its own folder that updates a product.
+std::string OtherInstallationIn(const std::string& folder);
