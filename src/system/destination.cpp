@@ -30,7 +30,7 @@ std::string ProposeDestination() {
   return ProposedFolder(ProductText(PvDestination, BuiltInDestination), programFiles);
 }
 
-std::string OtherInstallationIn(const std::string& folder) {
+bool OtherInstallationIn(const std::string& folder, std::string* name) {
   std::string text(MaxRecordBytes + 1, '\0');  // one more: a longer file is no record
   DWORD read = 0;
   HANDLE file = CreateFileA(JoinPath(folder, InstallRecordName).c_str(), GENERIC_READ,
@@ -40,23 +40,20 @@ std::string OtherInstallationIn(const std::string& folder) {
     read = 0;  // also when the file could not be opened
   CloseIfOpen(&file);
   text.resize(read);
-  std::string name = RecordedEntry(text);
-  if (name == ProductName) name.clear();
+  *name = RecordedEntry(text);
+  if (name->empty() || *name == ProductName) return false;
   // The entry's display name: text of up to MaxRecordPath - 1 bytes, zeros after them.
+  const std::string key = UninstallEntriesKey + ("\\" + *name);
   text.clear();
   text.resize(MaxRecordPath + 1);
   DWORD type = 0, size = MaxRecordPath;
-  HKEY entries = nullptr, entry = nullptr;
-  if (!name.empty() && RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallEntriesKey, 0, KEY_READ,
-                                     &entries) == ERROR_SUCCESS) {
-    if (RegOpenKeyExA(entries, name.c_str(), 0, KEY_READ, &entry) == ERROR_SUCCESS) {
-      if (RegQueryValueExA(entry, "DisplayName", nullptr, &type,
-                           reinterpret_cast<BYTE*>(&text[0]), &size) == ERROR_SUCCESS &&
-          type == REG_SZ && text[0] != '\0')
-        name = text.c_str();
-      RegCloseKey(entry);
-    }
-    RegCloseKey(entries);
+  HKEY entry = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &entry) == ERROR_SUCCESS) {
+    if (RegQueryValueExA(entry, "DisplayName", nullptr, &type, reinterpret_cast<BYTE*>(&text[0]),
+                         &size) == ERROR_SUCCESS &&
+        type == REG_SZ && text[0] != '\0')
+      *name = text.c_str();
+    RegCloseKey(entry);
   }
-  return name;
+  return true;
 }

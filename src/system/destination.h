@@ -9,9 +9,9 @@
 // it names none) when it lies below "C:\Program Files" (ProposedFolder).
 std::string ProposeDestination();
 
-// The name of the other product whose installation folder holds, for the words of a refusal:
-// the display name of the uninstall entry that the folder's install record names
-// (RecordedEntry, read from at most MaxRecordBytes), or the entry's key when the entry has none.
-// Empty when the folder's record names no entry (or there is none), or this product's
+// True when folder holds another product's installation, with *name, for the words of the
+// refusal, the display name of the uninstall entry that the folder's install record names
+// (RecordedEntry, from at most MaxRecordBytes of it), or the entry's key where the entry has
+// none. False when the record names no entry (or there is none), or this product's
 // (ProductName): the reinstall into its own folder that updates a product.
-std::string OtherInstallationIn(const std::string& folder);
+[[nodiscard]] bool OtherInstallationIn(const std::string& folder, std::string* name);

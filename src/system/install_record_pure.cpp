@@ -297,18 +297,17 @@ bool InFileList(const std::string& list, const std::string& name) {
 }
 
 std::string RecordedEntry(const std::string& text) {
-  RecordItem item = {RecordKind::Entry, 0, std::string()};
   size_t at = 0;
-  if (!RecordHeaderAt(text, &at)) return item.Text;
+  if (!RecordHeaderAt(text, &at)) return std::string();
   // The lines up to the first E line, or up to the next header (no item line starts like one).
   // Each ends with '\n': what c holds at and after at up to it is within the text.
   const char* const c = text.c_str();
   for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
     if (c[at] == 'H' && c[at + 1] == 'V') break;
     if (c[at] != 'E' || c[at + 1] != ' ' || c[end - 1] != '\r') continue;
-    item.Text = text.substr(at + 2, end - at - 3);
-    if (!RecordItemFits(std::string(), item)) item.Text.clear();
+    std::string key = text.substr(at + 2, end - at - 3);
+    if (KeyNameUsable(key)) return key;  // as RecordItemFits has an E line's
     break;
   }
-  return item.Text;
+  return std::string();
 }

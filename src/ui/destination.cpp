@@ -127,10 +127,8 @@ bool AcceptDestination(const std::string& entry, std::string* refusal, Destinati
   if (why == DestinationRefusal::None) why = FileRefusal(path, &facts.Path);
   // Its uninstaller and record would replace the other product's, whose entry would then run
   // this product's uninstaller (README, "The Destination dialog").
-  if (why == DestinationRefusal::None) {
-    facts.Reason = OtherInstallationIn(path);
-    if (!facts.Reason.empty()) why = DestinationRefusal::OtherProduct;
-  }
+  if (why == DestinationRefusal::None && OtherInstallationIn(path, &facts.Reason))
+    why = DestinationRefusal::OtherProduct;
   if (kind != nullptr) *kind = why;
   if (why != DestinationRefusal::None) {
     *refusal = DestinationRefusalText(why, facts);
