@@ -1,7 +1,8 @@
 #include "setup/exit_code_pure.h"
 
 SetupExitCode ExitCodeOf(const SetupRunOutcome& outcome) {
-  if (outcome.SetupDamaged || outcome.CommandLineRefused) return SetupExitCode::CouldNotStart;
+  if (outcome.SetupDamaged || outcome.CommandLineRefused || outcome.DestinationTaken)
+    return SetupExitCode::CouldNotStart;
   if (outcome.Completed)
     return outcome.EntryWritten ? SetupExitCode::Installed : SetupExitCode::FailedWhileInstalling;
   const bool written =

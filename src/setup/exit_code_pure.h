@@ -4,7 +4,8 @@
 // The codes, on the scheme of the widespread installers.
 enum class SetupExitCode : int {
   Installed = 0,                 // the product's files are in place and its entry is written
-  CouldNotStart = 1,             // the setup program is damaged, or its command line refused
+  CouldNotStart = 1,             // the setup program is damaged, or its command line refused,
+                                 // or a silent run's destination is another product's
   CancelledBeforeWriting = 2,    // the user cancelled; the run had written nothing
   FailedBeforeWriting = 3,       // a fatal error; the run had written nothing
   FailedWhileInstalling = 4,     // a fatal error after the run had written something
@@ -24,10 +25,13 @@ struct SetupRunOutcome {
   bool DirectoryCreated;    // the run created the destination or a folder above it
   bool StagingFileWritten;  // the copy stage created the staging file
   bool ContainerWritten;    // the unpack stage created or opened the container
+  bool DestinationTaken = false;  // a silent run's destination (given by /DIR or proposed) holds
+                                  // another product's installation
 };
 
 // The exit code of a run. A damaged program is CouldNotStart whatever the run wrote: no run of
-// that copy can install; so is a refused command line: no run of it can. A completed run whose
-// uninstall entry could not be written is FailedWhileInstalling: the product cannot then be
-// removed the usual way.
+// that copy can install; so is a refused command line: no run of it can; and so is a silent
+// run whose destination holds another product's installation: no run into it can. A completed
+// run whose uninstall entry could not be written is FailedWhileInstalling: the product cannot
+// then be removed the usual way.
 [[nodiscard]] SetupExitCode ExitCodeOf(const SetupRunOutcome& outcome);

@@ -64,6 +64,7 @@ bool Completed = false;           // the closing steps ran to their end (RunChai
 bool GroupMissing = false;        // the Group template was not in the resources (Finish)
 bool EntryWritten = false;        // the uninstall entry was written (Finish)
 bool CommandLineRefused = false;  // a switch, its value or the log could not be used
+bool DestinationTaken = false;    // a silent run's destination is another product's
 
 // The exit code of the run so far; allocates nothing, so that the end after a failed
 // allocation can use it.
@@ -75,7 +76,8 @@ int RunExitCode() {
                                    StageFailed || !StageFailure.empty() || GroupMissing,
                                    DestinationDirCreated,
                                    StagingFileWritten,
-                                   ContainerWritten};
+                                   ContainerWritten,
+                                   DestinationTaken};
   return static_cast<int>(ExitCodeOf(outcome));
 }
 
@@ -129,12 +131,14 @@ bool TakeSwitches(const Switches& given) {
 
 // The Destination dialog's part when no question may be asked: /DIR, else the registry's
 // proposal, in capitals as the dialog's edit would hold it, through the dialog's own check. A
-// refused /DIR is the command line's fault; a refused proposal a failure of the run.
+// refused /DIR is the command line's fault; a refused proposal a failure of the run; either
+// one that holds another product's installation ends the run as a refused command line does.
 int AcceptDestinationUnattended() {
   std::string entry = CommandLine->DirGiven ? CommandLine->Dir : ProposeDestination();
   if (!entry.empty()) CharUpperBuffA(&entry[0], static_cast<DWORD>(entry.size()));
   std::string refusal;
-  if (AcceptDestination(entry, &refusal)) {
+  DestinationRefusal why = DestinationRefusal::None;
+  if (AcceptDestination(entry, &refusal, &why)) {
     LogLine(Words(DestinationDirCreated ? PvLogDestinationCreated : PvLogDestination,
                   DestinationDir.c_str()));
     return 1;
@@ -143,7 +147,8 @@ int AcceptDestinationUnattended() {
               Words(PvDestinationNotUsable, ProductName.c_str(), entry.c_str(),
                     refusal.empty() ? TextOf(PvFolderNotUsable) : refusal.c_str()),
               MB_OK);
-  if (CommandLine->DirGiven) CommandLineRefused = true;
+  if (why == DestinationRefusal::OtherProduct) DestinationTaken = true;
+  else if (CommandLine->DirGiven) CommandLineRefused = true;
   else StageFailed = true;
   return 0;
 }

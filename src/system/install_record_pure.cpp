@@ -302,3 +302,19 @@ bool InFileList(const std::string& list, const std::string& name) {
   }
   return false;
 }
+
+std::string RecordedEntry(const std::string& text) {
+  size_t at = 0;
+  if (!RecordHeaderAt(text, &at)) return std::string();
+  // The lines up to the first E line, or up to the next header (no item line starts like one).
+  // Each ends with '\n': what c holds at and after at up to it is within the text.
+  const char* const c = text.c_str();
+  for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    if (c[at] == 'H' && c[at + 1] == 'V') break;
+    if (c[at] != 'E' || c[at + 1] != ' ' || c[end - 1] != '\r') continue;
+    std::string key = text.substr(at + 2, end - at - 3);
+    if (KeyNameUsable(key)) return key;  // as RecordItemFits has an E line's
+    break;
+  }
+  return std::string();
+}

@@ -46,7 +46,7 @@
 bool InFileList(const std::string& list, const std::string& name);
 
 // The record's name in the destination folder.
-constexpr const char InstallRecordName[] = "UnInstal.Rec";
+inline constexpr char InstallRecordName[] = "UnInstal.Rec";  // inline: one copy in a program
 // Its first line, without the line end: the format's name, a blank and its version.
 constexpr const char InstallRecordHeader[] = "HVRECORD 2";
 constexpr int InstallRecordVersion = 2;  // what setup.exe writes; the uninstaller reads 1 too
@@ -83,8 +83,9 @@ constexpr uint32_t SharedCountBinary = 3;
 // The 4 bytes that hold count in a value of either type (SharedCountOf reads them back).
 void SharedCountBytes(uint32_t count, uint8_t bytes[4]);
 
-// Below HKEY_LOCAL_MACHINE: the uninstall entries.
-constexpr const char UninstallEntriesKey[] =
+// Below HKEY_LOCAL_MACHINE: the uninstall entries. Inline: one copy in a program, however many
+// of its files name it.
+inline constexpr char UninstallEntriesKey[] =
     "Software\\microsoft\\windows\\currentversion\\uninstall";
 
 enum class RecordKind : char {
@@ -205,3 +206,13 @@ std::string RebasedPath(const std::string& path, const std::string& from, const 
 [[nodiscard]] bool SameRecordPath(const std::string& a, const std::string& b);
 // True when path lies below folder (ASCII case ignored), not folder itself.
 [[nodiscard]] bool RecordPathBelow(const std::string& path, const std::string& folder);
+
+// The uninstall entry's key that the install record text names, as setup.exe reads the record it
+// finds in the folder it is to install into (a folder that may be open to every user, so text
+// is anybody's, read up to MaxRecordBytes): the latest record's, the one at the text's start
+// (RecordHeaderAt, version 1 or 2), from its first E line before the next record's header, a
+// whole line (CR LF) whose key fits (RecordItemFits). Empty when the text holds no such line: a
+// file that is no record proves no installation. Its other lines are not read (setup.exe has no
+// use for them, and the uninstaller reads them all): whoever may write the folder can write a
+// sound record as easily as a damaged one, and a refusal only sends the user elsewhere.
+std::string RecordedEntry(const std::string& text);

@@ -8,14 +8,9 @@
 #include "run/state.h"
 #include "system/files.h"
 #include "system/files_pure.h"
+#include "system/install_record_pure.h"
 #include "system/registry.h"
 #include "system/uninstall_pure.h"
-
-namespace {
-
-constexpr const char UninstallKey[] = "Software\\microsoft\\windows\\currentversion\\uninstall";
-
-}  // namespace
 
 bool RegisterUninstall(int64_t unpackedBytes, const std::string& recordSha256) {
   UninstallEntryValue values[UninstallEntryValueCount];
@@ -23,10 +18,10 @@ bool RegisterUninstall(int64_t unpackedBytes, const std::string& recordSha256) {
                         UninstallerPath(), unpackedBytes, recordSha256},
                        values);
   // Every registry object starts under HKEY_CURRENT_USER, which leaves this key there too.
-  RegIniFile reg = RegOpenObject(UninstallKey);
+  RegIniFile reg = RegOpenObject(UninstallEntriesKey);
   RegSwitchRoot(reg, HKEY_LOCAL_MACHINE);
   // Without the uninstall key the entry would land directly below HKEY_LOCAL_MACHINE: refuse.
-  bool written = RegOpenKeyPath(reg, UninstallKey, true);
+  bool written = RegOpenKeyPath(reg, UninstallEntriesKey, true);
   for (const UninstallEntryValue& value : values) {
     if (!written) break;
     const RegWriteResult result =

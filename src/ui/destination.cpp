@@ -114,7 +114,7 @@ bool MakeFolders(const std::string& entry, std::string* refusal) {
 // Everything from here on works with the entry's one absolute path (DestinationTextRefusal):
 // the folders are created, entered, recorded and removed by it, so that no step depends on
 // which folder is current.
-bool AcceptDestination(const std::string& entry, std::string* refusal) {
+bool AcceptDestination(const std::string& entry, std::string* refusal, DestinationRefusal* kind) {
   refusal->clear();
   DestinationDir = entry;
   RefusalFacts facts;
@@ -127,6 +127,11 @@ bool AcceptDestination(const std::string& entry, std::string* refusal) {
     if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) why = DestinationRefusal::NoSuchDrive;
   }
   if (why == DestinationRefusal::None) why = FileRefusal(path, &facts.Path);
+  // Its uninstaller and record would replace the other product's, whose entry would then run
+  // this product's uninstaller (README, "The Destination dialog").
+  if (why == DestinationRefusal::None && OtherInstallationIn(path, &facts.Reason))
+    why = DestinationRefusal::OtherProduct;
+  if (kind != nullptr) *kind = why;
   if (why != DestinationRefusal::None) {
     *refusal = DestinationRefusalText(why, facts);
     return false;

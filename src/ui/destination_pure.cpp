@@ -111,6 +111,8 @@ std::string DestinationRefusalText(DestinationRefusal refusal, const RefusalFact
       return Words(PvFileInTheWay, entry, facts.Path.c_str());
     case DestinationRefusal::CannotCreate:
       return Words(PvFolderNotCreated, facts.Path.c_str(), facts.Reason.c_str());
+    case DestinationRefusal::OtherProduct:
+      return Words(PvFolderOfAnotherProduct, entry, facts.Reason.c_str(), ProductName.c_str());
     case DestinationRefusal::None:
     case DestinationRefusal::NotEnoughSpace:
       break;

@@ -28,6 +28,7 @@ enum class DestinationRefusal {
   FileInTheWay,      // a file has the name of one of its parent folders
   CannotCreate,      // a folder could not be created; the system's reason is given
   NotEnoughSpace,    // the drive has less free space than the installation needs
+  OtherProduct,      // the folder holds another product's installation (its install record)
 };
 
 // The longest path the installer's ANSI calls take, in characters without the terminating zero
@@ -48,7 +49,8 @@ DestinationRefusal DestinationTextRefusal(const std::string& entry, size_t longe
 struct RefusalFacts {
   std::string Entry;       // the text as typed
   std::string Path;        // the file in the way, or the folder that could not be created
-  std::string Reason;      // the system's reason in plain words (CannotCreate)
+  std::string Reason;      // the system's reason in plain words (CannotCreate), or the other
+                           // product's name (OtherProduct)
   size_t LongestName = 0;  // as for DestinationTextRefusal (TooLong)
 };
 

@@ -261,8 +261,13 @@ std::string CheckInstallation(const std::string& dir, Installation* found) {
     return Words(PvUninstallRecordDamaged, dir.c_str(), InstallRecordName);
   bool ofProduct = false;
   for (const RecordItem& item : found->Items) {
-    if (item.Kind == RecordKind::Entry) found->EntryWritten = true;
-    if (item.Kind == RecordKind::Entry && item.Text == ProductName) ofProduct = true;
+    if (item.Kind != RecordKind::Entry) continue;
+    // Another product's installation (an earlier setup.exe let two share a folder, or this
+    // uninstaller was put beside another's record): removing it here would leave that product's
+    // entry naming an uninstaller that is gone. Its sums may well be kept.
+    if (item.Text != ProductName)
+      return Words(PvUninstallOtherProduct, ProductName.c_str(), dir.c_str(), item.Text.c_str());
+    found->EntryWritten = ofProduct = true;
   }
   const std::string recorded = found->Items.front().Text;
   found->Recorded = recorded;

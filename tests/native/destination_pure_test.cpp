@@ -142,6 +142,9 @@ const WordsCase WordsCases[] = {
      "folder."},
     {DestinationRefusal::CannotCreate, "E:\\MG", "E:\\MG", "the disk is write-protected",
      "Setup cannot create the folder E:\\MG: the disk is write-protected."},
+    {DestinationRefusal::OtherProduct, "C:\\SHARED", "", "Brightwater",
+     "C:\\SHARED holds the installation of Brightwater. Please choose another folder: "
+     "Marrowgate needs one of its own."},
     {DestinationRefusal::None, "C:\\MG", "", "", ""},
     {DestinationRefusal::NotEnoughSpace, "C:\\MG", "", "", ""},
 };

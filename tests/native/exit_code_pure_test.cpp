@@ -10,7 +10,8 @@ constexpr bool N = false;
 
 struct ExitCase {
   const char* Label;
-  // Completed, EntryWritten, SetupDamaged, CommandLineRefused, Failed, Dir, Staging, Container
+  // Completed, EntryWritten, SetupDamaged, CommandLineRefused, Failed, Dir, Staging, Container,
+  // and DestinationTaken (N where left out)
   SetupRunOutcome Outcome;
   SetupExitCode Expected;
 };
@@ -47,6 +48,10 @@ const ExitCase Cases[] = {
     {"/DIR refused after creating its parents", {N, N, N, Y, Y, Y, N, N},
      SetupExitCode::CouldNotStart},
     {"container not created", {N, N, N, N, Y, N, Y, N}, SetupExitCode::FailedWhileInstalling},
+    {"silent run into another product's folder", {N, N, N, N, N, N, N, N, Y},
+     SetupExitCode::CouldNotStart},
+    {"silent run into another product's folder, a failure too", {N, N, N, N, Y, N, N, N, Y},
+     SetupExitCode::CouldNotStart},
 };
 
 TEST(ExitCodeOf, GivesEachRoadItsCode) {

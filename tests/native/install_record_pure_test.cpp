@@ -283,6 +283,49 @@ TEST(InstallRecord, AnEarlierRecordAddsWhatItNamesOnlyWhileItCanBeTrusted) {
   }
 }
 
+// What setup.exe reads of a record that it finds in the folder it is to install into: the key
+// of the latest record's E line, where the text starts with a record's header and the line is
+// whole and names a usable key; else nothing, which proves no installation. The other lines are
+// not read (the uninstaller reads them all): whoever can write the folder can write a sound
+// record as easily as a damaged one, and the refusal only sends the user to another folder.
+TEST(InstallRecord, SetupReadsTheEntryOfTheLatestRecord) {
+  const std::string marrowgate = RecordOf("F 1 00000001 %\\A.EXE|E Marrowgate|D %|");
+  const std::string brightwater = RecordOf("F 1 00000001 %\\B.EXE|E Brightwater|");
+  const std::string header = std::string(InstallRecordHeader) + "\r\n";
+  const size_t entry = marrowgate.find("E Marrowgate");
+  const struct {
+    const char* Label;
+    std::string Text;
+    const char* Entry;
+  } cases[] = {
+      {"a record", marrowgate, "Marrowgate"},
+      {"the latest of two", brightwater + marrowgate, "Brightwater"},
+      {"one of version 1", RecordOf("F 1 %\\A.EXE|E Marrowgate|", "C:\\X\\MG", 1), "Marrowgate"},
+      {"the first of two E lines", RecordOf("E Brightwater|E Marrowgate|"), "Brightwater"},
+      {"its other lines unread", header + "X what\r\nE Marrowgate\r\n", "Marrowgate"},
+      {"the latest without one, though an earlier has one",
+       RecordOf("F 1 00000001 %\\A.EXE|") + marrowgate, ""},
+      {"nothing", "", ""},
+      {"no header", marrowgate.substr(header.size()), ""},
+      {"a header of an unknown version", "HVRECORD 3\r\n" + marrowgate.substr(header.size()), ""},
+      {"a header not at the start", "\r\n" + marrowgate, ""},
+      {"an E line without its CR", header + "E Marrowgate\n", ""},
+      {"an E line cut short", marrowgate.substr(0, entry + 6), ""},
+      {"an E line without its line end", marrowgate.substr(0, entry + 12), ""},
+      {"an empty key", RecordOf("E |"), ""},
+      {"a key with a backslash", RecordOf("E Software\\Other|"), ""},
+      {"a key with a control character", RecordOf("E Oth\ter|"), ""},
+      {"a key too long", RecordOf("E " + std::string(MaxRecordPath, 'K') + "|"), ""},
+      {"a key as long as may be", RecordOf("E " + std::string(MaxRecordPath - 1, 'K') + "|"),
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    EXPECT_EQ(RecordedEntry(c.Text),
+              c.Entry != nullptr ? std::string(c.Entry) : std::string(MaxRecordPath - 1, 'K'));
+  }
+}
+
 // Where setup.exe puts each kind, for an installation in C:\X\MG of a product whose list names
 // Pelworth.Exe, Marrowgt.hlp and UnInstal.Exe.
 struct PlaceCase { RecordKind Kind; const char* Text; bool Placed; };

@@ -359,6 +359,7 @@ enum class Refused {
   EntryOfAnother,       // the entry names another installation's uninstaller
   EarlierVersion,       // a record of version 1, as an earlier setup.exe wrote it, no sum kept
   EntryWithoutTheSum,   // the record as written, but the entry keeps no sum of it
+  OtherProducts,        // another product's uninstaller beside the record, both sums kept
 };
 
 // A row of a table of cases: its label, which names the test, and what it varies.
@@ -385,7 +386,12 @@ const RefusalCase RefusalCases[] = {
     {"entry_of_another_installation", Refused::EntryOfAnother},
     {"record_of_an_earlier_version", Refused::EarlierVersion},
     {"entry_without_the_sum", Refused::EntryWithoutTheSum},
+    {"uninstaller_of_another_product", Refused::OtherProducts},
 };
+
+// Puts a product record with texts after the program at path (AppendTexts, below).
+bool AppendTexts(const std::string& path, const std::map<ProductValue, std::string>& texts,
+                 bool damaged);
 
 // Deletes the entry's value that keeps the record's sum.
 bool DeleteSum() {
@@ -483,6 +489,21 @@ TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
       program = Dir + "\\UnInstal.Exe";
       ASSERT_TRUE(DeleteSum());
       break;
+    case Refused::OtherProducts: {
+      // The installed uninstaller as another product's (its record names Brightwater, which has
+      // no entry), and the record's sum kept for its folder too, as setup.exe keeps it: the
+      // record is sound and trusted, but names Marrowgate's entry, not Brightwater's.
+      program = Dir + "\\UnInstal.Exe";
+      ASSERT_TRUE(AppendTexts(program, {{PvName, "Brightwater"}}, false));
+      std::string text;
+      ASSERT_TRUE(ReadBytes(Dir + "\\" + InstallRecordName, &text));
+      char sum[Sha256HexDigits + 1];
+      Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), sum);
+      ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, RecordSumsKey, Dir, sum));
+      RegDeleteTree(HKEY_LOCAL_MACHINE,
+                    "Software\\microsoft\\windows\\currentversion\\uninstall\\Brightwater");
+      break;
+    }
   }
   Process started = Launch(program, args, "C:\\");
   ASSERT_NE(started.Handle, nullptr);
