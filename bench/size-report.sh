@@ -10,7 +10,7 @@ python3 - "$exe" "$map" build/win32/UnInstal.Exe <<'PY'
 import re, struct, sys
 exe, map_path, uninstaller = sys.argv[1:4]
 data = open(exe, "rb").read()
-print("%s: %d bytes (limit 102,400; aim 65,536)" % (exe, len(data)))
+print("%s: %d bytes (limit 106,496; aim 65,536)" % (exe, len(data)))
 try:
     print("%s: %d bytes" % (uninstaller, len(open(uninstaller, "rb").read())))
 except OSError:

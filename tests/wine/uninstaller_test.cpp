@@ -97,6 +97,7 @@ class HandInstallation : public ::testing::Test {
     RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
     RegDeleteValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpDir + "\\Marrowgt.hlp");
     RegDeleteTree(HKEY_LOCAL_MACHINE, SampleSumsKey());
+    RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey("Halverdane", "Brightwater").c_str());
   }
 
   void Install(const Layout& layout) {
@@ -499,7 +500,8 @@ TEST_P(UninstallerRefusalTest, RemovesNothingAndEndsWithOne) {
       ASSERT_TRUE(ReadBytes(Dir + "\\" + InstallRecordName, &text));
       char sum[Sha256HexDigits + 1];
       Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), sum);
-      ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, RecordSumsKey, Dir, sum));
+      ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, RecordSumsKey("Halverdane", "Brightwater"),
+                               Dir, sum));
       RegDeleteTree(HKEY_LOCAL_MACHINE,
                     "Software\\microsoft\\windows\\currentversion\\uninstall\\Brightwater");
       break;
