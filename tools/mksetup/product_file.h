@@ -108,5 +108,13 @@ std::vector<std::string> ProductRecordLines(const ProductItem* items);
 // while the container is open).
 [[nodiscard]] bool CheckProductNames(const std::vector<std::string>& names,
                                      const std::string& mainName, std::string* reason);
+// Windows gives a name that is no 8.3 name a short one of the form BASE~N.EXT, which opens the
+// same file: a listed 8.3 name with "~" and a digit in its first part may be the short name of
+// a long name beside it, and extracting it would overwrite that file. Whether names hold such a
+// name (*shortAt) beside a name that is not 8.3 (*longAt); every such pair is refused, whatever
+// the long name, since Windows may also make a short name from a hash of it.
+bool FindShortNameClash(const std::vector<std::string>& names, size_t* shortAt, size_t* longAt);
+// The refusal of a short-name form beside a long name.
+std::string ShortNameClashText(const std::string& shortName, const std::string& longName);
 // A warning about a disk set that installs but not as intended: no uninstaller among the files.
 void WarnAboutProduct(const std::vector<std::string>& names);
