@@ -901,24 +901,33 @@ TEST_F(SignedMksetup, StoppedWhileSigningLeavesNoFileAndNoSigner) {
                                 "' SIGNER_NOTES='" + (Work / "notes").string() + "' PATH='" +
                                 (Work / "bin").string() + ":/usr/bin:/bin' MKSETUP_SIGN_PASSWORD='" +
                                 Password + "' && exec '" + MksetupPath + "' " + Pack + " --sign '" +
-                                (*Certificate / "test.pfx").string() + "' >mksetup.log 2>&1";
+                                (*Certificate / "test.pfx").string() + "' </dev/null >mksetup.log 2>&1";
     const pid_t mksetup = fork();
     ASSERT_GE(mksetup, 0);
     if (mksetup == 0) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Waits for the signer to run: it says so once it has read the password to its end.
+    // Waits for the signer to run: it says so once it has read its input to its end.
     for (int tries = 0; tries < 6000 && !fs::exists(Work / "notes/pid"); ++tries) usleep(10000);
-    ASSERT_TRUE(fs::exists(Work / "notes/pid"));
     std::ifstream notedPid(Work / "notes/pid");
     pid_t child = 0;
     notedPid >> child;
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(kill(mksetup, signal), 0);
+    EXPECT_GT(child, 0) << "the signer did not run";
+    EXPECT_EQ(kill(mksetup, signal), 0);
+    // A mksetup that does not end of the signal (one that ignores it while its signer runs) is
+    // ended here, and fails.
     int status = 0;
-    ASSERT_EQ(waitpid(mksetup, &status, 0), mksetup);
+    pid_t ended = 0;
+    for (int tries = 0; tries < 6000 && (ended = waitpid(mksetup, &status, WNOHANG)) == 0; ++tries)
+      usleep(10000);
+    if (ended == 0) {
+      kill(mksetup, SIGKILL);
+      waitpid(mksetup, &status, 0);
+      ADD_FAILURE() << "mksetup did not end of the signal";
+    }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    if (child <= 0) continue;
     // Killed outright, mksetup cannot wait for its child: the system ends it (at once, but not
     // before this process may look).
     for (int tries = 0; tries < 6000 && !Ended(child); ++tries) usleep(10000);
