@@ -594,6 +594,18 @@ TEST_F(Mksetup, PackWritesThroughNoLinkInsideItsFolder) {
   }
 }
 
+// expand writes its output under a temporary name first: a new file, never a link planted
+// under that name.
+TEST_F(Mksetup, ExpandWritesThroughNoPlantedTemporary) {
+  ASSERT_EQ(RunMksetup(Work, "compress in/HELP.HLP stream").Code, 0);
+  fs::create_symlink(Work / "victim", Work / "help.out.mksetup0");
+  const RunResult expand = RunMksetup(Work, "expand stream help.out 25000");
+  EXPECT_EQ(expand.Code, 0) << expand.Output;
+  EXPECT_FALSE(fs::exists(Work / "victim"));
+  EXPECT_EQ(Bytes(Work / "help.out"), Bytes(Work / "in/HELP.HLP"));
+  EXPECT_TRUE(fs::is_symlink(Work / "help.out.mksetup0"));
+}
+
 // init writes no file through a link either: one that leads nowhere is refused as there.
 TEST_F(Mksetup, InitWritesThroughNoLink) {
   fs::create_directories(Work / "my");
