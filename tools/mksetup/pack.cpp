@@ -163,7 +163,8 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
     if (!FileLength(i == 0 ? in->Main : in->Files[i - 1], &length, reason)) return false;
     total += length;
     if (total > static_cast<uint64_t>(INT32_MAX)) {
-      *reason = "the files add up to more than 2147483647 bytes, more than the installer can unpack";
+      *reason = (in->Product.empty() ? std::string() : in->Product + ": ") +
+                "the files add up to more than 2147483647 bytes, more than the installer can unpack";
       return false;
     }
   }

@@ -10,12 +10,14 @@
 //   [Texts]     one key per text a user reads (ProductKeys)
 //   [Files]     File, once per file after the main program, in archive order
 //
-// The rules of the file: UTF-8 (a byte order mark is skipped); a line is blank, a comment (its
+// The rules of the file: UTF-8 (a byte order mark is skipped; UTF-16 and NUL bytes are refused);
+// lines end in LF, CR LF or CR alone; a line is blank, a comment (its
 // first character other than a blank is ';' or '#'), "[Section]", or "Key=value"; sections and
 // keys are matched without regard to ASCII case; a ';' after a blank (or at the value's start)
 // starts a comment; a value in double quotes keeps its blanks and its ';'; in [Texts], "\n"
 // stands for a line break (CR LF) and "\\" for one backslash. Paths are relative to the product
-// file's folder and stay inside it: nothing outside what the file names is read.
+// file's folder and stay inside it: nothing outside what the file names is read, and each is a
+// regular file (a pipe or a device is refused before it is read).
 //
 // Also here, by the same keys: a product record's values shown one line each (list, verify);
 // and the checks of a product's names that pack and verify share.
