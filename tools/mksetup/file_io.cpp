@@ -48,8 +48,12 @@ int OpenForReading(const std::string& path, FileKind kind, std::string* reason) 
   int fd = ::open(path.c_str(), ReadFlags | nonBlocking);
   if (fd < 0) {
     const int error = errno;
+    std::error_code folderError;
+    // Windows refuses to open a folder as a file (EACCES) without saying that it is one.
     *reason = error == ENOENT ? path + ": no such file"
-                              : path + ": cannot be opened for reading (" + std::strerror(error) + ")";
+              : fs::is_directory(fs::path(path), folderError)
+                  ? path + ": a folder, not a file"
+                  : path + ": cannot be opened for reading (" + std::strerror(error) + ")";
     return -1;
   }
   struct stat info = {};
