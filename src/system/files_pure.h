@@ -30,9 +30,11 @@ bool IsFullPath(const std::string& path);
 // file's bytes to the device. The length is the caller's to limit.
 std::string FileNameProblem(const std::string& name);
 // Windows' rule for reserved device names: the part of the name before its first dot, less
-// trailing spaces, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT followed by one digit
-// or by the superscript 1, 2 or 3 of code page 1252 (0xB9, 0xB2, 0xB3), in any letter case.
-// Such a name opens the device, whatever extension follows.
+// trailing spaces, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, CLOCK$ (a device of Windows 95 to
+// ME), or COM or LPT followed by one digit or by the superscript 1, 2 or 3 of code page 1252
+// (0xB9, 0xB2, 0xB3), in any letter case. Such a name opens the device, whatever extension
+// follows. COM0 and LPT0 open no device on most systems, but Microsoft's list of reserved names
+// holds them, so they count.
 bool IsDeviceName(const std::string& name);
 // The longest name of one file or folder that Windows' file systems take, in characters.
 constexpr size_t LongestFileName = 255;

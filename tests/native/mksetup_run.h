@@ -36,7 +36,9 @@ constexpr const char* AddressLimit = " ulimit -v 524288 &&";
 #endif
 
 // Runs mksetup in work with 512 MB of address space and 30 s of processor time at most: a
-// command that takes its memory or time from a size it is told, not from its input, fails.
+// command that takes its memory or time from a size it is told, not from its input, fails. One
+// that waits without end (on a pipe, say) is ended after 300 s, far beyond any run, so that it
+// fails instead of hanging the tests.
 // before: shell commands run first in work.
 // program: the mksetup to run (a copy elsewhere, say).
 inline RunResult RunMksetup(const fs::path& work, const std::string& args,
@@ -45,7 +47,7 @@ inline RunResult RunMksetup(const fs::path& work, const std::string& args,
   const fs::path log = work / "mksetup.log";
   const std::string command = "cd '" + work.string() + "' && " + before +
                               AddressLimit +
-                              " ulimit -t 30 && '" + program + "' " + args +
+                              " ulimit -t 30 && /usr/bin/timeout -k 10 300 '" + program + "' " + args +
                               " >'" + log.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(log);

@@ -1,11 +1,14 @@
 // Runs the built mksetup on a small product in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -409,6 +412,10 @@ TEST_F(Mksetup, PackRefusesWhatTheInstallerCannotInstall) {
        [](const fs::path& work) { Put(work / "x/CON.exe", Bytes(work / "in/setup.exe")); },
        "pack --setup x/CON.exe --main in/Pelworth.Exe --out out in/HELP.HLP", "device"},
 
+      {"a short name beside a long one", file("LONGFI~1.TXT", 10),
+       Base + "in/HELP.HLP x/LONGFI~1.TXT 'in/Long File Name.txt'",
+       "\"LONGFI~1.TXT\" has the form of a short name"},
+      {"CLOCK$ as a name", file("clock$", 10), Base + "x/clock$", "device"},
       {"volume name with a folder", nullptr, Base + "--volume sub/V.001 in/HELP.HLP", "'/'"},
       {"unknown option", nullptr, Base + "--fast in/HELP.HLP", "unknown option --fast"},
   };
@@ -548,6 +555,75 @@ TEST_F(Mksetup, ImagesRefuseADiskThatDoesNotFit) {
   EXPECT_NE(pack.Output.find("disk1 holds 1"), std::string::npos) << pack.Output;
   EXPECT_NE(pack.Output.find("a 1.44 MB floppy holds 2847 clusters"), std::string::npos) << pack.Output;
   EXPECT_FALSE(fs::exists(Work / "out"));
+}
+
+// A link that is already inside DIR, one that leads nowhere included, is never written
+// through: pack refuses it with the reason, and what it leads to stays as it was (or absent).
+TEST_F(Mksetup, PackWritesThroughNoLinkInsideItsFolder) {
+  struct LinkCase {
+    const char* Label;
+    const char* Link;    // below Work/out
+    const char* Target;  // below Work
+    std::string More;    // further options
+    const char* Says;
+  };
+  const LinkCase cases[] = {
+      {"the setup program, leading nowhere", "disk1/setup.exe", "victim/setup.exe", "",
+       "out/disk1/setup.exe already exists"},
+      {"volume 2, leading nowhere", "disk2/Pelworth.002", "victim/volume", "",
+       "out/disk2/Pelworth.002 already exists"},
+      {"a floppy image, leading nowhere", "disk1.img", "victim/disk1.img", "--images ",
+       "out/disk1.img already exists"},
+      {"a disk's folder, leading to another folder", "disk1", "victim", "",
+       "out/disk1 is a symbolic link; pack writes into no link"},
+      {"a disk's folder, leading nowhere", "disk3", "victim/nowhere", "",
+       "out/disk3 is a symbolic link; pack writes into no link"},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(Work / "out");
+    fs::remove_all(Work / "victim");
+    fs::create_directories(Work / "victim");
+    fs::create_directories((Work / "out" / c.Link).parent_path());
+    fs::create_symlink(Work / c.Target, Work / "out" / c.Link);
+    const RunResult pack = RunMksetup(Work, std::string(Base) + c.More + "in/HELP.HLP in/UnInstal.Exe");
+    EXPECT_EQ(pack.Code, 1) << pack.Output;
+    EXPECT_NE(pack.Output.find(c.Says), std::string::npos) << pack.Output;
+    EXPECT_TRUE(fs::is_empty(Work / "victim")) << pack.Output;
+    EXPECT_TRUE(fs::is_symlink(Work / "out" / c.Link));
+  }
+}
+
+// expand writes its output under a temporary name first: a new file, never a link planted
+// under that name.
+TEST_F(Mksetup, ExpandWritesThroughNoPlantedTemporary) {
+  ASSERT_EQ(RunMksetup(Work, "compress in/HELP.HLP stream").Code, 0);
+  fs::create_symlink(Work / "victim", Work / "help.out.mksetup0");
+  const RunResult expand = RunMksetup(Work, "expand stream help.out 25000");
+  EXPECT_EQ(expand.Code, 0) << expand.Output;
+  EXPECT_FALSE(fs::exists(Work / "victim"));
+  EXPECT_EQ(Bytes(Work / "help.out"), Bytes(Work / "in/HELP.HLP"));
+  EXPECT_TRUE(fs::is_symlink(Work / "help.out.mksetup0"));
+}
+
+// init writes no file through a link either: one that leads nowhere is refused as there.
+TEST_F(Mksetup, InitWritesThroughNoLink) {
+  fs::create_directories(Work / "my");
+  fs::create_symlink(Work / "victim.ini", Work / "my/product.ini");
+  const RunResult init = RunMksetup(Work, "init my");
+  EXPECT_EQ(init.Code, 1) << init.Output;
+  EXPECT_NE(init.Output.find("my/product.ini already exists"), std::string::npos) << init.Output;
+  EXPECT_FALSE(fs::exists(Work / "victim.ini"));
+}
+
+// list reads a setup program only where it is a regular file: a pipe is refused at once, not
+// waited on.
+TEST_F(Mksetup, ListRefusesAPipe) {
+  ASSERT_EQ(::mkfifo((Work / "pipe.exe").c_str(), 0600), 0);
+  const RunResult list = RunMksetup(Work, "list pipe.exe");
+  EXPECT_EQ(list.Code, 1) << list.Output;
+  EXPECT_NE(list.Output.find("pipe.exe: no regular file (a pipe, a device or a socket)"), std::string::npos)
+      << list.Output;
 }
 
 TEST_F(Mksetup, PackNeverOverwritesAnExistingSet) {
@@ -760,6 +836,140 @@ TEST_F(SignedMksetup, SignedSetupProgramKeepsItsListInFrontOfTheSignature) {
   EXPECT_NE(verify.Output.find("bytes follow its signature"), std::string::npos) << verify.Output;
 }
 
+// The password from a file (its first line) or from the environment, where no one else reads
+// it: each signs as the option does.
+TEST_F(SignedMksetup, PasswordFromAFileOrTheEnvironmentSigns) {
+  Put(Work / "password.txt", std::vector<uint8_t>(Password, Password + std::strlen(Password)));
+  std::vector<uint8_t> line = Bytes(Work / "password.txt");
+  line.insert(line.end(), {'\r', '\n'});
+  Put(Work / "password-line.txt", line);
+  const std::string pfx = " --sign '" + (*Certificate / "test.pfx").string() + "'";
+  const struct {
+    const char* Label;
+    std::string Before, More;
+  } cases[] = {
+      {"a file", "", pfx + " --sign-password-file password.txt"},
+      {"a file's line", "", pfx + " --sign-password-file password-line.txt"},
+      {"the environment", "export MKSETUP_SIGN_PASSWORD='" + std::string(Password) + "' &&", pfx},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(Work / "out");
+    const RunResult pack = Run(std::string(Pack) + c.More, c.Before);
+    ASSERT_EQ(pack.Code, 0) << pack.Output;
+    EXPECT_TRUE(SignatureHolds(Work / "out/disk1/setup.exe"));
+  }
+}
+
+// With SOURCE_DATE_EPOCH, the signature carries that time: two packs of the same files, at any
+// two times, give the same disk 1 byte for byte.
+TEST_F(SignedMksetup, SignedPacksWithOneSourceDateAreTheSame) {
+  const std::string epoch = "export SOURCE_DATE_EPOCH=1000000000 &&";  // 2001-09-09 01:46:40 UTC
+  ASSERT_EQ(Run(std::string(Pack) + Sign(), epoch).Code, 0);
+  const std::string second = std::string(Pack).replace(std::string(Pack).find("--out out"), 9, "--out again");
+  ASSERT_EQ(Run(second + Sign(), epoch).Code, 0);
+  EXPECT_EQ(Bytes(Work / "out/disk1/setup.exe"), Bytes(Work / "again/disk1/setup.exe"));
+  const std::string shown = Work.string() + "/signature.txt";
+  ASSERT_EQ(std::system(("osslsigncode verify -CAfile '" + (*Certificate / "test.crt").string() +
+                         "' -in '" + (Work / "out/disk1/setup.exe").string() + "' >'" + shown + "' 2>&1")
+                            .c_str()),
+            0);
+  const std::vector<uint8_t> words = Bytes(shown);
+  const std::string text(words.begin(), words.end());
+  EXPECT_NE(text.find("Sep  9 01:46:40 2001"), std::string::npos) << text;
+}
+
+// A stand-in for osslsigncode that notes its arguments and what came on its standard input,
+// says that it runs, and then waits until it is ended.
+constexpr const char* WaitingSigner =
+    "#!/bin/sh\n"
+    "printf '%s\\n' \"$@\" > \"$SIGNER_NOTES/arguments\"\n"
+    "cat > \"$SIGNER_NOTES/input\"\n"
+    "echo $$ > \"$SIGNER_NOTES/pid.new\" && mv \"$SIGNER_NOTES/pid.new\" \"$SIGNER_NOTES/pid\"\n"
+    "exec sleep 100000\n";
+
+// Whether the process pid has ended (it may wait as a zombie for its parent).
+bool Ended(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(status, line)) return true;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// mksetup stopped by a signal while osslsigncode runs: the signer ends with it, the temporary
+// folder goes (with a stopping signal; the password never was in it), and no disk set is left.
+TEST_F(SignedMksetup, StoppedWhileSigningLeavesNoFileAndNoSigner) {
+  fs::create_directories(Work / "bin");
+  const fs::path signer = Work / "bin/osslsigncode";
+  Put(signer, std::vector<uint8_t>(WaitingSigner, WaitingSigner + std::strlen(WaitingSigner)));
+  fs::permissions(signer, fs::perms::owner_all);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(Work / "out");
+    fs::remove_all(Work / "notes");
+    fs::create_directories(Work / "notes");
+    const std::string command = "cd '" + Work.string() + "' && export TMPDIR='" + (Work / "tmp").string() +
+                                "' SIGNER_NOTES='" + (Work / "notes").string() + "' PATH='" +
+                                (Work / "bin").string() + ":/usr/bin:/bin' MKSETUP_SIGN_PASSWORD='" +
+                                Password + "' && exec '" + MksetupPath + "' " + Pack + " --sign '" +
+                                (*Certificate / "test.pfx").string() + "' </dev/null >mksetup.log 2>&1";
+    const pid_t mksetup = fork();
+    ASSERT_GE(mksetup, 0);
+    if (mksetup == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Waits for the signer to run: it says so once it has read its input to its end.
+    for (int tries = 0; tries < 6000 && !fs::exists(Work / "notes/pid"); ++tries) usleep(10000);
+    std::ifstream notedPid(Work / "notes/pid");
+    pid_t child = 0;
+    notedPid >> child;
+    EXPECT_GT(child, 0) << "the signer did not run";
+    EXPECT_EQ(kill(mksetup, signal), 0);
+    // A mksetup that does not end of the signal (one that ignores it while its signer runs) is
+    // ended here, and fails.
+    int status = 0;
+    pid_t ended = 0;
+    for (int tries = 0; tries < 6000 && (ended = waitpid(mksetup, &status, WNOHANG)) == 0; ++tries)
+      usleep(10000);
+    if (ended == 0) {
+      kill(mksetup, SIGKILL);
+      waitpid(mksetup, &status, 0);
+      ADD_FAILURE() << "mksetup did not end of the signal";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    if (child <= 0) continue;
+    // Killed outright, mksetup cannot wait for its child: the system ends it (at once, but not
+    // before this process may look).
+    for (int tries = 0; tries < 6000 && !Ended(child); ++tries) usleep(10000);
+    EXPECT_TRUE(Ended(child));
+    if (!Ended(child)) kill(child, SIGKILL);
+    EXPECT_FALSE(fs::exists(Work / "out"));
+    // The password came through the pipe, never on the command line.
+    const std::vector<uint8_t> input = Bytes(Work / "notes/input");
+    EXPECT_EQ(std::string(input.begin(), input.end()), Password);
+    const std::vector<uint8_t> arguments = Bytes(Work / "notes/arguments");
+    const std::string words(arguments.begin(), arguments.end());
+    EXPECT_NE(words.find("-readpass\n-\n"), std::string::npos) << words;
+    EXPECT_EQ(words.find(Password), std::string::npos) << words;
+    if (signal != SIGKILL) {
+      EXPECT_TRUE(fs::is_empty(Work / "tmp"));
+    } else {
+      // What SIGKILL leaves cannot be removed by mksetup; it holds no password.
+      for (const fs::directory_entry& left : fs::recursive_directory_iterator(Work / "tmp")) {
+        if (!left.is_regular_file()) continue;
+        const std::vector<uint8_t> bytes = Bytes(left.path());
+        EXPECT_EQ(std::search(bytes.begin(), bytes.end(), Password, Password + std::strlen(Password)),
+                  bytes.end())
+            << left.path();
+      }
+      fs::remove_all(Work / "tmp");
+      fs::create_directories(Work / "tmp");
+    }
+  }
+}
+
 // A signing that pack must refuse, writing nothing.
 struct SigningCase {
   const char* Label;
@@ -780,6 +990,18 @@ TEST_F(SignedMksetup, SigningThatCannotBeDoneLeavesNothing) {
       {"no password for a locked certificate", nullptr, "", pack + " --sign '" + pfx + "'",
        "osslsigncode could not sign"},
       {"no certificate file", nullptr, "", pack + " --sign none.pfx", "none.pfx: no such file"},
+      {"a folder as the certificate", nullptr, "", pack + " --sign in", "in: a folder, not a file"},
+      {"wrong password in the environment", nullptr, "export MKSETUP_SIGN_PASSWORD=wrong &&",
+       pack + " --sign '" + pfx + "'", "osslsigncode could not sign"},
+      {"no password file", nullptr, "", pack + " --sign '" + pfx + "' --sign-password-file none.txt",
+       "none.txt: no such file (the file that --sign-password-file names)"},
+      {"a password and a password file", nullptr, "",
+       pack + " --sign '" + pfx + "' --sign-password x --sign-password-file none.txt",
+       "--sign-password and --sign-password-file give the same password: give one"},
+      {"password file without a certificate", nullptr, "", pack + " --sign-password-file none.txt",
+       "--sign-password-file needs --sign"},
+      {"a signing time that is no number", nullptr, "export SOURCE_DATE_EPOCH=yesterday &&", pack + Sign(),
+       "SOURCE_DATE_EPOCH=yesterday is no time in whole seconds since 1970"},
       {"password without a certificate", nullptr, "", pack + " --sign-password x",
        "--sign-password needs --sign"},
       {"setup program signed before packing",

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,10 +169,35 @@ void ProductFile::ExpectRefused(const Fault& fault) {
   EXPECT_FALSE(fs::exists(Work / "out")) << pack.Output;
 }
 
+// text (ASCII) as UTF-16 little-endian, with its byte order mark when bom.
+std::string Utf16(const std::string& text, bool bom) {
+  std::string wide = bom ? std::string("\xFF\xFE") : std::string();
+  for (char c : text) (wide += c) += '\0';
+  return wide;
+}
+
+// Makes a special file at path with mknod(1): a pipe ("p") or a device ("c 1 5": /dev/zero's).
+void MakeNode(const fs::path& path, const std::string& kind) {
+  ASSERT_EQ(std::system(("mknod '" + path.string() + "' " + kind).c_str()), 0) << kind;
+}
+
 TEST_F(ProductFile, EachFaultIsRefusedWithItsLineAndNothingIsWritten) {
   const std::string omega = "\xCE\xA9";
   std::string many = Main + "[Files]\n";
   for (int i = 0; i < 256; ++i) many += "File=F" + std::to_string(i) + "\n";
+  // 255 files and no uninstaller: pack's own would be the 256th.
+  std::string full = Main + "[Files]\n";
+  for (int i = 0; i < 255; ++i) full += "File=F" + std::to_string(i) + "\n";
+  // A logo that is run-length encoded but longer than the picture uncompressed (104 x 66):
+  // runs of one pixel each, 2 bytes per pixel.
+  std::vector<uint8_t> longRuns;
+  for (int y = 0; y < 66; ++y) {
+    for (int x = 0; x < 204; ++x) longRuns.insert(longRuns.end(), {1, 0x10});
+    longRuns.insert(longRuns.end(), {0, 0});
+  }
+  longRuns.back() = 1;
+  std::vector<uint8_t> twoPlanes = Logo();
+  twoPlanes[14 + 12] = 2;  // biPlanes
   const Fault faults[] = {
       // The file's form.
       {"unknown section", Main + "[Extras]\n" + Files, "in/product.ini:3: unknown section [Extras]"},
@@ -305,6 +331,88 @@ TEST_F(ProductFile, EachFaultIsRefusedWithItsLineAndNothingIsWritten) {
       {"FILEs with --product", Main + Files, "FILEs cannot be given with --product", nullptr, "in/A.TXT"},
       {"icon for a setup program without one", Main + "Icon=icon.ico\n" + Files,
        "the setup program carries no resources, so it has no icon, logo or version to set"},
+      // What is no regular file is refused at once: a pipe would wait for a writer forever, a
+      // device give bytes without end.
+      {"a pipe as a file", Main + Files + "File=PIPE.DAT\n",
+       "in/product.ini:6: File=PIPE.DAT: no regular file (a pipe, a device or a socket)",
+       [](const fs::path& work) { MakeNode(work / "in/PIPE.DAT", "p"); }},
+      {"a pipe as the licence", Main + "Licence=pipe.txt\n" + Files,
+       "in/product.ini:3: Licence=pipe.txt: no regular file",
+       [](const fs::path& work) { MakeNode(work / "in/pipe.txt", "p"); }},
+      {"a pipe as the logo", Main + "Logo=pipe.bmp\n" + Files, "in/product.ini:3: Logo=pipe.bmp: no regular file",
+       [](const fs::path& work) { MakeNode(work / "in/pipe.bmp", "p"); }},
+      {"a device as a file", Main + Files + "File=ZERO.DAT\n",
+       "in/product.ini:6: File=ZERO.DAT: no regular file (a pipe, a device or a socket)",
+       [](const fs::path& work) { MakeNode(work / "in/ZERO.DAT", "c 1 5"); }},
+      {"a pipe as the main program", "[Product]\nMainProgram=Pipe.exe\n" + Files,
+       "in/product.ini:2: MainProgram=Pipe.exe: no regular file",
+       [](const fs::path& work) { MakeNode(work / "in/Pipe.exe", "p"); }},
+      // The file's encoding and line ends.
+      {"a product file in UTF-16", Utf16(Main + Files, true),
+       "in/product.ini:1: the file is UTF-16 (it starts with UTF-16's byte order mark); save it as UTF-8"},
+      {"a product file in UTF-16 without its mark", Utf16(Main + Files, false),
+       "in/product.ini:1: the line holds a NUL byte: the file is UTF-16 (or no text at all); save it as UTF-8"},
+      {"a NUL on the third line", Main + "Name=A" + std::string(1, '\0') + "B\n" + Files,
+       "in/product.ini:3: the line holds a NUL byte"},
+      {"a licence in UTF-16", Main + "Licence=wide.txt\n" + Files,
+       "in/product.ini:3: Licence: in/wide.txt:1: the file is UTF-16",
+       [](const fs::path& work) { PutText(work / "in/wide.txt", Utf16("Terms\n", true)); }},
+      // Names the installer writes into the destination itself.
+      {"staging named like the uninstaller", Main + "Staging=UnInstal.Exe\n" + Files,
+       "in/product.ini:3: Staging is the uninstaller's name"},
+      {"staging named like the uninstaller the product lists none of",
+       Main + "Staging=uninstal.exe\n[Files]\nFile=A.TXT\n", "in/product.ini:3: Staging is the uninstaller's name"},
+      {"staging named like the kept files' folder", Main + "Staging=UNINSTAL.KPT\n" + Files,
+       "in/product.ini:3: Staging is the name of the folder where the installer keeps"},
+      {"a file named like the kept files' folder", Main + Files + "File=UnInstal.Kpt\n",
+       "in/product.ini:6: File \"UnInstal.Kpt\" has the name of the folder where the installer keeps"},
+      // Short names: LONGFI~1.TXT may be LongFileName.txt's other name.
+      {"a short name beside a long file name", Main + Files + "File=LongFileName.txt\nFile=LONGFI~1.TXT\n",
+       "in/product.ini:7: \"LONGFI~1.TXT\" has the form of a short name, which Windows gives a long "
+       "name such as \"LongFileName.txt\""},
+      {"a short name before a long main program",
+       "[Product]\nMainProgram=LongMainName.exe\n[Files]\nFile=longma~1.exe\nFile=UnInstal.Exe\n",
+       "in/product.ini:4: \"longma~1.exe\" has the form of a short name, which Windows gives a long "
+       "name such as \"LongMainName.exe\""},
+      {"a short name as the staging file beside a long file", Main + "Staging=DATA~12._HV\n" + Files +
+       "File=Long Name.txt\n", "in/product.ini:3: \"DATA~12._HV\" has the form of a short name"},
+      // Device names: CLOCK$, and COM0 and LPT0, which Microsoft's list reserves.
+      {"CLOCK$ as a file", Main + Files + "File=CLOCK$.TXT\n",
+       "in/product.ini:6: File=CLOCK$.TXT: the name is that of a Windows device"},
+      {"CLOCK$ as the group", Main + "Group=clock$\n" + Files, "in/product.ini:3: Group: the name is that of a Windows device"},
+      {"CLOCK$ as the company", Main + "Company=CLOCK$\n" + Files,
+       "in/product.ini:3: Company: the name is that of a Windows device"},
+      {"COM0 as a file", Main + Files + "File=COM0.txt\n", "in/product.ini:6: File=COM0.txt: the name is that of a Windows device"},
+      {"LPT0 as a file", Main + Files + "File=lpt0\n", "in/product.ini:6: File=lpt0: the name is that of a Windows device"},
+      // Destinations whose folders can never be made.
+      {"a device as the destination", Main + "Destination=C:\\CON\n" + Files,
+       "in/product.ini:3: Destination \"C:\\CON\": the folder \"CON\" can never be made: the name is that of a Windows device"},
+      {"a device on the destination's way", Main + "Destination=C:\\Games\\NUL\\x\n" + Files,
+       "in/product.ini:3: Destination \"C:\\Games\\NUL\\x\": the folder \"NUL\" can never be made"},
+      {"a '<' in the destination", Main + "Destination=C:\\a<b\n" + Files,
+       "in/product.ini:3: Destination \"C:\\a<b\": the folder \"a<b\" can never be made: the name holds '<'"},
+      // The list's room, with the uninstaller pack adds.
+      {"255 files and no uninstaller", full,
+       "in/product.ini:258: 255 files, and pack adds the uninstaller UnInstal.Exe as one more: the "
+       "file list holds at most 255"},
+      // Logos that would not fit or contradict themselves.
+      {"logo run-length encoded past the picture's size", Main + "Logo=runs.bmp\n" + Files,
+       "in/product.ini:3: Logo=runs.bmp: its run-length encoded pixels take 27060 bytes, more than "
+       "the 6864 of the picture uncompressed",
+       [longRuns](const fs::path& work) { Put(work / "in/runs.bmp", Bmp(204, 66, 4, 2, longRuns)); }},
+      // Advice that works with a product file: its Disks=, not --disks.
+      {"disks that overflow their images", Main + "Disks=1\n" + Files + "File=BIG.DAT\n",
+       "use more disks (Disks= in in/product.ini), or no --images",
+       [](const fs::path& work) {
+         std::mt19937 random(7);
+         std::vector<uint8_t> noise(2000000);
+         for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+         Put(work / "in/BIG.DAT", noise);
+       },
+       "--images"},
+      {"logo of two planes", Main + "Logo=planes.bmp\n" + Files,
+       "in/product.ini:3: Logo=planes.bmp: 2 colour planes, not 1",
+       [twoPlanes](const fs::path& work) { Put(work / "in/planes.bmp", twoPlanes); }},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(testing::PrintToString(fault));
@@ -351,6 +459,34 @@ TEST_F(ProductFile, EveryLimitAndNameHoldsAtItsEdge) {
   }
 }
 
+// Lines may end in CR alone, as editors of the older Macintosh save them: in the product file
+// and in the licence.
+TEST_F(ProductFile, LinesEndingInCarriageReturnsAloneAreRead) {
+  PutText(Work / "in/product.ini",
+          "[Product]\rName=Brightwater\rMainProgram=Main.exe\rLicence=licence.txt\r"
+          "[Files]\rFile=A.TXT\rFile=UnInstal.Exe\r");
+  PutText(Work / "in/licence.txt", "Terms\rOne paragraph.\r\r");
+  std::vector<uint8_t> body;
+  ProductItem items[ProductValueEnd];
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&body, items));
+  EXPECT_EQ(ValueOf(items, PvName), "Brightwater");
+  EXPECT_EQ(ValueOf(items, PvLicence), "Terms\r\nOne paragraph.");
+  EXPECT_EQ(ValueOf(items, PvFileList), "Main.exe\r\nA.TXT\r\nUnInstal.Exe");
+}
+
+// A setup program larger than an even disk leaves volume 1 no stub of a byte: it gets at least
+// half an even share of the archive.
+TEST_F(ProductFile, SmallArchiveOnTwoDisksGivesVolumeOneItsShare) {
+  PutText(Work / "in/product.ini", "[Product]\nMainProgram=Main.exe\nDisks=2\n" + Files);
+  for (const char* name : {"Main.exe", "A.TXT", "UnInstal.Exe"}) Put(Work / "in" / name, Content(300, 5));
+  ASSERT_EQ(Pack().Code, 0);
+  const size_t first = Bytes(Work / "out/disk1/Pelworth.001").size();
+  const size_t second = Bytes(Work / "out/disk2/Pelworth.002").size();
+  ASSERT_LT(first + second, Bytes(Work / "out/disk1/setup.exe").size()) << "the archive is not small";
+  EXPECT_GE(first, (first + second) / 4);
+  EXPECT_EQ(RunMksetup(Work, "verify out").Code, 0);
+}
+
 TEST_F(ProductFile, MissingProductFileIsRefused) {
   const RunResult pack = Pack();
   EXPECT_EQ(pack.Code, 1) << pack.Output;
@@ -394,7 +530,10 @@ TEST_F(ProductFile, PackCarriesEveryValueTheFileGives) {
           "CopyingLabel=C:\\\\Daten ; a backslash\r\n"
           "[Files]\r\n"
           "File=A.TXT\r\n"
-          "File=\xC3\x9C" "bersicht.txt\r\n");
+          "File=\xC3\x9C" "bersicht.txt\r\n"
+          // Its own uninstaller, so that the pack needs none beside mksetup (which only the
+          // i686 build puts there): SampleProducts shows the one pack adds.
+          "File=UnInstal.Exe\r\n");
   PutText(Work / "in/\xC3\x9C" "bersicht.txt", "Inhalt");
   PutText(Work / "in/licence.txt", "Lizenz f\xC3\xBCr Brightwater\n\nErster Absatz.\n\n");
   const RunResult pack = Pack();

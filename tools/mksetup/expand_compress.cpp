@@ -30,7 +30,7 @@ int CompressCommand(int argc, char** argv) {
     return exitCode;
   }
   std::vector<uint8_t> data, stream;
-  if (!ReadWholeFile(line.Operands[0], &data, &reason) || !CompressBytes(data, &stream, &reason) ||
+  if (!ReadWholeFile(line.Operands[0], &data, &reason, UINT64_MAX, FileKind::AlsoStream) || !CompressBytes(data, &stream, &reason) ||
       !WriteWholeFile(line.Operands[1], {&stream}, &reason)) {
     PrintError(reason);
     return ExitFailed;

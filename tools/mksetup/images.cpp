@@ -34,7 +34,12 @@ bool CheckInfoHeader(const std::vector<uint8_t>& bytes, size_t at, int32_t width
               (h < 0 ? " (stored top-down; save it bottom-up)" : "");
     return false;
   }
-  if (bits != 4 || LoadLittle(bytes, at + 12, 2) != 1 || (colours != 0 && colours != 16)) {
+  const uint32_t planes = LoadLittle(bytes, at + 12, 2);
+  if (planes != 1) {
+    *reason = std::to_string(planes) + " colour planes, not 1 (the header's biPlanes); it is damaged";
+    return false;
+  }
+  if (bits != 4 || (colours != 0 && colours != 16)) {
     *reason = std::to_string(bits) + " bits per pixel with " + std::to_string(colours) +
               " colours, not 4 bits per pixel (16 colours)";
     return false;
@@ -146,6 +151,14 @@ bool LogoDib(const std::vector<uint8_t>& bmp, std::vector<uint8_t>* dib, std::st
   if (pixelsAt < FileHeaderBytes + InfoHeaderBytes + PaletteBytes || pixels == 0 ||
       pixelsAt + pixels > bmp.size()) {
     *reason = "its pixels lie outside the file; it is damaged";
+    return false;
+  }
+  // The setup program holds the logo in the place of an uncompressed one: run-length encoded
+  // pixels longer than that do not fit there.
+  if (compression == BiRle4 && pixels > stride * LogoHeight) {
+    *reason = "its run-length encoded pixels take " + std::to_string(pixels) + " bytes, more than the " +
+              std::to_string(stride * LogoHeight) + " of the picture uncompressed, which is all the "
+              "setup program holds; save it uncompressed";
     return false;
   }
   const uint8_t* bits = bmp.data() + pixelsAt;

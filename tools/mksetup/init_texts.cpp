@@ -276,7 +276,8 @@ int InitCommand(int argc, char** argv) {
   };
   std::error_code error;
   for (const auto& file : files) {
-    if (fs::exists(fs::path(JoinDir(dir, file.first)), error)) {
+    // A link counts, one that leads nowhere too: init never writes through one.
+    if (PathTaken(JoinDir(dir, file.first))) {
       PrintError(JoinDir(dir, file.first) + " already exists; init writes into a new folder only");
       return ExitFailed;
     }
@@ -293,9 +294,10 @@ int InitCommand(int argc, char** argv) {
   }
   std::vector<std::string> written;
   for (const auto& file : files) {
-    const std::string path = JoinDir(dir, file.first);
-    written.push_back(path);
-    if (WriteWholeFile(path, {&file.second}, &reason)) continue;
+    if (WriteFreshFile(dir, file.first, {&file.second}, &reason)) {
+      written.push_back(JoinDir(dir, file.first));
+      continue;
+    }
     for (const std::string& done : written) fs::remove(fs::path(done), error);
     if (!made.empty()) fs::remove_all(made, error);
     PrintError(reason + "; nothing was kept");

@@ -1,6 +1,7 @@
 // pack: a disk set from a setup program, a main program and the product's files.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 #include "archive_codec.h"
@@ -28,9 +29,10 @@ namespace {
 
 const char PackHelp[] =
     "usage: mksetup pack --product FILE.INI --out DIR [--setup SETUP.EXE] [--images]\n"
-    "                    [--sign PFX [--sign-password P]]\n"
+    "                    [--sign PFX [--sign-password-file F | --sign-password P]]\n"
     "       mksetup pack [--setup SETUP.EXE] --main MAINFILE --out DIR [--volume NAME] [--disks N]\n"
-    "                    [--images] [--sign PFX [--sign-password P]] FILE...\n"
+    "                    [--images] [--sign PFX [--sign-password-file F | --sign-password P]]\n"
+    "                    FILE...\n"
     "With --product, the product file gives the main program, the files, the disk count, the\n"
     "volume name and the product's names, texts, colours, licence, logo and icon (see the\n"
     "README's \"Your own product\"; `mksetup init DIR` writes one to start from); --main,\n"
@@ -40,7 +42,8 @@ const char PackHelp[] =
     "compressed and split into N volumes. DIR/disk1 gets a copy of SETUP.EXE with the volumes'\n"
     "lengths and CRC-32 sums and the list of FILEs appended (each named by its base name) and\n"
     "volume 1; DIR/diskK gets volume K. The installer checks each volume as it copies it. The\n"
-    "volumes are sized so that the disks, disk 1 with its setup program, are as even as can be.\n"
+    "volumes are sized so that the disks, disk 1 with its setup program, are as even as can be\n"
+    "(volume 1 gets at least half an even share of the archive, even beside a large program).\n"
     "The setup program's length is made a multiple of 8, so that a signer appends its signature\n"
     "right behind the file list, where the installer looks for it.\n"
     "  --volume NAME  name of volume 1 (default the installer's); volume K ends in .00K\n"
@@ -49,9 +52,15 @@ const char PackHelp[] =
     "  --images       also write each disk as a 1.44 MB FAT12 floppy image, DIR/disk1.img, ...\n"
     "                 (refused when a disk does not fit on a floppy)\n"
     "  --sign PFX     sign the setup program on disk 1 (Authenticode) with the certificate and\n"
-    "                 key in the PKCS#12 file PFX, by osslsigncode, which must be installed\n"
+    "                 key in the PKCS#12 file PFX, by osslsigncode, which must be installed;\n"
+    "                 the signing time is SOURCE_DATE_EPOCH where it is set (then two packs of\n"
+    "                 the same files are the same byte for byte), else the time of signing\n"
+    "  --sign-password-file F\n"
+    "                 the password of PFX: the first line of the file F\n"
     "  --sign-password P\n"
-    "                 the password of PFX\n"
+    "                 the password of PFX, on the command line: every user of the machine can\n"
+    "                 read it in the process list (ps); prefer --sign-password-file or the\n"
+    "                 environment's MKSETUP_SIGN_PASSWORD, which is taken where neither is given\n"
     "  --any-disk-count\n"
     "                 make N volumes even where SETUP.EXE reads another number (for tests of\n"
     "                 an installer whose disk count is set while it runs); such a set does not\n"
@@ -66,7 +75,10 @@ const char PackHelp[] =
     "main program, an\n"    "archive over 2147483647 bytes, an empty MAINFILE, a SETUP.EXE that already carries a file\n"
     "list, is no Windows program, is signed (sign the disk set's copy with --sign), or whose own\n"
     "name breaks the rule above (its length aside), an unreadable input, a signing that fails,\n"
-    "and a DIR that already holds the files it would write.\n";
+    "a DIR that already holds the files it would write, and a link below DIR (a disk's\n"
+    "folder or a file's place; one that leads nowhere too): pack writes through no link.\n"
+    "A name of a short name's form (8.3 with ~ and a digit: LONGFI~1.TXT) is refused beside\n"
+    "a name longer than 8.3, which Windows may give that short name.\n";
 
 // The inputs of one pack, read and checked.
 struct PackInput {
@@ -85,7 +97,8 @@ struct PackInput {
   int Disks = 0;                    // volumes to make; 0 until known
   bool AnyDiskCount = false;        // --any-disk-count
   bool Images = false;              // --images
-  std::string Sign, SignPassword;   // --sign PFX, --sign-password P; empty when not given
+  std::string Sign, SignPassword;   // --sign PFX and its password; empty when not given
+  std::string SignTime;             // the signing time (SigningTime); empty: the time of signing
   std::string Signer;               // osslsigncode's path, found when Sign is given
   std::vector<std::string> Files;
   std::vector<std::string> Names;   // the FILEs' base names as stored (code page 1252)
@@ -112,8 +125,8 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   }
   if (!CheckVolumeName(in->Volume, reason)) return false;
   if (!in->Sign.empty()) {
-    if (!IsRegularFile(in->Sign)) {
-      *reason = in->Sign + ": no such file (the certificate and key that --sign names)";
+    if (!CheckRegularFile(in->Sign, reason)) {
+      *reason += " (--sign names the PKCS#12 file of the certificate and key)";
       return false;
     }
     in->Signer = ProgramOnPath("osslsigncode");
@@ -150,7 +163,8 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
     if (!FileLength(i == 0 ? in->Main : in->Files[i - 1], &length, reason)) return false;
     total += length;
     if (total > static_cast<uint64_t>(INT32_MAX)) {
-      *reason = "the files add up to more than 2147483647 bytes, more than the installer can unpack";
+      *reason = (in->Product.empty() ? std::string() : in->Product + ": ") +
+                "the files add up to more than 2147483647 bytes, more than the installer can unpack";
       return false;
     }
   }
@@ -192,12 +206,18 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   const std::string setupName = BaseName(in->Setup);
   for (int k = 1; k <= MaxDiskCount; ++k) {
     const std::string disk = JoinDir(in->Out, "disk" + std::to_string(k));
+    std::error_code error;
+    if (k <= in->Disks && fs::is_symlink(fs::symlink_status(fs::path(disk), error))) {
+      *reason = disk + " is a symbolic link; pack writes into no link (remove it, or choose "
+                       "another --out)";
+      return false;
+    }
     std::vector<std::string> targets = {JoinDir(disk, VolumeName(in->Volume, k))};
     if (k == 1) targets.push_back(JoinDir(disk, setupName));
     if (in->Images) targets.push_back(ImagePath(*in, k));
     for (const std::string& target : targets) {
-      std::error_code error;
-      if (fs::exists(fs::path(target), error)) {
+      // A link counts, one that leads nowhere too: pack never writes through one.
+      if (PathTaken(target)) {
         *reason = target + " already exists; pack writes a new disk set only (remove the old one)";
         return false;
       }
@@ -240,7 +260,10 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
       !PutVersion(in->Setup, &in->SetupBytes, in->SetupVersion, reason))
     return false;
   BlankBuiltInWords(&in->SetupBytes, in->SetupBytes.size(), in->Replaced);
-  if (!ReadWholeFile(in->Main, &in->Container, reason, most)) return false;
+  // A product file's files are regular files (a pipe put in place of one would hang the pack);
+  // the command line's may be streams its user feeds.
+  const FileKind kind = in->Product.empty() ? FileKind::AlsoStream : FileKind::Regular;
+  if (!ReadWholeFile(in->Main, &in->Container, reason, most, kind)) return false;
   if (in->Container.empty()) {
     *reason = in->Main + ": the main program is empty";
     return false;
@@ -248,7 +271,7 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
   in->Trailer.Entries.clear();
   for (size_t i = 0; i < in->Files.size(); ++i) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(in->Files[i], &bytes, reason, most - in->Container.size())) return false;
+    if (!ReadWholeFile(in->Files[i], &bytes, reason, most - in->Container.size(), kind)) return false;
     // The installed uninstaller reads the product's names, words and file list from the
     // record after its image, and shows the product's in its version resource: the one added
     // here and one the product lists alike.
@@ -272,10 +295,10 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& program,
                   const std::vector<std::vector<uint8_t>>& images, std::string* reason) {
   std::vector<fs::path> created;  // folders this run made, outermost first
   std::vector<fs::path> written;
-  auto makeDir = [&](const std::string& dir) {
+  // DIR one level at a time below the root ("/", "C:\\"), each one made here noted for the
+  // clean-up. DIR is the caller's own: a link there is followed.
+  auto makeOut = [&](const std::string& dir) {
     std::error_code error;
-    // One level at a time below the root ("/", "C:\\"), each one made here noted for the
-    // clean-up.
     const fs::path whole(dir);
     fs::path step = whole.root_path();
     for (const fs::path& part : whole.relative_path()) {
@@ -289,18 +312,27 @@ bool WriteDiskSet(const PackInput& in, const std::vector<uint8_t>& program,
     }
     return true;
   };
-  auto writeFile = [&](const std::string& path, const std::vector<const std::vector<uint8_t>*>& parts) {
-    written.push_back(fs::path(path));
-    return WriteWholeFile(path, parts, reason);
+  // Below DIR, nothing is followed: a folder or file there that is a link is refused, and a
+  // file is only ever made new.
+  auto makeDisk = [&](const std::string& inside) {
+    bool made = false;
+    const bool ok = MakeFolderInside(in.Out, inside, &made, reason);
+    if (made) created.push_back(fs::path(JoinDir(in.Out, inside)));
+    return ok;
+  };
+  auto writeFile = [&](const std::string& inside, const std::vector<const std::vector<uint8_t>*>& parts) {
+    if (!WriteFreshFile(in.Out, inside, parts, reason)) return false;
+    written.push_back(fs::path(JoinDir(in.Out, inside)));
+    return true;
   };
 
-  bool ok = makeDir(in.Out);
+  bool ok = makeOut(in.Out);
   for (int k = 1; ok && k <= in.Disks; ++k) {
-    const std::string disk = JoinDir(in.Out, "disk" + std::to_string(k));
-    ok = makeDir(disk);
-    if (ok && k == 1) ok = writeFile(JoinDir(disk, BaseName(in.Setup)), {&program});
-    if (ok) ok = writeFile(JoinDir(disk, VolumeName(in.Volume, k)), {&volumes[k - 1]});
-    if (ok && !images.empty()) ok = writeFile(ImagePath(in, k), {&images[k - 1]});
+    const std::string disk = "disk" + std::to_string(k);
+    ok = makeDisk(disk);
+    if (ok && k == 1) ok = writeFile(disk + "/" + BaseName(in.Setup), {&program});
+    if (ok) ok = writeFile(disk + "/" + VolumeName(in.Volume, k), {&volumes[k - 1]});
+    if (ok && !images.empty()) ok = writeFile(disk + ".img", {&images[k - 1]});
   }
   if (ok) return true;
   std::error_code error;
@@ -352,11 +384,32 @@ bool ReadPackOptions(const CommandLine& line, PackInput* in) {
     return false;
   }
   in->Sign = OptionValue(line, "--sign", "");
-  in->SignPassword = OptionValue(line, "--sign-password", "");
-  if (HasOption(line, "--sign-password") && in->Sign.empty()) {
-    PrintError("--sign-password needs --sign");
+  for (const char* option : {"--sign-password", "--sign-password-file"}) {
+    if (HasOption(line, option) && in->Sign.empty()) {
+      PrintError(std::string(option) + " needs --sign");
+      return false;
+    }
+  }
+  if (HasOption(line, "--sign-password") && HasOption(line, "--sign-password-file")) {
+    PrintError("--sign-password and --sign-password-file give the same password: give one");
     return false;
   }
+  return true;
+}
+
+// The password of --sign's file: --sign-password, else the first line of
+// --sign-password-file, else the environment's MKSETUP_SIGN_PASSWORD; and the signing time.
+bool ReadSigningSecrets(const CommandLine& line, PackInput* in, std::string* reason) {
+  if (in->Sign.empty()) return true;
+  if (!SigningTime(&in->SignTime, reason)) return false;
+  if (HasOption(line, "--sign-password")) {
+    in->SignPassword = OptionValue(line, "--sign-password", "");
+    return true;
+  }
+  if (HasOption(line, "--sign-password-file"))
+    return ReadPasswordFile(OptionValue(line, "--sign-password-file", ""), &in->SignPassword, reason);
+  const char* variable = std::getenv(SignPasswordVariable);
+  in->SignPassword = variable != nullptr ? variable : "";
   return true;
 }
 
@@ -507,7 +560,9 @@ bool MakeImages(const PackInput& in, const std::vector<uint8_t>& program,
     files.push_back({name, {&volumes[k - 1]}});
     images->emplace_back();
     if (!MakeFloppyImage("DISK" + std::to_string(k), files, &images->back(), &why)) {
-      *reason = "disk" + std::to_string(k) + " " + why + "; use more disks (--disks), or no --images";
+      // The disk count is the product file's to say where one is given.
+      *reason = "disk" + std::to_string(k) + " " + why + "; use more disks (" +
+                (in.Product.empty() ? "--disks" : "Disks= in " + in.Product) + "), or no --images";
       return false;
     }
   }
@@ -557,7 +612,7 @@ int PackCommand(int argc, char** argv) {
   int exitCode = ExitOk;
   if (!StartCommand(argc, argv,
                     {"--setup", "--main", "--out", "--volume", "--disks", "--product", "--sign",
-                     "--sign-password"},
+                     "--sign-password", "--sign-password-file"},
                     {"--any-disk-count", "--images"}, PackHelp, 0,
                     SIZE_MAX, "FILEs", &line, &exitCode)) {
     return exitCode;
@@ -566,7 +621,8 @@ int PackCommand(int argc, char** argv) {
   if (!ReadPackOptions(line, &in)) return ExitUsage;
   std::string reason;
   std::vector<uint8_t> trailerBytes, stream;
-  if (!SetupBesideMksetup(&in, &reason) || !ReadProduct(&in, &reason) ||
+  if (!ReadSigningSecrets(line, &in, &reason) || !SetupBesideMksetup(&in, &reason) ||
+      !ReadProduct(&in, &reason) ||
       !CheckPackInput(&in, &reason) || !ReadPackInput(&in, &reason) ||
       WriteSetupTrailer(in.Trailer, &trailerBytes, &reason) != TrailerResult::Ok ||
       !EncodeAndVerify(in, &stream, &reason)) {
@@ -590,7 +646,7 @@ int PackCommand(int argc, char** argv) {
   const std::vector<uint8_t> appended = SumsAndTrailer(volumes, trailerBytes);
   program.insert(program.end(), appended.begin(), appended.end());
   std::vector<std::vector<uint8_t>> images;
-  const Signing signing = {in.Sign, in.SignPassword, in.Signer};
+  const Signing signing = {in.Sign, in.SignPassword, in.Signer, in.SignTime};
   if ((!in.Sign.empty() && !SignProgram(signing, ownBytes, &program, &reason)) ||
       !MakeImages(in, program, volumes, &images, &reason) ||
       !WriteDiskSet(in, program, volumes, images, &reason)) {

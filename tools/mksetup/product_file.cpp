@@ -18,6 +18,7 @@
 #include "run/texts.h"
 #include "system/files_pure.h"
 #include "system/install_record_pure.h"
+#include "system/rollback_pure.h"
 #include "terminal.h"
 #include "text_encoding.h"
 #include "ui/backdrop_pure.h"
@@ -192,18 +193,31 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// A text file's lines: a UTF-8 byte order mark skipped, each line without its LF or CR LF.
+// A text file's lines: a UTF-8 byte order mark skipped, each line without its end, which is
+// LF, CR LF or CR alone (as an editor of the older Macintosh saves).
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (at <= text.size()) {
-    size_t end = text.find('\n', at);
+    size_t end = text.find_first_of("\r\n", at);
     if (end == std::string::npos) end = text.size();
     lines.push_back(text.substr(at, end - at));
-    if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-    at = end + 1;
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return lines;
+}
+
+// Why text cannot be read as UTF-8 text, with the line to blame (*line, 1 or more); empty when
+// it can. UTF-16, which editors on Windows save as "Unicode", holds a NUL in every other byte
+// of a Latin text: read as UTF-8, it would end at the first.
+std::string EncodingProblem(const std::string& text, int* line) {
+  *line = 1;
+  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)
+    return "the file is UTF-16 (it starts with UTF-16's byte order mark); save it as UTF-8";
+  const size_t nul = text.find('\0');
+  if (nul == std::string::npos) return "";
+  *line = static_cast<int>(SplitLines(text.substr(0, nul)).size());
+  return "the line holds a NUL byte: the file is UTF-16 (or no text at all); save it as UTF-8";
 }
 
 std::string Trimmed(const std::string& text) {
@@ -384,14 +398,17 @@ bool Reader::Resolve(int line, const std::string& label, const std::string& valu
   uint64_t length = 0;
   // FileLength's words start with the path, which the refusal names as it was given.
   if (!FileLength(full.string(), &length, &why)) return Fail(line, named + why.substr(full.string().size() + 2));
+  // A pipe, a device or a socket is refused before it is opened (a pipe would wait for a writer
+  // forever, a device give bytes without end); the open below checks again what it opened.
+  std::error_code kindError;
+  if (!fs::is_regular_file(full, kindError))
+    return Fail(line, named + "no regular file (a pipe, a device or a socket); give a file");
   std::error_code fileError, folderError;
   const fs::path target = fs::canonical(full, fileError), folder = fs::canonical(Folder, folderError);
   const fs::path inside = target.lexically_relative(folder);
   if (fileError || folderError || inside.empty() || *inside.begin() == "..")
     return Fail(line, named + "it leads outside the product file's folder (through a link)");
-  std::FILE* file = std::fopen(full.string().c_str(), "rb");
-  if (file == nullptr) return Fail(line, named + "cannot be opened for reading (" + std::strerror(errno) + ")");
-  std::fclose(file);
+  if (!CheckRegularFile(full.string(), &why)) return Fail(line, named + why.substr(full.string().size() + 2));
   *path = full.string();
   return true;
 }
@@ -410,6 +427,12 @@ bool Reader::LicenceText(const Entry& entry, const std::string& path, std::strin
   if (!Read(entry.Line, "Licence", path, &bytes)) return false;
   const std::string whole(bytes.begin(), bytes.end());
   Reader licence(path);
+  int badLine = 0;
+  const std::string encoding = EncodingProblem(whole, &badLine);
+  if (!encoding.empty()) {
+    licence.Fail(badLine, encoding);
+    return Fail(entry.Line, "Licence: " + licence.Reason);
+  }
   std::string out;
   const std::vector<std::string> lines = SplitLines(whole);
   for (size_t index = 0; index < lines.size(); ++index) {
@@ -444,11 +467,23 @@ bool Reader::CheckNames(ProductPlan* plan, const std::string& staging, const std
   const Entry* volumeEntry = Given("Volume");
   std::vector<std::pair<std::string, std::string>> reserved = {  // name, what it is
       {staging, "the staging file's name (Staging)"},
-      {InstallRecordName, "the name of the record the installation writes"}};
+      {InstallRecordName, "the name of the record the installation writes"},
+      {KeptFolderName, "the name of the folder where the installer keeps an earlier "
+                       "installation's files while it replaces them"}};
   for (int k = 1; k <= MaxDiskCount; ++k)
     reserved.push_back({VolumeName(volume, k), "the name of volume " + std::to_string(k) + " (Volume)"});
-  if (SameFileName(staging, InstallRecordName) && stagingEntry != nullptr)
-    return Fail(stagingEntry->Line, "Staging is the name of the record the installation writes");
+  // The names of what the installer itself puts into the destination besides the archive's
+  // files: the joined archive must not be written over any of them.
+  const std::pair<const char*, const char*> installerNames[] = {
+      {InstallRecordName, "the name of the record the installation writes"},
+      {UninstallerFile, "the uninstaller's name, a file of every archive (pack adds it where the "
+                        "product lists none): a reinstall would write the joined archive over the "
+                        "uninstaller already there"},
+      {KeptFolderName, "the name of the folder where the installer keeps an earlier "
+                       "installation's files while it replaces them"}};
+  for (const auto& taken : installerNames)
+    if (SameFileName(staging, taken.first) && stagingEntry != nullptr)
+      return Fail(stagingEntry->Line, std::string("Staging is ") + taken.second);
   for (int k = 1; k <= MaxDiskCount; ++k)
     if (SameFileName(staging, VolumeName(volume, k)))
       return Fail(stagingEntry ? stagingEntry->Line : volumeEntry ? volumeEntry->Line : 0,
@@ -477,6 +512,19 @@ bool Reader::CheckNames(ProductPlan* plan, const std::string& staging, const std
                                     : "line " + std::to_string(otherLine) + "'s") +
                             (j == 0 ? ": the installer decodes the archive into that file" : ""));
     }
+  }
+  // A name of a short name's form beside a long name: the main program, the files and the
+  // staging file all go into the destination.
+  std::vector<std::string> names = {plan->MainName};
+  names.insert(names.end(), plan->Names.begin(), plan->Names.end());
+  names.push_back(staging);
+  size_t shortAt = 0, longAt = 0;
+  if (FindShortNameClash(names, &shortAt, &longAt)) {
+    auto lineOf = [&](size_t i) {
+      const Entry* entry = i == 0 ? mainEntry : i == names.size() - 1 ? stagingEntry : nullptr;
+      return i > 0 && i < names.size() - 1 ? lines[i - 1] : entry != nullptr ? entry->Line : 0;
+    };
+    return Fail(lineOf(shortAt), ShortNameClashText(names[shortAt], names[longAt]));
   }
   return true;
 }
@@ -667,6 +715,15 @@ bool Reader::CheckAll(ProductPlan* plan) {
   if (plan->Names.empty())
     return Fail(FilesLine, "no File in [Files]: the installer needs at least one file besides the "
                            "main program");
+  // pack adds the uninstaller where the product lists none: it takes a place in the list too.
+  bool uninstaller = false;
+  for (const std::string& name : plan->Names) uninstaller = uninstaller || SameFileName(name, UninstallerFile);
+  if (!uninstaller && plan->Names.size() == static_cast<size_t>(TrailerMaxEntries))
+    return Fail(fileEntries.back()->Line,
+                std::to_string(TrailerMaxEntries) + " files, and pack adds the uninstaller " +
+                    UninstallerFile + " as one more: the file list holds at most " +
+                    std::to_string(TrailerMaxEntries) + "; list one file fewer, or list the "
+                    "product's own " + UninstallerFile);
   if (!CheckNames(plan, staging, volume) || !Derive(&values, &given)) return false;
   // The names hold: now the files themselves.
   if (!(mainEntry != nullptr ? Resolve(mainEntry->Line, "MainProgram", mainEntry->Value, &plan->Main)
@@ -684,11 +741,23 @@ bool Reader::CheckAll(ProductPlan* plan) {
     RefusalFacts facts;
     facts.Entry = values[PvDestination];
     facts.LongestName = longest;
-    const DestinationRefusal refusal = DestinationTextRefusal(facts.Entry, longest);
+    std::string path;
+    const DestinationRefusal refusal = DestinationTextRefusal(facts.Entry, longest, &path);
+    const int line = destinationEntry != nullptr ? destinationEntry->Line : Given("Name")->Line;
     if (refusal != DestinationRefusal::None)
-      return Fail(destinationEntry != nullptr ? destinationEntry->Line : Given("Name")->Line,
-                  "Destination \"" + NameForDisplay(facts.Entry) + "\": " +
-                      DestinationRefusalText(refusal, facts));
+      return Fail(line, "Destination \"" + NameForDisplay(facts.Entry) + "\": " +
+                            DestinationRefusalText(refusal, facts));
+    // Each folder below the drive must be one Windows can make: no device's name (C:\CON),
+    // none of < > : " | (C:\a<b).
+    for (size_t start = 3; start < path.size();) {
+      const size_t stop = std::min(path.find('\\', start), path.size());
+      const std::string part = path.substr(start, stop - start);
+      const std::string why = FileNameProblem(part);
+      if (!why.empty())
+        return Fail(line, "Destination \"" + NameForDisplay(facts.Entry) + "\": the folder \"" +
+                              NameForDisplay(part) + "\" can never be made: " + why);
+      start = stop + 1;
+    }
   }
   for (const ProductKey& key : ProductKeys) {
     if (key.Value == 0 || !given[key.Value] || IsColourValue(key.Value)) continue;
@@ -744,7 +813,11 @@ bool ReadProductFile(const std::string& path, ProductPlan* plan, std::string* re
     *reason = why;
     return false;
   }
-  const bool ok = reader.ParseLines(std::string(bytes.begin(), bytes.end())) && reader.CheckAll(plan);
+  const std::string text(bytes.begin(), bytes.end());
+  int line = 0;
+  const std::string encoding = EncodingProblem(text, &line);
+  const bool ok = (encoding.empty() || reader.Fail(line, encoding)) && reader.ParseLines(text) &&
+                  reader.CheckAll(plan);
   if (!ok) *reason = reader.Reason;
   return ok;
 }
@@ -793,7 +866,65 @@ bool CheckProductNames(const std::vector<std::string>& names, const std::string&
       }
     }
   }
+  std::vector<std::string> all = {mainName};
+  all.insert(all.end(), names.begin(), names.end());
+  size_t shortAt = 0, longAt = 0;
+  if (FindShortNameClash(all, &shortAt, &longAt)) {
+    *reason = ShortNameClashText(all[shortAt], all[longAt]);
+    return false;
+  }
   return true;
+}
+
+namespace {
+
+// The characters of a short (8.3) name besides letters and digits.
+bool IsShortNameCharacter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+// Whether name is an 8.3 name in any letter case: 1 to 8 characters, at most one dot, then 1
+// to 3. Such a name is its own short name; Windows gives every other one a short name of the
+// form BASE~N.EXT (or, after a few, one made from a hash), in the OEM code page: a character
+// beyond ASCII is taken as making the name long.
+bool IsShortName(const std::string& name) {
+  const size_t dot = name.find('.');
+  const std::string base = name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3 ||
+      (dot != std::string::npos && extension.empty()))
+    return false;
+  for (unsigned char c : base + extension)
+    if (!IsShortNameCharacter(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool FindShortNameClash(const std::vector<std::string>& names, size_t* shortAt, size_t* longAt) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string base = names[i].substr(0, names[i].find('.'));
+    const size_t tilde = base.find('~');
+    if (!IsShortName(names[i]) || tilde == std::string::npos || tilde + 1 >= base.size() ||
+        base[tilde + 1] < '0' || base[tilde + 1] > '9')
+      continue;
+    for (size_t j = 0; j < names.size(); ++j) {
+      if (IsShortName(names[j])) continue;
+      *shortAt = i;
+      *longAt = j;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ShortNameClashText(const std::string& shortName, const std::string& longName) {
+  return "\"" + NameForDisplay(shortName) + "\" has the form of a short name, which Windows gives " +
+         "a long name such as \"" + NameForDisplay(longName) +
+         "\" beside it (on FAT and most NTFS drives): it may be that file's other name, and " +
+         "writing one would overwrite the other; rename it (no name with ~ and a digit goes " +
+         "beside a name longer than 8.3)";
 }
 
 void WarnAboutProduct(const std::vector<std::string>& names) {

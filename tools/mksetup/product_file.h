@@ -10,12 +10,14 @@
 //   [Texts]     one key per text a user reads (ProductKeys)
 //   [Files]     File, once per file after the main program, in archive order
 //
-// The rules of the file: UTF-8 (a byte order mark is skipped); a line is blank, a comment (its
+// The rules of the file: UTF-8 (a byte order mark is skipped; UTF-16 and NUL bytes are refused);
+// lines end in LF, CR LF or CR alone; a line is blank, a comment (its
 // first character other than a blank is ';' or '#'), "[Section]", or "Key=value"; sections and
 // keys are matched without regard to ASCII case; a ';' after a blank (or at the value's start)
 // starts a comment; a value in double quotes keeps its blanks and its ';'; in [Texts], "\n"
 // stands for a line break (CR LF) and "\\" for one backslash. Paths are relative to the product
-// file's folder and stay inside it: nothing outside what the file names is read.
+// file's folder and stay inside it: nothing outside what the file names is read, and each is a
+// regular file (a pipe or a device is refused before it is read).
 //
 // Also here, by the same keys: a product record's values shown one line each (list, verify);
 // and the checks of a product's names that pack and verify share.
@@ -108,5 +110,13 @@ std::vector<std::string> ProductRecordLines(const ProductItem* items);
 // while the container is open).
 [[nodiscard]] bool CheckProductNames(const std::vector<std::string>& names,
                                      const std::string& mainName, std::string* reason);
+// Windows gives a name that is no 8.3 name a short one of the form BASE~N.EXT, which opens the
+// same file: a listed 8.3 name with "~" and a digit in its first part may be the short name of
+// a long name beside it, and extracting it would overwrite that file. Whether names hold such a
+// name (*shortAt) beside a name that is not 8.3 (*longAt); every such pair is refused, whatever
+// the long name, since Windows may also make a short name from a hash of it.
+bool FindShortNameClash(const std::vector<std::string>& names, size_t* shortAt, size_t* longAt);
+// The refusal of a short-name form beside a long name.
+std::string ShortNameClashText(const std::string& shortName, const std::string& longName);
 // A warning about a disk set that installs but not as intended: no uninstaller among the files.
 void WarnAboutProduct(const std::vector<std::string>& names);

@@ -56,9 +56,12 @@ std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra) {
   const size_t largestDisk = (total + firstDiskExtra + disks - 1) / disks;
   const size_t others = disks - 1;
   const size_t even = largestDisk > firstDiskExtra ? largestDisk - firstDiskExtra : 0;
-  // At least one byte, and one byte left for each other volume, as far as total allows.
-  const size_t first = std::min(std::max<size_t>(even, total > 0 ? 1 : 0),
-                                total - std::min(others, total));
+  // Where the setup program is about as large as an even disk, or larger, even disks would
+  // leave volume 1 a few bytes or one: it gets at least half an even share of the archive
+  // instead (total / count / 2), so that no volume is a stub. At least one byte, and one byte
+  // left for each other volume, as far as total allows.
+  const size_t least = std::max<size_t>(total / (2 * disks), total > 0 ? 1 : 0);
+  const size_t first = std::min(std::max(even, least), total - std::min(others, total));
   std::vector<size_t> sizes(1, first);
   const size_t rest = total - first;
   for (size_t k = 0; k < others; ++k) sizes.push_back(rest / others + (k < rest % others ? 1 : 0));

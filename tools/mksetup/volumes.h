@@ -16,5 +16,7 @@ std::string SumText(const VolumeSum& sum);
 [[nodiscard]] bool CheckVolumeName(const std::string& name, std::string* reason);
 // Sizes of the count volumes of an archive of total bytes, chosen so that the disks come out as
 // even as they can: disk 1 also carries firstDiskExtra bytes (the setup program with its file
-// list). Every volume gets at least one byte while total allows it.
+// list), and volume 1 at least half an even share (total / count / 2), so that a setup program
+// larger than an even disk leaves it no stub of a byte or two. Every volume gets at least one
+// byte while total allows it.
 std::vector<size_t> SplitSizes(size_t total, int count, size_t firstDiskExtra);
