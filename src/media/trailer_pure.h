@@ -12,7 +12,7 @@
 //   E - 24 - T    the file list, T bytes (below)
 //   E - 24        the sum block, 24 bytes: the parts' lengths and one CRC-32 over them all
 //
-// I is the end of the image, where pack began to append. The sum block:
+// I = E - 24 - F - S - T is where pack began to append, the end of the image. The sum block:
 //
 //   file offset   width   field
 //   E - 24        4       F: bytes of the zeros and the product record, unsigned little-endian,
