@@ -53,13 +53,19 @@ winpath() { echo "Z:$1" | tr / '\\'; }
 mkdir -p "$work/plain"
 cp "$work"/disks/disk1/* "$work/plain/"
 python3 - "$work/plain/copy_stage_test.exe" <<'PY'
-import sys
+import struct, sys, zlib
 path = sys.argv[1]
 b = bytearray(open(path, 'rb').read())
-trailer = 5 + 28 * b[-5]
-block = 16 + 8 * 3
-assert b[-trailer - 8:-trailer] == b'HvSums\x1a\x00', 'no volume sums before the file list'
-del b[-trailer - block:-trailer]
+# The sum block at the end (src/media/trailer_pure.h) counts the parts; it is made anew for
+# the parts without the sums.
+assert b[-8:] == b'HvTail\x1a\x00', 'no sum block at the end'
+front, sums, listed = struct.unpack_from('<IHH', b, len(b) - 24)
+assert sums > 0, 'no volume sums before the file list'
+start = len(b) - 24 - front - sums - listed
+parts = b[start:start + front] + b[start + front + sums:len(b) - 24]
+head = struct.pack('<IHH', front, 0, listed)
+head += struct.pack('<I', zlib.crc32(bytes(parts) + head))
+b[start:] = parts + head + struct.pack('<I', zlib.crc32(head)) + b'HvTail\x1a\x00'
 open(path, 'wb').write(b)
 PY
 

@@ -1,5 +1,6 @@
 #include "media/trailer_pure.h"
 
+#include "media/product_record_pure.h"
 #include "run/texts.h"
 #include "system/files_pure.h"
 
@@ -318,4 +319,105 @@ size_t WriteVolumeSums(const VolumeSums& sums, uint8_t* out) {
   StoreInt32(fixed + 4, static_cast<int32_t>(Crc32Update(0, out, fixed + 4 - out)));
   std::memcpy(fixed + 8, VolumeSumsTag, VolumeSumsTagBytes);
   return static_cast<size_t>(fixed + VolumeSumsFixedBytes - out);
+}
+
+namespace {
+
+constexpr uint8_t TrailerSumTag[TrailerSumTagBytes] = {'H', 'v', 'T', 'a', 'i', 'l', 0x1A, 0x00};
+constexpr int TrailerLengthsBytes = 8;  // F, S and T: the sum over the parts covers them too
+constexpr int TrailerSumChecked = 12;   // the lengths and that sum: the block's own CRC covers them
+
+uint32_t LoadUint16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
+
+}  // namespace
+
+TrailerSumResult ReadTrailerSum(const uint8_t* block, uint64_t dataEnd, PackedLengths* lengths) {
+  const bool tagged = std::memcmp(block + TrailerSumChecked + 4, TrailerSumTag, TrailerSumTagBytes) == 0;
+  const bool checked = Crc32Update(0, block, TrailerSumChecked) ==
+                       static_cast<uint32_t>(LoadInt32(block + TrailerSumChecked));
+  if (!tagged && !checked) return TrailerSumResult::Missing;
+  const PackedLengths found = {static_cast<uint32_t>(LoadInt32(block)), LoadUint16(block + 4),
+                               LoadUint16(block + 6)};
+  if (!tagged || !checked || found.Front > PackedFrontMaxBytes || found.Sums > VolumeSumsMaxBytes ||
+      found.List < TrailerFooterBytes || found.List > TrailerMaxBytes ||
+      PackedEndBytes(found) > dataEnd)
+    return TrailerSumResult::Damaged;
+  *lengths = found;
+  return TrailerSumResult::Ok;
+}
+
+namespace {
+
+// The volume sums, and in front of them the product record and fewer zeros than a signer pads:
+// the parts with a check of their own. None, VolumeSums or ProductRecord.
+TrailerPart CheckFront(const uint8_t* front, const PackedLengths& lengths, PackedEnd* end) {
+  end->Sums = VolumeSums();
+  if (lengths.Sums != 0 &&
+      (ParseVolumeSums(front + lengths.Front, lengths.Sums, &end->Sums) != VolumeSumsResult::Ok ||
+       lengths.Sums != VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<uint32_t>(end->Sums.Count)))
+    return TrailerPart::VolumeSums;
+  uint32_t zeros = lengths.Front, body = 0, crc = 0;
+  end->RecordBytes = 0;
+  std::memset(end->Items, 0, sizeof end->Items);
+  switch (FindProductRecord(front, lengths.Front, &body, &crc)) {
+    case ProductRecordResult::Damaged:
+      return TrailerPart::ProductRecord;
+    case ProductRecordResult::Missing:
+      break;
+    case ProductRecordResult::Ok:
+      if (body > zeros - ProductRecordFixedBytes) return TrailerPart::ProductRecord;
+      zeros -= ProductRecordFixedBytes + body;
+      if (ParseProductRecord(front + zeros, body, crc, end->Items) != ProductRecordResult::Ok)
+        return TrailerPart::ProductRecord;
+      end->RecordBytes = ProductRecordFixedBytes + body;
+      break;
+  }
+  if (zeros >= CertificateAlignment) return TrailerPart::ProductRecord;
+  for (uint32_t i = 0; i < zeros; ++i)
+    if (front[i] != 0) return TrailerPart::ProductRecord;
+  return TrailerPart::None;
+}
+
+}  // namespace
+
+TrailerPart ParsePackedEnd(const uint8_t* bytes, size_t size, PackedEnd* end, std::string* why) {
+  PackedLengths lengths;
+  if (size < TrailerSumBytes ||
+      ReadTrailerSum(bytes + size - TrailerSumBytes, size, &lengths) != TrailerSumResult::Ok)
+    return TrailerPart::Sum;
+  const size_t covered =
+      static_cast<size_t>(PackedEndBytes(lengths)) - TrailerSumBytes + TrailerLengthsBytes;
+  const uint8_t* const front = bytes + size - PackedEndBytes(lengths);
+  const uint8_t* const list = front + lengths.Front + lengths.Sums;
+  // The list's count must give the length that the block counts.
+  const uint32_t count = list[lengths.List - TrailerFooterBytes];
+  if (count == 0 || lengths.List == TrailerFooterBytes + TrailerRecordBytes * count) {
+    if (ParseSetupTrailer(list, lengths.List, lengths.List, &end->Trailer, why) != TrailerResult::Ok)
+      return TrailerPart::FileList;
+    const TrailerPart part = CheckFront(front, lengths, end);
+    if (part != TrailerPart::None) return part;
+    // Each part passed its own check: a wrong sum over them all is the list's, which has none.
+    if (Crc32Update(0, front, covered) == static_cast<uint32_t>(LoadInt32(front + covered)))
+      return TrailerPart::None;
+  }
+  *why = TextOf(PvListSumWrong);
+  return TrailerPart::FileList;
+}
+
+std::vector<uint8_t> JoinPackedEnd(const std::vector<uint8_t>& front,
+                                   const std::vector<uint8_t>& sums,
+                                   const std::vector<uint8_t>& list) {
+  std::vector<uint8_t> bytes = front;
+  bytes.insert(bytes.end(), sums.begin(), sums.end());
+  bytes.insert(bytes.end(), list.begin(), list.end());
+  const size_t covered = bytes.size() + TrailerLengthsBytes;
+  bytes.resize(bytes.size() + TrailerSumBytes);
+  uint8_t* const block = bytes.data() + bytes.size() - TrailerSumBytes;
+  StoreInt32(block, static_cast<int32_t>(front.size()));
+  StoreInt32(block + 4, static_cast<int32_t>(sums.size() | list.size() << 16));
+  StoreInt32(block + TrailerLengthsBytes,
+             static_cast<int32_t>(Crc32Update(0, bytes.data(), covered)));
+  StoreInt32(block + TrailerSumChecked, static_cast<int32_t>(Crc32Update(0, block, TrailerSumChecked)));
+  std::memcpy(block + TrailerSumChecked + 4, TrailerSumTag, TrailerSumTagBytes);
+  return bytes;
 }

@@ -5,7 +5,10 @@
 // once at start-up, before any window; every value the record leaves out keeps the profile's
 // built-in one (run/profile.cpp). The uninstaller that mksetup adds to an archive carries one too.
 //
-// It lies right before the volume sums (media/trailer_pure.h), found from the sums' start S:
+// In setup.exe it lies right before the volume sums, at the end of the bytes that the sum block
+// at the program's end counts in front of them (media/trailer_pure.h), with only the zeros that
+// make the program's length a multiple of 8 before it; in the uninstaller, at its file's end.
+// From its end S:
 //
 //   file offset      width   field
 //   S - 16 - B       B       the body: items, one after the other
@@ -22,7 +25,9 @@
 // A tag with a length out of range, too few bytes before it, a wrong CRC, an item that runs past
 // the body, an unknown value, a value given twice, an empty text or one holding NUL means a
 // damaged setup program, refused as a damaged list of files is. No tag: a program packed without
-// a product file, which runs with its built-in values.
+// a product file, which runs with its built-in values (in setup.exe only where the sum block
+// counts no more than those zeros in front of the sums: a record whose tag is damaged is no
+// missing record there).
 #pragma once
 #include <cstdint>
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "media/trailer_pure.h"
 #include "run/disk_count_record.h"
 
 namespace mksetup_test {
@@ -75,6 +76,31 @@ inline void Put(const fs::path& path, const std::vector<uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
+}
+
+// The parts that pack appended to a setup program (media/trailer_pure.h): the zeros and the
+// product record, the volume sums and the file list.
+struct PackedParts {
+  std::vector<uint8_t> Front, Sums, List;
+};
+
+// Hands the parts of the packed setup program at path to change, and puts them back behind a
+// sum block made anew: a program whose sum holds over parts that pack did not make.
+template <typename Change>
+void ChangePackedParts(const fs::path& path, Change change) {
+  std::vector<uint8_t> bytes = Bytes(path);
+  PackedLengths lengths;
+  ASSERT_GE(bytes.size(), static_cast<size_t>(TrailerSumBytes));
+  ASSERT_EQ(ReadTrailerSum(bytes.data() + bytes.size() - TrailerSumBytes, bytes.size(), &lengths),
+            TrailerSumResult::Ok);
+  const auto front = bytes.end() - static_cast<long>(PackedEndBytes(lengths));
+  const auto sums = front + lengths.Front, list = sums + lengths.Sums;
+  PackedParts parts = {{front, sums}, {sums, list}, {list, list + lengths.List}};
+  change(&parts);
+  bytes.erase(front, bytes.end());
+  const std::vector<uint8_t> end = JoinPackedEnd(parts.Front, parts.Sums, parts.List);
+  bytes.insert(bytes.end(), end.begin(), end.end());
+  Put(path, bytes);
 }
 
 // Bytes that compress somewhat, different for each seed.

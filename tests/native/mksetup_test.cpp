@@ -64,10 +64,11 @@ class Mksetup : public testing::Test {
       "in/UnInstal.Exe";
 
   // The length of the setup program that Pack makes from one of original bytes: the program,
-  // the sums of DiskCount volumes and a file list of 3 entries, made a multiple of 8.
+  // the sums of DiskCount volumes, a file list of 3 entries and the sum block, made a multiple
+  // of 8.
   static size_t PackedBytes(size_t original) {
-    const size_t bytes =
-        original + VolumeSumsFixedBytes + VolumeRecordBytes * DiskCount + 5 + 3 * 28;
+    const size_t bytes = original + VolumeSumsFixedBytes + VolumeRecordBytes * DiskCount + 5 +
+                         3 * 28 + TrailerSumBytes;
     return (bytes + 7) / 8 * 8;
   }
 
@@ -88,17 +89,17 @@ TEST_F(Mksetup, PackListVerify) {
   std::vector<uint8_t> original = Bytes(Work / "in/setup.exe");
   const size_t sumsBytes = VolumeSumsFixedBytes + VolumeRecordBytes * DiskCount;
   // A length that is a multiple of 8, so that a signer pads nothing: zeros in front of the sums.
-  const size_t padding = PackedBytes(original.size()) - (original.size() + sumsBytes + 5 + 3 * 28);
+  const size_t padding =
+      PackedBytes(original.size()) - (original.size() + sumsBytes + 5 + 3 * 28 + TrailerSumBytes);
   ASSERT_EQ(setup.size(), PackedBytes(original.size()));
   EXPECT_TRUE(std::equal(original.begin(), original.end(), setup.begin()));
   EXPECT_EQ(std::vector<uint8_t>(setup.begin() + original.size(),
                                  setup.begin() + original.size() + padding),
             std::vector<uint8_t>(padding, 0));
-  SetupTrailer trailer;
+  PackedEnd end;
   std::string reason;
-  ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
-            TrailerResult::Ok)
-      << reason;
+  ASSERT_EQ(ParsePackedEnd(setup.data(), setup.size(), &end, &reason), TrailerPart::None) << reason;
+  const SetupTrailer& trailer = end.Trailer;
   ASSERT_EQ(trailer.Entries.size(), 3u);
   EXPECT_EQ(trailer.Entries[0].Name, "HELP.HLP");
   EXPECT_EQ(trailer.Entries[0].Offset, 40000);
@@ -124,8 +125,7 @@ TEST_F(Mksetup, PackListVerify) {
   ASSERT_LT(setup.size(), sizes[1]);
   EXPECT_LE(setup.size() + sizes[0] - sizes.back(), 1u);
   // Each volume's length and CRC-32 before the list.
-  VolumeSums sums;
-  ASSERT_EQ(ParseVolumeSums(setup.data(), setup.size() - 5 - 3 * 28, &sums), VolumeSumsResult::Ok);
+  const VolumeSums& sums = end.Sums;
   ASSERT_EQ(sums.Count, DiskCount);
   size_t at = 0;
   for (int k = 0; k < DiskCount; ++k) {
@@ -195,29 +195,21 @@ void Resize(const fs::path& path, long delta) {
   Put(path, bytes);
 }
 
-// The setup program of the set in out as one packed before the volume sums: the block taken out
-// from before its file list.
+// The setup program of the set in out without volume sums: the sum block counts none.
 void StripSums(const fs::path& out) {
-  std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
-  const size_t trailer = 5 + 28 * bytes[bytes.size() - 5];
-  const size_t block = VolumeSumsFixedBytes + VolumeRecordBytes * InstallerVolumes(DiskCount);
-  bytes.erase(bytes.end() - static_cast<long>(trailer + block), bytes.end() - static_cast<long>(trailer));
-  Put(out / "disk1/setup.exe", bytes);
+  ChangePackedParts(out / "disk1/setup.exe", [](PackedParts* parts) { parts->Sums.clear(); });
 }
 
-// The sums of the set's setup program rewritten to name volume 1 only, with a sound block CRC.
+// The sums of the set's setup program rewritten to name volume 1 only, with a sound block CRC
+// and a sum block that counts them.
 void KeepSumsOfFirstVolume(const fs::path& out) {
-  std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
-  const size_t before = bytes.size() - (5 + 28 * bytes[bytes.size() - 5]);
-  VolumeSums sums;
-  ASSERT_EQ(ParseVolumeSums(bytes.data(), before, &sums), VolumeSumsResult::Ok);
-  const size_t old = VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<size_t>(sums.Count);
-  sums.Count = 1;
-  uint8_t block[VolumeSumsMaxBytes];
-  const size_t made = WriteVolumeSums(sums, block);
-  bytes.erase(bytes.begin() + static_cast<long>(before - old), bytes.begin() + static_cast<long>(before));
-  bytes.insert(bytes.begin() + static_cast<long>(before - old), block, block + made);
-  Put(out / "disk1/setup.exe", bytes);
+  ChangePackedParts(out / "disk1/setup.exe", [](PackedParts* parts) {
+    VolumeSums sums;
+    ASSERT_EQ(ParseVolumeSums(parts->Sums.data(), parts->Sums.size(), &sums), VolumeSumsResult::Ok);
+    sums.Count = 1;
+    parts->Sums.resize(VolumeSumsMaxBytes);
+    parts->Sums.resize(WriteVolumeSums(sums, parts->Sums.data()));
+  });
 }
 
 void FlipByte(const fs::path& path, size_t at) {
@@ -234,7 +226,7 @@ TEST_F(Mksetup, VerifyFindsEachDamage) {
       {"volume sums damaged",
        [](const fs::path& out) {
          std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
-         FlipByte(out / "disk1/setup.exe", bytes.size() - 5 - 3 * 28 - 20);
+         FlipByte(out / "disk1/setup.exe", bytes.size() - TrailerSumBytes - 5 - 3 * 28 - 20);
        },
        "volume sums before its file list are damaged"},
       {"one flipped byte in the last volume",
@@ -284,20 +276,22 @@ TEST_F(Mksetup, VerifyFindsEachDamage) {
                        fs::copy_options::overwrite_existing);
        },
        "error"},
+      // A list whose sum holds: what only the decode can tell.
       {"unpacked size claimed huge",
        [](const fs::path& out) {
-         std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
-         for (size_t i = bytes.size() - 4; i < bytes.size(); ++i) bytes[i] = 0xFF;
-         bytes.back() = 0x7F;
-         Put(out / "disk1/setup.exe", bytes);
+         ChangePackedParts(out / "disk1/setup.exe", [](PackedParts* parts) {
+           std::fill(parts->List.end() - 4, parts->List.end(), 0xFF);
+           parts->List.back() = 0x7F;
+         });
        },
        "ends too early"},
-      {"file list removed", [](const fs::path& out) { Resize(out / "disk1/setup.exe", -(5 + 3 * 28)); },
+      {"file list removed",
+       [](const fs::path& out) { Resize(out / "disk1/setup.exe", -(TrailerSumBytes + 5 + 3 * 28)); },
        "no setup program with a valid file list"},
       {"count byte 0",
        [](const fs::path& out) {
          std::vector<uint8_t> bytes = Bytes(out / "disk1/setup.exe");
-         bytes[bytes.size() - 5] = 0;
+         bytes[bytes.size() - TrailerSumBytes - 5] = 0;
          Put(out / "disk1/setup.exe", bytes);
        },
        "no entries"},
@@ -312,6 +306,65 @@ TEST_F(Mksetup, VerifyFindsEachDamage) {
     EXPECT_NE(verify.Output.find(c.Says), std::string::npos) << verify.Output;
     EXPECT_EQ(verify.Output.find("OK"), std::string::npos) << verify.Output;
   }
+}
+
+// One byte changed in each part that pack appended to the setup program: list and verify refuse
+// it, as the installer does, and name the part. Without the sum over them, a file's name, offset
+// or size changed within the list's rules passed both.
+TEST_F(Mksetup, ListAndVerifyNameTheDamagedPart) {
+  struct PartCase {
+    const char* Label;
+    size_t FromEnd;  // the byte changed, counted back from the end
+    const char* Says;
+  };
+  const size_t list = TrailerSumBytes + 5 + 3 * 28;  // the file list's first byte
+  const char* const listWrong = "its file list is damaged: its bytes do not match the checksum";
+  const PartCase cases[] = {
+      {"a letter of a file's name", list - 1, listWrong},
+      {"an entry's offset", list - 20, listWrong},
+      {"an entry's size", list - 24, listWrong},
+      {"the unpacked size", TrailerSumBytes + 4, listWrong},
+      {"a volume's sum", list + 20, "the volume sums before its file list are damaged"},
+      {"the sums' tag", list + 1, "the volume sums before its file list are damaged"},
+      {"the sum over them all", 14, "the sum block at its end is damaged"},
+      {"the sum block's tag", 3, "the sum block at its end is damaged"},
+  };
+  for (const PartCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove_all(Work / "out");
+    ASSERT_EQ(RunMksetup(Work, Pack).Code, 0);
+    const fs::path setup = Work / "out/disk1/setup.exe";
+    FlipByte(setup, Bytes(setup).size() - c.FromEnd);
+    for (const char* command : {"list out/disk1/setup.exe", "verify out"}) {
+      SCOPED_TRACE(command);
+      RunResult run = RunMksetup(Work, command);
+      EXPECT_EQ(run.Code, 1) << run.Output;
+      EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+      EXPECT_NE(run.Output.find("the installer refuses it"), std::string::npos) << run.Output;
+      EXPECT_EQ(run.Output.find("OK"), std::string::npos) << run.Output;
+    }
+  }
+}
+
+// A program whose file list carries no sum block, as an earlier mksetup packed it, is refused:
+// nothing of its end could be checked. pack does not pack it again.
+TEST_F(Mksetup, ListWithoutSumBlockIsRefused) {
+  ASSERT_EQ(RunMksetup(Work, Pack).Code, 0);
+  const fs::path setup = Work / "out/disk1/setup.exe";
+  std::vector<uint8_t> bytes = Bytes(setup);
+  bytes.resize(bytes.size() - TrailerSumBytes);
+  Put(setup, bytes);
+  for (const char* command : {"list out/disk1/setup.exe", "verify out"}) {
+    SCOPED_TRACE(command);
+    RunResult run = RunMksetup(Work, command);
+    EXPECT_EQ(run.Code, 1) << run.Output;
+    EXPECT_NE(run.Output.find("without the sum block"), std::string::npos) << run.Output;
+  }
+  RunResult again = RunMksetup(Work, "pack --setup out/disk1/setup.exe --main in/Pelworth.Exe "
+                                     "--out again in/HELP.HLP");
+  EXPECT_EQ(again.Code, 1) << again.Output;
+  EXPECT_NE(again.Output.find("already carries a file list"), std::string::npos) << again.Output;
+  EXPECT_FALSE(fs::exists(Work / "again"));
 }
 
 TEST_F(Mksetup, SetPackedWithoutSumsStillVerifies) {
@@ -437,12 +490,10 @@ TEST_F(Mksetup, NamesAreStoredInCodePage1252) {
   RunResult pack = RunMksetup(Work, Base + "'in/\xC3\x84rger-\xC3\x9C" "bersicht.txt' in/UnInstal.Exe");
   ASSERT_EQ(pack.Code, 0) << pack.Output;
   std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
-  SetupTrailer trailer;
+  PackedEnd end;
   std::string reason;
-  ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
-            TrailerResult::Ok)
-      << reason;
-  EXPECT_EQ(trailer.Entries[0].Name, "\xC4rger-\xDC" "bersicht.txt");
+  ASSERT_EQ(ParsePackedEnd(setup.data(), setup.size(), &end, &reason), TrailerPart::None) << reason;
+  EXPECT_EQ(end.Trailer.Entries[0].Name, "\xC4rger-\xDC" "bersicht.txt");
   RunResult list = RunMksetup(Work, "list out/disk1/setup.exe");
   EXPECT_NE(list.Output.find("\xC3\x84rger-\xC3\x9C" "bersicht.txt"), std::string::npos) << list.Output;
 }
@@ -459,12 +510,11 @@ TEST_F(Mksetup, PackReadsFilesThatReportNoSizeToTheirEnd) {
                               "(timeout 20 sh -c 'cat piped > in/PIPE.DAT' >/dev/null 2>&1 &);");
   ASSERT_EQ(pack.Code, 0) << pack.Output;
   std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
-  SetupTrailer trailer;
+  PackedEnd end;
   std::string reason;
-  ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason),
-            TrailerResult::Ok);
-  EXPECT_EQ(trailer.Entries[0].Size, static_cast<int32_t>(version.size()));
-  EXPECT_EQ(trailer.Entries[1].Size, 70000);
+  ASSERT_EQ(ParsePackedEnd(setup.data(), setup.size(), &end, &reason), TrailerPart::None) << reason;
+  EXPECT_EQ(end.Trailer.Entries[0].Size, static_cast<int32_t>(version.size()));
+  EXPECT_EQ(end.Trailer.Entries[1].Size, 70000);
   EXPECT_EQ(RunMksetup(Work, "verify out").Code, 0);
 }
 
@@ -814,11 +864,10 @@ TEST_F(SignedMksetup, SignedSetupProgramKeepsItsListInFrontOfTheSignature) {
                         &end),
             DataEndResult::Signed);
   EXPECT_EQ(end, PackedBytes(Bytes(Work / "in/setup.exe").size()));
-  SetupTrailer trailer;
+  PackedEnd packed;
   std::string reason;
-  ASSERT_EQ(ParseSetupTrailer(bytes.data(), end, end, &trailer, &reason), TrailerResult::Ok)
-      << reason;
-  EXPECT_EQ(trailer.Entries.size(), 3u);
+  ASSERT_EQ(ParsePackedEnd(bytes.data(), end, &packed, &reason), TrailerPart::None) << reason;
+  EXPECT_EQ(packed.Trailer.Entries.size(), 3u);
 
   RunResult verify = Run("verify out");
   EXPECT_EQ(verify.Code, 0) << verify.Output;

@@ -122,22 +122,19 @@ class ProductFile : public testing::Test {
     return RunMksetup(Work, "pack --setup setup.exe --product in/product.ini --out out " + more);
   }
 
-  // Reads the record that disk1/setup.exe of the set in dir carries.
-  void ReadRecord(const std::string& dir, std::vector<uint8_t>* body, ProductItem* items) {
+  // Reads what disk1/setup.exe of the set in dir carries, its record among it.
+  void ReadRecord(const std::string& dir, PackedProgram* packed) {
     const std::string setup = (Work / dir / "disk1/setup.exe").string();
-    SetupTrailer trailer;
     std::string reason;
-    bool readable = false;
-    ASSERT_EQ(ReadTrailerOf(setup, &trailer, &reason, &readable), TrailerResult::Ok) << reason;
-    ASSERT_EQ(ReadProductRecordOf(setup, trailer, body, items, &reason), ProductRecordResult::Ok)
-        << reason;
+    ASSERT_EQ(ReadPackedProgram(setup, packed, &reason), PackedResult::Ok) << reason;
+    ASSERT_NE(packed->End.RecordBytes, 0u);
   }
 
   // Packs in/product.ini as Pack does, which must succeed, and reads the record it made.
-  void PackAndReadRecord(std::vector<uint8_t>* body, ProductItem* items) {
+  void PackAndReadRecord(PackedProgram* packed) {
     const RunResult pack = Pack();
     ASSERT_EQ(pack.Code, 0) << pack.Output;
-    ReadRecord("out", body, items);
+    ReadRecord("out", packed);
   }
 
   void ExpectRefused(const struct Fault& fault);
@@ -541,9 +538,9 @@ TEST_F(ProductFile, PackCarriesEveryValueTheFileGives) {
   EXPECT_TRUE(fs::exists(Work / "out/disk2/BRIGHT.002"));
   EXPECT_FALSE(fs::exists(Work / "out/disk3"));
 
-  std::vector<uint8_t> body;
-  ProductItem items[ProductValueEnd];
-  ReadRecord("out", &body, items);
+  PackedProgram packed;
+  ReadRecord("out", &packed);
+  const ProductItem* const items = packed.End.Items;
   const Expected expected[] = {
       {PvName, "Brightwater"},
       {PvGroup, "Brightwater Werkzeuge"},
@@ -583,10 +580,7 @@ TEST_F(ProductFile, PackCarriesEveryValueTheFileGives) {
   int32_t disks = 0;
   EXPECT_EQ(FindDiskCountRecord(setup.data(), StandInImage, &disks), DiskRecordResult::Ok);
   EXPECT_EQ(disks, 2);
-  SetupTrailer trailer;
-  std::string reason;
-  ASSERT_EQ(ParseSetupTrailer(setup.data(), setup.size(), setup.size(), &trailer, &reason), TrailerResult::Ok);
-  EXPECT_EQ(trailer.Entries[1].Name, "\xDC" "bersicht.txt");
+  EXPECT_EQ(packed.End.Trailer.Entries[1].Name, "\xDC" "bersicht.txt");
 
   // verify reads the set with the product's volume name and shows the values; so does list.
   for (const char* command : {"verify out", "list out/disk1/setup.exe"}) {
@@ -611,9 +605,9 @@ TEST_F(ProductFile, PackCarriesTheCatalogsTexts) {
               "FileListDamaged=die Liste am Ende von %1 ist ung\xC3\xBCltig: %2 (100% sicher, 50%%, %)\n"
               "EntryLabel=\"  Eintrag %2 (Nr. %1) ; \"\n"
               "ExitQuestion=Wirklich %9 beenden?\n");
-  std::vector<uint8_t> body;
-  ProductItem items[ProductValueEnd];
-  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&body, items));
+  PackedProgram packed;
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&packed));
+  const ProductItem* const items = packed.End.Items;
   const Expected expected[] = {
       {PvSetupDamaged, "Das Setup-Programm ist besch\xE4" "digt und kann %1 nicht installieren:\r\n%2"},
       {PvFileListDamaged, "die Liste am Ende von %1 ist ung\xFCltig: %2 (100% sicher, 50%%, %)"},
@@ -635,9 +629,9 @@ TEST_F(ProductFile, PackCarriesTheCatalogsTexts) {
 
 TEST_F(ProductFile, NameAloneNamesTheProductInEveryBuiltInText) {
   PutText(Work / "in/product.ini", "[Product]\nName=Brightwater\n" + Main.substr(10) + Files);
-  std::vector<uint8_t> body;
-  ProductItem items[ProductValueEnd];
-  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&body, items));
+  PackedProgram packed;
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&packed));
+  const ProductItem* const items = packed.End.Items;
   const Expected expected[] = {
       {PvName, "Brightwater"},
       {PvGroup, "Brightwater"},
@@ -669,16 +663,33 @@ TEST_F(ProductFile, NameAloneNamesTheProductInEveryBuiltInText) {
 TEST_F(ProductFile, DamagedRecordIsRefusedByVerifyAndList) {
   PutText(Work / "in/product.ini", "[Product]\nName=Brightwater\n" + Main.substr(10) + Files);
   ASSERT_EQ(Pack().Code, 0);
-  std::vector<uint8_t> setup = Bytes(Work / "out/disk1/setup.exe");
-  const size_t at = setup.size() - 5 - 2 * 28 - (16 + 8 * 3) - 16 - 3;  // in the record's body
-  setup[at] ^= 0x20;
-  Put(Work / "out/disk1/setup.exe", setup);
-  for (const char* command : {"verify out", "list out/disk1/setup.exe"}) {
-    SCOPED_TRACE(command);
-    const RunResult shown = RunMksetup(Work, command);
-    EXPECT_EQ(shown.Code, 1) << shown.Output;
-    EXPECT_NE(shown.Output.find("the product record before its volume sums is damaged"), std::string::npos)
-        << shown.Output;
+  const std::vector<uint8_t> packed = Bytes(Work / "out/disk1/setup.exe");
+  // The record ends where the sums of three volumes begin, before a list of two files.
+  const size_t recordEnd = packed.size() - TrailerSumBytes - 5 - 2 * 28 - (16 + 8 * 3);
+  struct Place {
+    const char* Label;
+    size_t At;
+  };
+  // A changed tag once made the record read as missing: the built-in product's values, with
+  // this product's logo and icon.
+  const Place places[] = {
+      {"a letter of the body", recordEnd - 16 - 3},
+      {"the record's length", recordEnd - 16},
+      {"the record's tag", recordEnd - 8},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.Label);
+    std::vector<uint8_t> setup = packed;
+    setup[place.At] ^= 0x20;
+    Put(Work / "out/disk1/setup.exe", setup);
+    for (const char* command : {"verify out", "list out/disk1/setup.exe"}) {
+      SCOPED_TRACE(command);
+      const RunResult shown = RunMksetup(Work, command);
+      EXPECT_EQ(shown.Code, 1) << shown.Output;
+      EXPECT_NE(shown.Output.find("the product record before its volume sums is damaged"),
+                std::string::npos)
+          << shown.Output;
+    }
   }
 }
 
@@ -790,12 +801,10 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
 
     const std::string setup = (work / name / "disk1/setup.exe").string();
     const std::vector<uint8_t> packed = Bytes(setup);
-    SetupTrailer trailer;
-    bool readable = false;
-    ASSERT_EQ(ReadTrailerOf(setup, &trailer, &reason, &readable), TrailerResult::Ok) << reason;
-    std::vector<uint8_t> body;
-    ProductItem items[ProductValueEnd];
-    ASSERT_EQ(ReadProductRecordOf(setup, trailer, &body, items, &reason), ProductRecordResult::Ok);
+    PackedProgram read;
+    ASSERT_EQ(ReadPackedProgram(setup, &read, &reason), PackedResult::Ok) << reason;
+    const SetupTrailer& trailer = read.End.Trailer;
+    const ProductItem* const items = read.End.Items;
     int32_t disks = 0;
     ASSERT_EQ(FindDiskCountRecord(packed.data(), built.size(), &disks), DiskRecordResult::Ok);
     size_t packedIconAt = 0, packedIconSize = 0;
@@ -824,7 +833,7 @@ TEST(SampleProducts, PackFromOneSetupProgram) {
     ASSERT_LT(listed, trailer.Entries.size());
     EXPECT_EQ(listed + 1 == trailer.Entries.size(), name == "brightwater");
     EXPECT_EQ(static_cast<uintmax_t>(trailer.Entries[listed].Size),
-              uninstaller.size() + ProductRecordFixedBytes + body.size());
+              uninstaller.size() + read.End.RecordBytes);
     if (name == "marrowgate") {
       EXPECT_TRUE(sameIcon);
       for (size_t k = 0; k < ProductKeyCount; ++k) {
@@ -1038,9 +1047,9 @@ TEST_F(ProductFile, TextsListsEveryTextAndInitShowsThem) {
   ASSERT_GT(shown.size(), 25u);
 
   PutText(Work / "in/product.ini", Main + Files + texts.Output);
-  std::vector<uint8_t> body;
-  ProductItem items[ProductValueEnd];
-  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&body, items));
+  PackedProgram packed;
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&packed));
+  const ProductItem* const items = packed.End.Items;
   for (const auto& key : shown) {
     SCOPED_TRACE(key.first->Name);
     EXPECT_EQ(ValueOf(items, key.first->Value), BuiltInValue(*key.first));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/copy_stage_pure.h"
+#include "media/product_record_pure.h"
 #include "run/profile.h"
 
 namespace {
@@ -488,6 +489,208 @@ TEST(VolumeSums, WriterRefusesWhatTheReaderWouldNotTake) {
   five.Count = 5;
   EXPECT_EQ(WriteVolumeSums(five, block), 0u);
 }
+
+// A small setup program as pack makes it: 37 bytes of image, 3 zeros, a product record, the
+// sums of two volumes, a list of two files and the sum block.
+struct SmallPacked {
+  std::vector<uint8_t> Bytes;
+  size_t Image, Zeros, Record, Sums, List;  // each part's bytes
+};
+
+SmallPacked PackSmall() {
+  static const std::string name = "Brightwater";
+  static const uint8_t colour[4] = {0x10, 0x20, 0x30, 0};
+  ProductItem items[ProductValueEnd] = {};
+  items[PvName] = ProductItem{reinterpret_cast<const uint8_t*>(name.data()),
+                              static_cast<uint16_t>(name.size())};
+  items[PvTopColour] = ProductItem{colour, 4};
+  std::vector<uint8_t> front(3, 0), record, list;
+  EXPECT_TRUE(WriteProductRecord(items, &record));
+  front.insert(front.end(), record.begin(), record.end());
+  std::vector<uint8_t> sums(VolumeSumsMaxBytes);
+  sums.resize(WriteVolumeSums(SumsOf({{700, 0x11223344u}, {650, 0x55667788u}}), sums.data()));
+  std::string reason;
+  EXPECT_EQ(WriteSetupTrailer(SetupTrailer{{{"readme.txt", 900, 30}, {"UnInstal.Exe", 930, 70}}, 1000},
+                              &list, &reason),
+            TrailerResult::Ok);
+  SmallPacked packed = {std::vector<uint8_t>(37, 0xE8), 37, 3, record.size(), sums.size(), list.size()};
+  const std::vector<uint8_t> end = JoinPackedEnd(front, sums, list);
+  packed.Bytes.insert(packed.Bytes.end(), end.begin(), end.end());
+  return packed;
+}
+
+TEST(PackedEnd, ReadsBackWhatPackJoined) {
+  const SmallPacked packed = PackSmall();
+  ASSERT_EQ(packed.Bytes.size(),
+            packed.Image + packed.Zeros + packed.Record + packed.Sums + packed.List + TrailerSumBytes);
+  PackedEnd end;
+  std::string why;
+  ASSERT_EQ(ParsePackedEnd(packed.Bytes.data(), packed.Bytes.size(), &end, &why), TrailerPart::None)
+      << why;
+  ASSERT_EQ(end.Trailer.Entries.size(), 2u);
+  EXPECT_EQ(end.Trailer.Entries[0].Name, "readme.txt");
+  EXPECT_EQ(end.Trailer.UnpackedSize, 1000);
+  ASSERT_EQ(end.Sums.Count, 2);
+  EXPECT_EQ(end.Sums.Volumes[1].Crc, 0x55667788u);
+  EXPECT_EQ(end.RecordBytes, packed.Record);
+  ASSERT_NE(end.Items[PvName].Bytes, nullptr);
+  EXPECT_EQ(std::string(end.Items[PvName].Bytes, end.Items[PvName].Bytes + end.Items[PvName].Length),
+            "Brightwater");
+  EXPECT_EQ(end.Items[PvGroup].Bytes, nullptr);
+  // Only the bytes the block counts are looked at: the image in front is the program's.
+  PackedEnd alone;
+  const size_t appended = packed.Bytes.size() - packed.Image;
+  EXPECT_EQ(ParsePackedEnd(packed.Bytes.data() + packed.Image, appended, &alone, &why),
+            TrailerPart::None);
+}
+
+TEST(PackedEnd, SumBlockHasTheDocumentedBytes) {
+  const SmallPacked packed = PackSmall();
+  const uint8_t* const appended = packed.Bytes.data() + packed.Image;
+  const size_t parts = packed.Zeros + packed.Record + packed.Sums + packed.List;
+  const uint8_t* const block = appended + parts;
+  auto load = [](const uint8_t* p, int width) {
+    uint32_t v = 0;
+    while (width-- > 0) v = v << 8 | p[width];
+    return v;
+  };
+  EXPECT_EQ(load(block, 4), packed.Zeros + packed.Record);
+  EXPECT_EQ(load(block + 4, 2), packed.Sums);
+  EXPECT_EQ(load(block + 6, 2), packed.List);
+  EXPECT_EQ(load(block + 8, 4), Crc32Update(0, appended, parts + 8));
+  EXPECT_EQ(load(block + 12, 4), Crc32Update(0, block, 12));
+  EXPECT_EQ(std::memcmp(block + 16, "HvTail\x1A\x00", 8), 0);
+}
+
+// Every byte that pack appends, changed to each other value in turn, is refused, and the part
+// it belongs to is named: the zeros and the record, the sums, the list, the sum block. The
+// image in front of them is not looked at.
+TEST(PackedEnd, EveryChangedByteIsRefusedAndItsPartNamed) {
+  const SmallPacked packed = PackSmall();
+  struct Span {
+    size_t Bytes;
+    TrailerPart Part;
+  };
+  const Span spans[] = {
+      {packed.Image, TrailerPart::None},
+      {packed.Zeros + packed.Record, TrailerPart::ProductRecord},
+      {packed.Sums, TrailerPart::VolumeSums},
+      {packed.List, TrailerPart::FileList},
+      {TrailerSumBytes, TrailerPart::Sum},
+  };
+  size_t at = 0, refused = 0;
+  for (const Span& span : spans) {
+    for (const size_t end = at + span.Bytes; at < end; ++at) {
+      for (int change = 1; change < 256; ++change) {
+        std::vector<uint8_t> bytes = packed.Bytes;
+        bytes[at] ^= static_cast<uint8_t>(change);
+        PackedEnd parts;
+        std::string why;
+        const TrailerPart part = ParsePackedEnd(bytes.data(), bytes.size(), &parts, &why);
+        ASSERT_EQ(part, span.Part) << "byte " << at << " changed by " << change;
+        if (part == TrailerPart::FileList) ASSERT_FALSE(why.empty()) << at;
+        refused += part != TrailerPart::None;
+      }
+    }
+  }
+  EXPECT_EQ(refused, 255 * (packed.Bytes.size() - packed.Image));
+}
+
+// The faults that first met the lack of a sum: a file's name, offset or size changed within the
+// list's rules, and a product record whose tag changed, which read as a program without one.
+TEST(PackedEnd, ChangesThatKeepEachPartsOwnRulesAreRefused) {
+  const SmallPacked packed = PackSmall();
+  const size_t list = packed.Bytes.size() - TrailerSumBytes - packed.List;
+  const size_t recordTag = list - packed.Sums - ProductRecordTagBytes;
+  struct Change {
+    const char* Label;
+    size_t At;
+    uint8_t Value;
+    TrailerPart Part;
+    const char* Why;
+  };
+  const Change changes[] = {
+      {"readme.txt made seadme.txt", list + 1, 's', TrailerPart::FileList, "do not match"},
+      {"an entry's offset", list + 20, 0x85, TrailerPart::FileList, "do not match"},
+      {"an entry's size", list + 24, 31, TrailerPart::FileList, "do not match"},
+      {"a stray byte behind a name", list + 15, 'x', TrailerPart::FileList, "do not match"},
+      {"the record's tag", recordTag, 'h', TrailerPart::ProductRecord, ""},
+      {"the sums' tag", list - 8, 'h', TrailerPart::VolumeSums, ""},
+      {"the sum block's tag", packed.Bytes.size() - 8, 'h', TrailerPart::Sum, ""},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.Label);
+    std::vector<uint8_t> bytes = packed.Bytes;
+    ASSERT_NE(bytes[c.At], c.Value);
+    bytes[c.At] = c.Value;
+    PackedEnd end;
+    std::string why;
+    EXPECT_EQ(ParsePackedEnd(bytes.data(), bytes.size(), &end, &why), c.Part);
+    EXPECT_NE(why.find(c.Why), std::string::npos) << why;
+  }
+}
+
+// The sum block as the reader finds it: there, missing (a program as built, or a list packed
+// without one), or damaged.
+struct SumBlockCase {
+  const char* Label;
+  TrailerSumResult Result;
+  void (*Edit)(std::vector<uint8_t>& bytes);  // on PackSmall's bytes
+};
+void PrintTo(const SumBlockCase& c, std::ostream* os) { *os << c.Label; }
+
+// Stores value at the block's offset at, width bytes, and makes the block's own CRC match.
+void StoreInBlock(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width) {
+  uint8_t* const block = bytes.data() + bytes.size() - TrailerSumBytes;
+  for (int i = 0; i < width; ++i) block[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  const uint32_t crc = Crc32Update(0, block, 12);
+  for (int i = 0; i < 4; ++i) block[12 + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+const SumBlockCase SumBlockCases[] = {
+    {"as written", TrailerSumResult::Ok, [](std::vector<uint8_t>&) {}},
+    {"a program as built", TrailerSumResult::Missing,
+     [](std::vector<uint8_t>& b) { b.assign(100, 0); }},
+    {"a list without a block", TrailerSumResult::Missing,
+     [](std::vector<uint8_t>& b) { b.resize(b.size() - TrailerSumBytes); }},
+    {"a changed tag", TrailerSumResult::Damaged,
+     [](std::vector<uint8_t>& b) { b[b.size() - 3] ^= 0x04; }},
+    {"a changed length", TrailerSumResult::Damaged,
+     [](std::vector<uint8_t>& b) { b[b.size() - 20] ^= 0x04; }},
+    {"a changed own CRC", TrailerSumResult::Damaged,
+     [](std::vector<uint8_t>& b) { b[b.size() - 9] ^= 0x80; }},
+    {"more counted than the file holds", TrailerSumResult::Damaged,
+     [](std::vector<uint8_t>& b) { StoreInBlock(b, 0, static_cast<uint32_t>(b.size()), 4); }},
+    {"a front longer than a record can be", TrailerSumResult::Damaged,
+     [](std::vector<uint8_t>& b) {
+       b.insert(b.begin(), PackedFrontMaxBytes, 0);
+       StoreInBlock(b, 0, PackedFrontMaxBytes + 1, 4);
+     }},
+    {"sums longer than four volumes'", TrailerSumResult::Damaged,
+     [](std::vector<uint8_t>& b) { StoreInBlock(b, 4, VolumeSumsMaxBytes + 8, 2); }},
+    {"a list shorter than its footer", TrailerSumResult::Damaged,
+     [](std::vector<uint8_t>& b) { StoreInBlock(b, 6, TrailerFooterBytes - 1, 2); }},
+    {"a list longer than 255 entries'", TrailerSumResult::Damaged,
+     [](std::vector<uint8_t>& b) { StoreInBlock(b, 6, TrailerMaxBytes + TrailerRecordBytes, 2); }},
+};
+
+class SumBlockTable : public testing::TestWithParam<SumBlockCase> {};
+
+TEST_P(SumBlockTable, ReaderTellsSoundMissingAndDamagedApart) {
+  std::vector<uint8_t> bytes = PackSmall().Bytes;
+  GetParam().Edit(bytes);
+  PackedLengths lengths;
+  ASSERT_GE(bytes.size(), static_cast<size_t>(TrailerSumBytes));
+  EXPECT_EQ(ReadTrailerSum(bytes.data() + bytes.size() - TrailerSumBytes, bytes.size(), &lengths),
+            GetParam().Result);
+  // Whatever is not a sound block, the whole reader refuses as the block's fault.
+  PackedEnd end;
+  std::string why;
+  const TrailerPart part = ParsePackedEnd(bytes.data(), bytes.size(), &end, &why);
+  EXPECT_EQ(part, GetParam().Result == TrailerSumResult::Ok ? TrailerPart::None : TrailerPart::Sum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SumBlockTable, testing::ValuesIn(SumBlockCases));
 
 TEST(DamagedDiskMessage, NamesTheDiskAndTheFile) {
   EXPECT_EQ(DamagedDiskMessage(2, "A:\\Pelworth.002"),

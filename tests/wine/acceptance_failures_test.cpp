@@ -1,7 +1,8 @@
 // Bad input met by the real installer: a damaged file list in setup.exe, a damaged volume (with
 // and without the volume sums), a missing first volume, a destination disk that fills up after
 // the destination was accepted. Each gives a message captioned "Marrowgate" that names the file
-// and the problem in plain words, then the termination message, and leaves nothing of the run
+// and the problem in plain words, then the termination message (a damaged setup program is
+// refused at its start, before anything shows, and ends at once), and leaves nothing of the run
 // behind. The exit code tells a damaged setup program (1) from a failure before the run wrote
 // anything (3) and one after (4), and a cancel after writing (5); the run's own destination
 // folder counts as written. A disk too small from the start is refused at the Destination
@@ -25,6 +26,9 @@ enum class Spoil {
   TrailerCount,         // the entry count byte set to 0
   TrailerUnpackedSize,  // UnpackedSize made negative
   TrailerNameLength,    // the first entry's name length set to 255
+  TrailerNameLetter,    // "Readme.txt" made "Seadme.txt": a name the list's rules accept, which
+                        // only the sum over the list tells
+                        // (these four the installer finds at its start, before any dialog)
   CutSecondVolume,      // Pelworth.002 cut to half its length
   FlipSecondVolume,     // one byte of Pelworth.002 changed
   CutWithoutSums,       // Pelworth.002 cut, setup.exe as packed before the volume sums
@@ -32,6 +36,9 @@ enum class Spoil {
   FullWhileCopying,     // the destination disk cannot hold the staging file
   FullWhileUnpacking,   // it holds the staging file, not the decoded archive
 };
+
+// A damaged file list stops the run at its start, before the Destination dialog.
+bool RefusedAtStart(Spoil spoil) { return spoil <= Spoil::TrailerNameLetter; }
 
 struct BadInputCase {
   const char* Label;
@@ -51,6 +58,9 @@ const BadInputCase BadInputs[] = {
      "it must be above 0", false, 1, VK_RETURN},
     {"DamagedNameLength", Spoil::TrailerNameLength, "The setup program is damaged",
      "its name length is 255", true, 1, VK_RETURN},
+    {"FlippedLetterInAFileName", Spoil::TrailerNameLetter,
+     "the list of files at the end of {drive}\\setup.exe", "do not match the checksum", false, 1,
+     VK_RETURN},
     // The volume sums catch a damaged volume at its disk; Cancel there ends the run.
     {"TruncatedSecondVolume", Spoil::CutSecondVolume, "{drive}\\Pelworth.002",
      "Disk number 2 is damaged", true, 5, VK_ESCAPE},
@@ -74,18 +84,13 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
-// Takes the volume sums out of a packed setup.exe, as if packed before them: the tagged block
-// before the file list.
+// Takes the volume sums out of a packed setup.exe: the sum block then counts none.
 bool StripVolumeSums(const std::string& setupExe) {
-  std::string bytes;
-  if (!ReadBytes(setupExe, &bytes)) return false;
-  const size_t trailer = TrailerFooterBytes +
-                         TrailerRecordBytes * static_cast<unsigned char>(bytes[bytes.size() - 5]);
-  const size_t block = VolumeSumsFixedBytes + VolumeRecordBytes * InstallerVolumes(DiskCount);
-  if (bytes.compare(bytes.size() - trailer - 8, 8, std::string("HvSums\x1A\0", 8)) != 0)
-    return false;
-  bytes.erase(bytes.size() - trailer - block, block);
-  return WriteBytes(setupExe, bytes);
+  return ChangePackedParts(setupExe, [](PackedParts* parts) {
+    const bool there = !parts->Sums.empty();
+    parts->Sums.clear();
+    return there;
+  });
 }
 
 // Changes one byte in the middle of a file.
@@ -152,15 +157,19 @@ class BadInput : public SmallDisk, public ::testing::WithParamInterface<BadInput
     switch (spoil) {
       case Spoil::TrailerCount:
       case Spoil::TrailerUnpackedSize:
-      case Spoil::TrailerNameLength: {
+      case Spoil::TrailerNameLength:
+      case Spoil::TrailerNameLetter: {
         ASSERT_TRUE(ReadBytes(setupExe, &bytes));
-        const size_t size = bytes.size();
+        const size_t size = bytes.size() - TrailerSumBytes;  // where the list ends
         const size_t count = static_cast<unsigned char>(bytes[size - 5]);
-        const size_t at = spoil == Spoil::TrailerCount          ? size - 5
-                          : spoil == Spoil::TrailerUnpackedSize ? size - 1
-                                                                : size - 5 - 28 * count;
-        bytes[at] = spoil == Spoil::TrailerCount ? '\0' : '\x80';
-        if (spoil == Spoil::TrailerNameLength) bytes[at] = '\xFF';
+        const size_t first = size - 5 - 28 * count;  // the first entry's name length
+        if (spoil == Spoil::TrailerCount) bytes[size - 5] = '\0';
+        if (spoil == Spoil::TrailerUnpackedSize) bytes[size - 1] = '\x80';
+        if (spoil == Spoil::TrailerNameLength) bytes[first] = '\xFF';
+        if (spoil == Spoil::TrailerNameLetter) {
+          ASSERT_EQ(bytes.compare(first + 28, 11, "\x0AReadme.txt"), 0);
+          bytes[first + 29] = 'S';  // the second entry: "Seadme.txt"
+        }
         ASSERT_TRUE(WriteBytes(setupExe, bytes));
         return;
       }
@@ -209,10 +218,12 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNothing) {
     ASSERT_TRUE(CreateDirectoryA(Dest.c_str(), nullptr));
   }
   LaunchSetup();
-  HWND licence = PassDestination();
-  ASSERT_NE(licence, nullptr);
-  ASSERT_NO_FATAL_FAILURE(FillAfterTheDestination(c.Spoil));
-  ASSERT_TRUE(PressUntilGone(licence, VK_RETURN)) << "Enter in the licence dialog";
+  if (!RefusedAtStart(c.Spoil)) {
+    HWND licence = PassDestination();
+    ASSERT_NE(licence, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FillAfterTheDestination(c.Spoil));
+    ASSERT_TRUE(PressUntilGone(licence, VK_RETURN)) << "Enter in the licence dialog";
+  }
 
   const std::string text = AnswerProductBox(c.Key);
   const std::string names =
@@ -221,7 +232,14 @@ TEST_P(BadInput, SaysWhatIsWrongAndLeavesNothing) {
                                                  << ":\n" << text;
   EXPECT_NE(text.find(c.Problem), std::string::npos) << "the message does not say \""
                                                      << c.Problem << "\":\n" << text;
-  ExpectTerminated(c.ExitCode);
+  if (RefusedAtStart(c.Spoil)) {
+    // Nothing was started: no termination message follows.
+    DWORD code = 0;
+    EXPECT_TRUE(WaitExit(Setup, 30000, &code)) << "setup.exe did not end";
+    EXPECT_EQ(code, c.ExitCode) << DescribeExitCode(code);
+  } else {
+    ExpectTerminated(c.ExitCode);
+  }
   ExpectNothingLeft();
 }
 

@@ -10,6 +10,7 @@
 
 #include "driver/acceptance_helpers.h"
 #include "driver/road.h"
+#include "driver/stage_helpers.h"
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
 #include "media/product_record_pure.h"
@@ -55,16 +56,12 @@ const std::map<ProductValue, std::string> Values = {
 };
 const char* Value(ProductValue value) { return Values.at(value).c_str(); }
 
-// disk 1's setup.exe with record in front of its volume sums (which come right before the
-// trailer: the trailer's count byte and the sums' count say where).
+// disk 1's setup.exe with record in front of its volume sums, counted by its sum block.
 bool InsertRecord(const std::string& setup, const std::vector<uint8_t>& record) {
-  std::string bytes;
-  if (!ReadBytes(setup, &bytes)) return false;
-  const size_t trailer = TrailerFooterBytes + TrailerRecordBytes * uint8_t(bytes[bytes.size() - 5]);
-  const size_t volumes = static_cast<uint8_t>(bytes[bytes.size() - trailer - 16]);
-  const size_t at = bytes.size() - trailer - VolumeSumsFixedBytes - VolumeRecordBytes * volumes;
-  bytes.insert(at, reinterpret_cast<const char*>(record.data()), record.size());
-  return WriteBytes(setup, bytes);
+  return ChangePackedParts(setup, [&record](PackedParts* parts) {
+    parts->Front.append(record.begin(), record.end());
+    return true;
+  });
 }
 
 std::vector<uint8_t> RecordOfValues() {

@@ -283,7 +283,7 @@ const CopyFailureCase CopyFailureCases[] = {
      [](CopyStageTest& t) {
        std::string program;
        EXPECT_TRUE(ReadBytes(t.Set.Program, &program));
-       program[program.size() - 5] = 0;  // no entries
+       program[program.size() - TrailerSumBytes - 5] = 0;  // no entries
        EXPECT_TRUE(WriteBytes(t.Set.Program, program));
        return std::string();
      },

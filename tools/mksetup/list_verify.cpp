@@ -1,6 +1,7 @@
 // list and verify: what a setup program's file list says, and whether a disk set installs.
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 
 #include "archive_codec.h"
 #include "command_line.h"
@@ -25,7 +26,9 @@ const char ListHelp[] =
     "Shows the file list appended to SETUP.EXE: each file's name, offset and size in the\n"
     "unpacked archive, and the unpacked size; then each volume's length and CRC-32 as the\n"
     "installer will check them (a program packed without them says so), and the values of\n"
-    "a product file that it carries, one line each.\n";
+    "a product file that it carries, one line each. Like the installer, it refuses a program\n"
+    "whose appended parts do not match the CRC-32 at its end, naming the part that is damaged:\n"
+    "the file list, the volume sums, the product record or that sum block itself.\n";
 
 const char VerifyHelp[] =
     "usage: mksetup verify DIR [--volume NAME]\n"
@@ -36,6 +39,8 @@ const char VerifyHelp[] =
     "leave out a disk it reads), and that the joined archive decodes to exactly the unpacked\n"
     "size. A set packed without sums is decoded only:\n"
     "a changed byte that leaves the stream's length as it was decodes to other bytes unnoticed.\n"
+    "The setup program's file list, volume sums and product record must match the CRC-32 at its\n"
+    "end, as the installer checks them; a damaged part is named.\n"
     "A setup program packed with a product file is read with that product's main program and\n"
     "volume name, and its values are shown, one line each; a damaged record is refused.\n"
     "A signed setup program is said to be signed; its file list is read in front of the\n"
@@ -47,8 +52,9 @@ std::string Padded(const std::string& text, size_t width, bool right) {
   return right ? pad + text : text + pad;
 }
 
-// Finds the one .exe in disk with a valid file list. false with *reason otherwise.
-bool FindSetupProgram(const std::string& disk, std::string* setup, SetupTrailer* trailer,
+// Finds the one .exe in disk that carries a file list, and reads it into *program. false with
+// *reason otherwise: none, more than one, or the one whose end is damaged (named by its part).
+bool FindSetupProgram(const std::string& disk, std::string* setup, PackedProgram* program,
                       std::string* reason) {
   std::error_code error;
   if (!fs::is_directory(fs::path(disk), error)) {
@@ -56,6 +62,7 @@ bool FindSetupProgram(const std::string& disk, std::string* setup, SetupTrailer*
     return false;
   }
   std::vector<std::string> found, refused;
+  std::string damage;
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(disk), error)) {
     const std::string name = entry.path().filename().string();
     if (name.size() < 4 || !SameFileName(name.substr(name.size() - 4), ".exe") ||
@@ -64,18 +71,24 @@ bool FindSetupProgram(const std::string& disk, std::string* setup, SetupTrailer*
     }
     const std::string path = JoinDir(disk, name);
     std::string why;
-    bool readable = false;
-    SetupTrailer parsed;
-    if (ReadTrailerOf(path, &parsed, &why, &readable) == TrailerResult::Ok) {
-      found.push_back(path);
-      *trailer = parsed;
-    } else {
+    PackedProgram read;
+    const PackedResult result = ReadPackedProgram(path, &read, &why);
+    if (result == PackedResult::None || result == PackedResult::Unreadable) {
       refused.push_back(name + ": " + why);
+      continue;
+    }
+    found.push_back(path);
+    if (result == PackedResult::Ok) {
+      *program = std::move(read);
+      damage.clear();
+    } else {
+      damage = why;
     }
   }
   if (found.size() == 1) {
     *setup = found[0];
-    return true;
+    *reason = damage;
+    return damage.empty();
   }
   if (found.empty()) {
     *reason = disk + " holds no setup program with a valid file list";
@@ -126,12 +139,12 @@ int ListCommand(int argc, char** argv) {
     return exitCode;
   }
   const std::string& setup = line.Operands[0];
-  SetupTrailer trailer;
-  bool readable = false;
-  if (ReadTrailerOf(setup, &trailer, &reason, &readable) != TrailerResult::Ok) {
-    PrintError(readable ? setup + " carries no valid file list: " + reason : reason);
+  PackedProgram program;
+  if (ReadPackedProgram(setup, &program, &reason) != PackedResult::Ok) {
+    PrintError(reason);
     return ExitFailed;
   }
+  const SetupTrailer& trailer = program.End.Trailer;
   PrintLine("  #  " + Padded("name", 19, false) + Padded("offset", 12, true) + Padded("size", 12, true));
   for (size_t i = 0; i < trailer.Entries.size(); ++i) {
     const TrailerRecord& entry = trailer.Entries[i];
@@ -143,27 +156,15 @@ int ListCommand(int argc, char** argv) {
   }
   PrintLine("unpacked size " + std::to_string(trailer.UnpackedSize) + " bytes, main program " +
             std::to_string(trailer.Entries.front().Offset) + " bytes");
-  VolumeSums sums;
-  switch (ReadVolumeSumsOf(setup, trailer, &sums, &reason)) {
-    case VolumeSumsResult::Missing:
-      PrintLine("no volume sums: the installer copies the volumes unchecked");
-      return ExitOk;
-    case VolumeSumsResult::Damaged:
-      PrintError(reason);
-      return ExitFailed;
-    case VolumeSumsResult::Ok:
-      break;
+  const VolumeSums& sums = program.End.Sums;
+  if (sums.Count == 0) {
+    PrintLine("no volume sums: the installer copies the volumes unchecked");
+  } else {
+    PrintLine("volume sums:");
+    for (int k = 1; k <= sums.Count; ++k)
+      PrintLine("  volume " + std::to_string(k) + "  " + SumText(sums.Volumes[k - 1]));
   }
-  PrintLine("volume sums:");
-  for (int k = 1; k <= sums.Count; ++k)
-    PrintLine("  volume " + std::to_string(k) + "  " + SumText(sums.Volumes[k - 1]));
-  std::vector<uint8_t> body;
-  ProductItem items[ProductValueEnd];
-  if (ReadProductRecordOf(setup, trailer, &body, items, &reason) == ProductRecordResult::Damaged) {
-    PrintError(reason);
-    return ExitFailed;
-  }
-  ShowProductRecord(items);
+  ShowProductRecord(program.End.Items);
   return ExitOk;
 }
 
@@ -176,19 +177,15 @@ int VerifyCommand(int argc, char** argv) {
   }
   const std::string& dir = line.Operands[0];
   std::string setup;
-  SetupTrailer trailer;
+  PackedProgram program;
   std::vector<std::string> names;
-  if (!FindSetupProgram(JoinDir(dir, "disk1"), &setup, &trailer, &reason)) {
+  if (!FindSetupProgram(JoinDir(dir, "disk1"), &setup, &program, &reason)) {
     PrintError(reason);
     return ExitFailed;
   }
+  const SetupTrailer& trailer = program.End.Trailer;
+  const ProductItem* const items = program.End.Items;
   // A product's record names the main program and the volumes the installer will use.
-  std::vector<uint8_t> body;
-  ProductItem items[ProductValueEnd];
-  if (ReadProductRecordOf(setup, trailer, &body, items, &reason) == ProductRecordResult::Damaged) {
-    PrintError(reason);
-    return ExitFailed;
-  }
   auto recorded = [&](uint16_t value, const std::string& builtIn) {
     const ProductItem& item = items[value];
     return item.Bytes == nullptr ? builtIn : std::string(item.Bytes, item.Bytes + item.Length);
@@ -212,11 +209,7 @@ int VerifyCommand(int argc, char** argv) {
     PrintError(reason);
     return ExitFailed;
   }
-  VolumeSums sums;
-  if (ReadVolumeSumsOf(setup, trailer, &sums, &reason) == VolumeSumsResult::Damaged) {
-    PrintError(reason);
-    return ExitFailed;
-  }
+  const VolumeSums& sums = program.End.Sums;
   if (sums.Count == 0) PrintWarning(setup + " carries no volume sums: the volumes are not checked");
   if (sums.Count != 0 && sums.Count < volumes) {
     PrintError(setup + ": its volume sums cover " + std::to_string(sums.Count) + " of the " +
@@ -285,9 +278,8 @@ int VerifyCommand(int argc, char** argv) {
             " volumes:");
   for (const std::string& text : summary) PrintLine(text);
   ShowProductRecord(items);
-  uint64_t end = 0, table = 0;
-  if (DataEndOf(setup, &end, &table, &reason) && table != 0) {
-    PrintLine(setup + " is signed: a signature of " + std::to_string(table) +
+  if (program.Table != 0) {
+    PrintLine(setup + " is signed: a signature of " + std::to_string(program.Table) +
               " bytes follows its file list (its certificates are not checked here)");
   }
   return ExitOk;

@@ -40,12 +40,13 @@ const char PackHelp[] =
     "beside the mksetup program (where the build puts it).\n"
     "Makes a disk set in DIR. The archive is MAINFILE followed by every FILE in the order given,\n"
     "compressed and split into N volumes. DIR/disk1 gets a copy of SETUP.EXE with the volumes'\n"
-    "lengths and CRC-32 sums and the list of FILEs appended (each named by its base name) and\n"
-    "volume 1; DIR/diskK gets volume K. The installer checks each volume as it copies it. The\n"
-    "volumes are sized so that the disks, disk 1 with its setup program, are as even as can be\n"
-    "(volume 1 gets at least half an even share of the archive, even beside a large program).\n"
+    "lengths and CRC-32 sums and the list of FILEs appended (each named by its base name), then\n"
+    "one CRC-32 over all that pack appended, and volume 1; DIR/diskK gets volume K. The\n"
+    "installer checks each volume as it copies it. The volumes are sized so that the disks, disk\n"
+    "1 with its setup program, are as even as can be (volume 1 gets at least half an even share\n"
+    "of the archive, even beside a large program).\n"
     "The setup program's length is made a multiple of 8, so that a signer appends its signature\n"
-    "right behind the file list, where the installer looks for it.\n"
+    "right behind that sum, where the installer looks for it.\n"
     "  --volume NAME  name of volume 1 (default the installer's); volume K ends in .00K\n"
     "  --disks N      volumes, 1 to 4; SETUP.EXE must read that many (default: as many as\n"
     "                 it reads, from the disk count it was built with)\n"
@@ -170,18 +171,18 @@ bool CheckPackInput(PackInput* in, std::string* reason) {
   }
   in->Names = names;
 
-  SetupTrailer existing;
-  bool readable = false;
+  PackedProgram existing;
   std::string why;
-  if (ReadTrailerOf(in->Setup, &existing, &why, &readable) == TrailerResult::Ok) {
-    *reason = in->Setup + " already carries a file list (" +
-              std::to_string(existing.Entries.size()) +
-              " entries); give the setup program as it was built, without one";
-    return false;
-  }
-  if (!readable) {
-    *reason = why;
-    return false;
+  switch (ReadPackedProgram(in->Setup, &existing, &why)) {
+    case PackedResult::None:
+      break;
+    case PackedResult::Unreadable:
+      *reason = why;
+      return false;
+    default:
+      *reason = in->Setup + " already carries a file list; give the setup program as it was "
+                "built, without one";
+      return false;
   }
   uint64_t end = 0, table = 0;
   if (!DataEndOf(in->Setup, &end, &table, reason)) return false;
@@ -523,9 +524,8 @@ std::vector<std::vector<uint8_t>> SplitVolumes(const std::vector<uint8_t>& strea
   return volumes;
 }
 
-// What is appended to the setup program: the volumes' sums, then the file list.
-std::vector<uint8_t> SumsAndTrailer(const std::vector<std::vector<uint8_t>>& volumes,
-                                    const std::vector<uint8_t>& trailerBytes) {
+// The volumes' sums, as pack appends them before the file list.
+std::vector<uint8_t> SumsOf(const std::vector<std::vector<uint8_t>>& volumes) {
   VolumeSums sums = {};
   sums.Count = static_cast<int32_t>(volumes.size());
   for (size_t k = 0; k < volumes.size(); ++k) {
@@ -534,7 +534,6 @@ std::vector<uint8_t> SumsAndTrailer(const std::vector<std::vector<uint8_t>>& vol
   }
   std::vector<uint8_t> bytes(VolumeSumsMaxBytes);
   bytes.resize(WriteVolumeSums(sums, bytes.data()));
-  bytes.insert(bytes.end(), trailerBytes.begin(), trailerBytes.end());
   return bytes;
 }
 
@@ -631,19 +630,18 @@ int PackCommand(int argc, char** argv) {
   }
   const size_t sumsBytes = VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<size_t>(in.Disks);
   const size_t ownBytes = in.SetupBytes.size();
-  // Zeros in front of the product record and the sums make the program's length a multiple of
-  // 8. A signer pads to that before it appends its table, and its padding would stand between
-  // the file list and the end where the installer looks for it; bytes in front of the first
-  // block are never looked at.
-  const size_t appendedBytes = in.Record.size() + sumsBytes + trailerBytes.size();
+  // Zeros in front of the product record make the program's length a multiple of 8. A signer
+  // pads to that before it appends its table, and its padding would stand between the sum
+  // block and the end where the installer looks for it.
+  const size_t appendedBytes = in.Record.size() + sumsBytes + trailerBytes.size() + TrailerSumBytes;
   const size_t padding = (CertificateAlignment - (ownBytes + appendedBytes) % CertificateAlignment) %
                          CertificateAlignment;
   const std::vector<std::vector<uint8_t>> volumes =
       SplitVolumes(stream, in.Disks, ownBytes + padding + appendedBytes);
+  std::vector<uint8_t> front(padding, 0);
+  front.insert(front.end(), in.Record.begin(), in.Record.end());  // right before the sums
+  const std::vector<uint8_t> appended = JoinPackedEnd(front, SumsOf(volumes), trailerBytes);
   std::vector<uint8_t> program = in.SetupBytes;
-  program.resize(ownBytes + padding, 0);
-  program.insert(program.end(), in.Record.begin(), in.Record.end());  // right before the sums
-  const std::vector<uint8_t> appended = SumsAndTrailer(volumes, trailerBytes);
   program.insert(program.end(), appended.begin(), appended.end());
   std::vector<std::vector<uint8_t>> images;
   const Signing signing = {in.Sign, in.SignPassword, in.Signer, in.SignTime};

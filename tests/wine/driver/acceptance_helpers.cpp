@@ -9,6 +9,7 @@
 #include "driver/system_helpers.h"
 #include "driver/user_helpers.h"
 #include "media/product_record_pure.h"
+#include "media/trailer_pure.h"
 #include "system/files.h"
 #include "system/install_record_pure.h"
 
@@ -160,10 +161,13 @@ TestProduct NoisyProduct(size_t mainSize) {
 
 int64_t UnpackedBytes(const PackedProduct& product) {
   std::string bytes;
-  if (!ReadBytes(product.DisksDir + "\\disk1\\setup.exe", &bytes) || bytes.size() < 4) return -1;
-  uint32_t size = 0;
-  for (int i = 1; i <= 4; ++i) size = size << 8 | static_cast<unsigned char>(bytes[bytes.size() - i]);
-  return size;
+  PackedEnd end;
+  std::string why;
+  if (!ReadBytes(product.DisksDir + "\\disk1\\setup.exe", &bytes) ||
+      ParsePackedEnd(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &end, &why) !=
+          TrailerPart::None)
+    return -1;
+  return end.Trailer.UnpackedSize;
 }
 
 uint64_t ArchiveBytes(const std::string& drive) {

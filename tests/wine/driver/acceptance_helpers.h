@@ -104,8 +104,8 @@ TestProduct NoisyProduct(size_t mainSize);
 // but for the uninstaller, which carries the product record after its image (pack appends it).
 bool InstalledAsPacked(const std::string& name, const std::string& got, const std::string& want);
 
-// The decoded archive's size, from the trailer's last four bytes in disk 1's setup.exe; -1 when
-// it cannot be read.
+// The decoded archive's size, from the file list of disk 1's setup.exe; -1 when it cannot be
+// read.
 int64_t UnpackedBytes(const PackedProduct& product);
 // The volumes in drive joined: the staging file's size.
 uint64_t ArchiveBytes(const std::string& drive);

@@ -114,25 +114,37 @@ void PostCancelClick(HWND dialog) {
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
 }
 
-bool KeepSumsOfFirstVolumes(const std::string& program, int count) {
+bool ChangePackedParts(const std::string& program, const std::function<bool(PackedParts*)>& change) {
   std::string bytes;
-  if (!ReadBytes(program, &bytes) || bytes.size() < static_cast<size_t>(TrailerFooterBytes))
+  PackedLengths lengths;
+  if (!ReadBytes(program, &bytes) || bytes.size() < static_cast<size_t>(TrailerSumBytes) ||
+      ReadTrailerSum(reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() - TrailerSumBytes,
+                     bytes.size(), &lengths) != TrailerSumResult::Ok)
     return false;
-  const size_t trailer = TrailerFooterBytes +
-                         TrailerRecordBytes * static_cast<unsigned char>(bytes[bytes.size() - 5]);
-  if (bytes.size() < trailer) return false;
-  const size_t before = bytes.size() - trailer;
-  VolumeSums sums;
-  if (ParseVolumeSums(reinterpret_cast<const uint8_t*>(bytes.data()), before, &sums) !=
-          VolumeSumsResult::Ok ||
-      count < 1 || count >= sums.Count)
-    return false;
-  const size_t old = VolumeSumsFixedBytes + VolumeRecordBytes * static_cast<size_t>(sums.Count);
-  sums.Count = count;
-  uint8_t block[VolumeSumsMaxBytes];
-  const size_t made = WriteVolumeSums(sums, block);
-  bytes.replace(before - old, old, reinterpret_cast<const char*>(block), made);
+  const size_t front = bytes.size() - static_cast<size_t>(PackedEndBytes(lengths));
+  PackedParts parts = {bytes.substr(front, lengths.Front),
+                       bytes.substr(front + lengths.Front, lengths.Sums),
+                       bytes.substr(front + lengths.Front + lengths.Sums, lengths.List)};
+  if (!change(&parts)) return false;
+  auto part = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+  const std::vector<uint8_t> end = JoinPackedEnd(part(parts.Front), part(parts.Sums), part(parts.List));
+  bytes.resize(front);
+  bytes.append(end.begin(), end.end());
   return WriteBytes(program, bytes);
+}
+
+bool KeepSumsOfFirstVolumes(const std::string& program, int count) {
+  return ChangePackedParts(program, [count](PackedParts* parts) {
+    VolumeSums sums;
+    if (ParseVolumeSums(reinterpret_cast<const uint8_t*>(parts->Sums.data()), parts->Sums.size(),
+                        &sums) != VolumeSumsResult::Ok ||
+        count < 1 || count >= sums.Count)
+      return false;
+    sums.Count = count;
+    uint8_t block[VolumeSumsMaxBytes];
+    parts->Sums.assign(reinterpret_cast<const char*>(block), WriteVolumeSums(sums, block));
+    return true;
+  });
 }
 
 std::string JoinedBytes(const std::vector<std::string>& paths) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,9 +52,21 @@ HWND WaitWindowNow(const std::string& caption, DWORD pid, int timeoutMs);
 // it opens does not block the caller).
 void PostCancelClick(HWND dialog);
 
+// The parts that pack appended to a setup program (media/trailer_pure.h): the zeros and the
+// product record, the volume sums, the file list.
+struct PackedParts {
+  std::string Front, Sums, List;
+};
+
+// Hands the parts of the packed program to change and puts them back behind a sum block made
+// anew: a program whose sum holds over parts that pack did not make. false when the program
+// carries no sound sum block, or change gives false.
+bool ChangePackedParts(const std::string& program, const std::function<bool(PackedParts*)>& change);
+
 // Rewrites the volume sums that a packed program carries before its file list so that they
-// name only its first count volumes, with a sound block CRC: a block that is whole but covers
-// too few disks. false when the program carries no sound block of more volumes.
+// name only its first count volumes, with a sound block CRC and a sum block that counts them:
+// a block that is whole but covers too few disks. false when the program carries no sound block
+// of more volumes.
 bool KeepSumsOfFirstVolumes(const std::string& program, int count);
 
 // Concatenation of files' bytes (empty string if one is missing).
