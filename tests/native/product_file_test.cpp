@@ -426,17 +426,16 @@ TEST_F(ProductFile, EveryLimitAndNameHoldsAtItsEdge) {
   const std::string title32 = std::string(32, 'T');
   PutText(Work / "in/product.ini", Main + Files + "[Backdrop]\nTitle=" + title32 + "\n" +
                                        "[Texts]\nAgreeButton=" + std::string(20, 'B') + "\n");
-  std::vector<uint8_t> body;
-  ProductItem items[ProductValueEnd] = {};
-  PackAndReadRecord(&body, items);
-  EXPECT_EQ(ValueOf(items, PvTitle), title32);
-  EXPECT_EQ(ValueOf(items, PvAgreeButton), std::string(20, 'B'));
+  PackedProgram packed;
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&packed));
+  EXPECT_EQ(ValueOf(packed.End.Items, PvTitle), title32);
+  EXPECT_EQ(ValueOf(packed.End.Items, PvAgreeButton), std::string(20, 'B'));
   // A name that makes the built-in title exactly as long as fits.
   const std::string name19 = std::string(19, 'N');
   fs::remove_all(Work / "out");
   PutText(Work / "in/product.ini", Main + "Name=" + name19 + "\n" + Files);
-  PackAndReadRecord(&body, items);
-  EXPECT_EQ(ValueOf(items, PvTitle), name19 + " Installation");
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&packed));
+  EXPECT_EQ(ValueOf(packed.End.Items, PvTitle), name19 + " Installation");
 
   const Fault faults[] = {
       {"a title one over", Main + Files + "[Backdrop]\nTitle=" + title32 + "T\n",
@@ -463,9 +462,9 @@ TEST_F(ProductFile, LinesEndingInCarriageReturnsAloneAreRead) {
           "[Product]\rName=Brightwater\rMainProgram=Main.exe\rLicence=licence.txt\r"
           "[Files]\rFile=A.TXT\rFile=UnInstal.Exe\r");
   PutText(Work / "in/licence.txt", "Terms\rOne paragraph.\r\r");
-  std::vector<uint8_t> body;
-  ProductItem items[ProductValueEnd];
-  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&body, items));
+  PackedProgram packed;
+  ASSERT_NO_FATAL_FAILURE(PackAndReadRecord(&packed));
+  const ProductItem* const items = packed.End.Items;
   EXPECT_EQ(ValueOf(items, PvName), "Brightwater");
   EXPECT_EQ(ValueOf(items, PvLicence), "Terms\r\nOne paragraph.");
   EXPECT_EQ(ValueOf(items, PvFileList), "Main.exe\r\nA.TXT\r\nUnInstal.Exe");

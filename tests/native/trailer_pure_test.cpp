@@ -588,7 +588,9 @@ TEST(PackedEnd, EveryChangedByteIsRefusedAndItsPartNamed) {
         std::string why;
         const TrailerPart part = ParsePackedEnd(bytes.data(), bytes.size(), &parts, &why);
         ASSERT_EQ(part, span.Part) << "byte " << at << " changed by " << change;
-        if (part == TrailerPart::FileList) ASSERT_FALSE(why.empty()) << at;
+        if (part == TrailerPart::FileList) {
+          ASSERT_FALSE(why.empty()) << at;
+        }
         refused += part != TrailerPart::None;
       }
     }
