@@ -98,9 +98,12 @@ void InsertDiskNumber(int disk) {
     Check(false, "disk " + std::to_string(disk) + " copied into the drive folder");
 }
 
-bool SameBytes(const std::string& a, const std::string& b) {
+// Whether the installed file is the product's, named name: the same bytes, but for the
+// uninstaller, whose resources and record pack writes anew (InstalledAsPacked).
+bool InstalledAsBuilt(const std::string& name, const std::string& installed,
+                      const std::string& built) {
   std::string x, y;
-  return ReadBytes(a, &x) && ReadBytes(b, &y) && x == y;
+  return ReadBytes(installed, &x) && ReadBytes(built, &y) && InstalledAsPacked(name, x, y);
 }
 
 // Removes an earlier demo's installation first, so that this run starts from a clean prefix.
@@ -178,8 +181,8 @@ void CheckInstallation(const std::string& dir) {
   Say("the product went to " + dir + " (help book to " + help + ")");
   for (const std::string& name : SampleProductFiles()) {
     std::string installed = JoinPath(IsHelpBook(name) ? help : dir, name);
-    Check(SameBytes(installed, Product + "\\" + name),
-          installed + " equals the product's " + name + " byte for byte");
+    Check(InstalledAsBuilt(name, installed, Product + "\\" + name),
+          installed + " is the product's " + name + " as packed");
   }
   LinkInfo link;
   const std::string linkPath = ProgramsFolder() + "\\Marrowgate.LNK";

@@ -100,9 +100,6 @@ class Acceptance : public ::testing::Test {
 // A product of a main program of mainSize bytes that do not compress, and the uninstaller.
 TestProduct NoisyProduct(size_t mainSize);
 
-// Whether got is what installing the product's file want, named name, gives: the same bytes,
-// but for the uninstaller, which carries the product record after its image (pack appends it).
-bool InstalledAsPacked(const std::string& name, const std::string& got, const std::string& want);
 
 // The decoded archive's size, from the file list of disk 1's setup.exe; -1 when it cannot be
 // read.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "driver/driver.h"
+#include "media/product_record_pure.h"
 
 std::vector<std::string> SampleProductFiles() {
   // Its MainProgram= and its File= lines, in order; these values carry no comment.
@@ -74,4 +75,43 @@ std::string ProgramsFolder() {
   return RegString(HKEY_CURRENT_USER,
                    "Software\\microsoft\\windows\\currentversion\\explorer\\Shell Folders",
                    "programs");
+}
+
+namespace {
+
+// Where a program's resource section starts in its file and where its headers end; both 0 when
+// it has none or is no Windows program.
+void ResourceSectionAt(const std::string& program, size_t* start, size_t* headers) {
+  *start = *headers = 0;
+  auto load = [&](size_t at, int width) {
+    uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+      value = value << 8 | static_cast<uint8_t>(at + i < program.size() ? program[at + i] : 0);
+    return value;
+  };
+  const size_t pe = load(0x3C, 4), optional = pe + 24;
+  const size_t sections = optional + load(pe + 20, 2);
+  for (size_t k = 0; k < load(pe + 6, 2) && sections + 40 * (k + 1) <= program.size(); ++k)
+    if (program.compare(sections + 40 * k, 5, ".rsrc") == 0) {
+      *start = load(sections + 40 * k + 20, 4);
+      *headers = load(optional + 60, 4);
+    }
+}
+
+}  // namespace
+
+bool InstalledAsPacked(const std::string& name, const std::string& got, const std::string& want) {
+  if (lstrcmpiA(name.c_str(), "UnInstal.Exe") != 0) return got == want;
+  // The uninstaller as built up to its resources, which pack writes anew with the product's
+  // version resource, and the product record after it where the disks carry one.
+  size_t start = 0, headers = 0;
+  ResourceSectionAt(want, &start, &headers);
+  ProductItem items[ProductValueEnd];
+  const ProductRecordResult record =
+      ParseProductRecordAtEnd(reinterpret_cast<const uint8_t*>(got.data()), got.size(), items);
+  const bool recordSound = record == ProductRecordResult::Ok || record == ProductRecordResult::Missing;
+  if (start <= headers)  // a stand-in without resources gets no version resource
+    return got.size() >= want.size() && got.compare(0, want.size(), want) == 0 && recordSound;
+  return got.size() > start &&
+         got.compare(headers, start - headers, want, headers, start - headers) == 0 && recordSound;
 }

@@ -29,3 +29,8 @@ bool IsHelpBook(const std::string& name);
 bool MakeShortcut(const std::string& path, const std::string& target, const std::string& dir);
 // The user's Start-menu programs folder, as the installer reads it (HKCU Shell Folders).
 std::string ProgramsFolder();
+
+// Whether got is what installing the product's file want, named name, gives: the same bytes,
+// but for the uninstaller, whose resources pack writes anew and after whose image it puts the
+// product record.
+bool InstalledAsPacked(const std::string& name, const std::string& got, const std::string& want);
