@@ -5,7 +5,7 @@
 #
 #   scripts/pack-sample.sh [--arch win64|win32 | --build DIR] [--setup SETUP.EXE]
 #                          [--sample marrowgate|brightwater] [--out DIR] [--images]
-#                          [--sign PFX [--sign-password P]]
+#                          [--sign PFX [--sign-password-file F]]
 #
 # Defaults: the shipped win32 build's setup.exe and Marrowgate
 # (sample/marrowgate/marrowgate.ini, three disks) into build/demo/disks; Brightwater
@@ -15,7 +15,8 @@
 # setup.exe. With --images the disks are also written as floppy images, OUT/disk1.img ...,
 # and read back out of them with mtools into OUT-from-images/disk1 ...; every file read back
 # must equal its original byte for byte, and nothing else may be on an image.
-# With --sign disk 1's setup program is signed by osslsigncode (mksetup pack --sign).
+# With --sign disk 1's setup program is signed by osslsigncode (mksetup pack --sign); the
+# certificate's password comes from --sign-password-file, or from MKSETUP_SIGN_PASSWORD.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/win32
@@ -25,7 +26,7 @@ out=
 images=
 sign=()
 usage="usage: $0 [--arch win64|win32 | --build DIR] [--setup SETUP.EXE] [--sample marrowgate|brightwater]
-       [--out DIR] [--images] [--sign PFX [--sign-password P]]"
+       [--out DIR] [--images] [--sign PFX [--sign-password-file F]]"
 while [ $# -gt 0 ]; do
   case $1 in
     --arch) build=$top/build/$2; shift 2 ;;
@@ -34,7 +35,7 @@ while [ $# -gt 0 ]; do
     --sample) sample=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --images) images=--images; shift ;;
-    --sign|--sign-password) sign+=("$1" "$2"); shift 2 ;;
+    --sign|--sign-password-file|--sign-password) sign+=("$1" "$2"); shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done

@@ -11,8 +11,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$1 out=$2
 rm -rf "$out/certificate"
 "$top/tests/make-test-certificate.sh" "$out/certificate" test
-"$top/scripts/pack-sample.sh" --build "$build" --out "$out/disks" \
-  --sign "$out/certificate/test.pfx" --sign-password test
+# The password from the environment, as a build server gives it: not on a command line.
+MKSETUP_SIGN_PASSWORD=test "$top/scripts/pack-sample.sh" --build "$build" --out "$out/disks" \
+  --sign "$out/certificate/test.pfx"
 said=$("$top/build/native/tools/mksetup/mksetup" verify "$out/disks" 2>&1)
 case $said in
   *"setup.exe is signed"*) echo "pack-signed-sample: $out/disks/disk1/setup.exe is signed" ;;

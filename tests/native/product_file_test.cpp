@@ -327,7 +327,10 @@ TEST_F(ProductFile, EachFaultIsRefusedWithItsLineAndNothingIsWritten) {
       {"--disks with --product", Main + Files, "--disks cannot be given with --product", nullptr, "--disks 2"},
       {"FILEs with --product", Main + Files, "FILEs cannot be given with --product", nullptr, "in/A.TXT"},
       {"icon for a setup program without one", Main + "Icon=icon.ico\n" + Files,
-       "the setup program carries no resources, so it has no icon, logo or version to set"},
+       "in/product.ini:3: Icon=icon.ico: the setup program carries no resources, so it has no "
+       "icon, logo or version to set"},
+      {"logo for a setup program without one", Main + "Logo=logo.bmp\n" + Files,
+       "in/product.ini:3: Logo=logo.bmp: the setup program carries no resources"},
       // What is no regular file is refused at once: a pipe would wait for a writer forever, a
       // device give bytes without end.
       {"a pipe as a file", Main + Files + "File=PIPE.DAT\n",

@@ -96,6 +96,67 @@ TEST(ProductRecord, UnsoundItemsAreRefusedEvenWithTheirCrc) {
   }
 }
 
+// The record's size at its limit, from both sides: the writer makes a record of exactly
+// ProductRecordMaxBytes and the reader takes it; one byte more and the writer refuses, and a
+// length one over the limit, or one byte longer than what lies in front of the fixed part, is
+// damaged (read from a buffer of exactly the record, so that a read before it shows under the
+// sanitizers).
+TEST(ProductRecord, TheLargestRecordIsReadAndOneByteMoreIsNot) {
+  const std::string text(70000, 'x');
+  const size_t licence = 65535;
+  const size_t name = ProductRecordMaxBytes - ProductRecordFixedBytes - 2 * ProductItemHeaderBytes -
+                      licence;
+  ProductItem items[ProductValueEnd] = {};
+  items[PvLicence] = ProductItem{reinterpret_cast<const uint8_t*>(text.data()),
+                                 static_cast<uint16_t>(licence)};
+  items[PvName] = ProductItem{reinterpret_cast<const uint8_t*>(text.data()),
+                              static_cast<uint16_t>(name)};
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(WriteProductRecord(items, &record));
+  EXPECT_EQ(record.size(), ProductRecordMaxBytes);
+  ProductItem read[ProductValueEnd];
+  ASSERT_EQ(Read(record, read), ProductRecordResult::Ok);
+  EXPECT_EQ(read[PvName].Length, name);
+
+  items[PvName].Length = static_cast<uint16_t>(name + 1);
+  std::vector<uint8_t> over;
+  EXPECT_FALSE(WriteProductRecord(items, &over));
+
+  // The length field is the first of the fixed part's 16 bytes.
+  auto withLength = [](std::vector<uint8_t> bytes, uint32_t length) {
+    const size_t at = bytes.size() - ProductRecordFixedBytes;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(length >> (8 * i));
+    return bytes;
+  };
+  const uint32_t body = ProductRecordMaxBytes - ProductRecordFixedBytes;
+  EXPECT_EQ(Read(withLength(record, body + 1), read), ProductRecordResult::Damaged);
+  const std::vector<uint8_t> small = SampleRecord();
+  const uint32_t smallBody = static_cast<uint32_t>(small.size() - ProductRecordFixedBytes);
+  EXPECT_EQ(Read(withLength(small, smallBody), read), ProductRecordResult::Ok);
+  EXPECT_EQ(Read(withLength(small, smallBody + 1), read), ProductRecordResult::Damaged);
+  EXPECT_EQ(Read(withLength(small, smallBody + 16), read), ProductRecordResult::Damaged);
+}
+
+// A colour is exactly 4 bytes, in what the writer makes and in what the reader takes.
+TEST(ProductRecord, AColourIsFourBytesExactly) {
+  static const uint8_t colour[5] = {1, 2, 3, 0, 9};
+  for (uint16_t length = 1; length <= 5; ++length) {
+    SCOPED_TRACE(length);
+    ProductItem items[ProductValueEnd] = {};
+    items[PvTopColour] = ProductItem{colour, length};
+    std::vector<uint8_t> record;
+    EXPECT_EQ(WriteProductRecord(items, &record), length == 4);
+    // The same item as the reader would find it, written by hand.
+    std::vector<uint8_t> body = {static_cast<uint8_t>(PvTopColour), 0,
+                                 static_cast<uint8_t>(length), 0};
+    body.insert(body.end(), colour, colour + length);
+    ProductItem read[ProductValueEnd];
+    EXPECT_EQ(ParseProductRecord(body.data(), body.size(), Crc32Update(0, body.data(), body.size()),
+                                 read),
+              length == 4 ? ProductRecordResult::Ok : ProductRecordResult::Damaged);
+  }
+}
+
 TEST(ProductRecord, WriterRefusesWhatTheReaderWould) {
   static const std::string nul("a\0b", 3), big(70000, 'x');
   ProductItem items[ProductValueEnd] = {};

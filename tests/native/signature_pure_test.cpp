@@ -119,6 +119,27 @@ INSTANTIATE_TEST_SUITE_P(Programs, DataEnd, testing::ValuesIn(DataEndCases),
                            return name;
                          });
 
+// A PE pointer near the end of the bytes given: the signature and the optional header's
+// magic must lie within them, or the headers are no program's. Each buffer is exactly as long
+// as given, so that a read past it shows under the sanitizers.
+TEST(DataEndWithoutHeaders, APointerNearTheEndReadsNothingPastIt) {
+  constexpr size_t Size = 0x100;
+  for (size_t pe = Size - 30; pe <= Size - 4; ++pe) {
+    SCOPED_TRACE(pe);
+    std::vector<uint8_t> bytes(Size, 0);
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    Store32(&bytes, 0x3C, static_cast<uint32_t>(pe));
+    bytes[pe] = 'P';
+    bytes[pe + 1] = 'E';
+    if (pe + 26 <= Size) Store16(&bytes, pe + 24, 0x10B);
+    const std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+    uint64_t end = 7;
+    EXPECT_EQ(FindDataEnd(exact.data(), exact.size(), 0x1000, &end), DataEndResult::NotProgram);
+    EXPECT_EQ(end, 0x1000u);
+  }
+}
+
 // Headers cut short or not there at all: the file's own length, whatever the bytes claim.
 TEST(DataEndWithoutHeaders, IsTheFilesLength) {
   const std::vector<uint8_t> signedHeaders = Headers(Pe32, 0x1000, 0x800);

@@ -91,6 +91,7 @@ struct PackInput {
   size_t DiskRecordAt = 0;          // where SETUP.EXE keeps its disk count
   std::vector<uint8_t> Record;      // the product record, put before the volume sums
   std::vector<uint8_t> Icon;        // the product's icon image; empty: the built-in one
+  std::string IconAt, LogoAt;       // where the product file names the icon and the logo
   std::vector<uint8_t> Logo;        // the product's logo, a packed DIB; empty: the built-in one
   VersionWords SetupVersion;        // the version resources' words
   VersionWords UninstallerVersion;
@@ -257,7 +258,7 @@ bool ReadPackInput(PackInput* in, std::string* reason) {
   const uint64_t most = static_cast<uint64_t>(INT32_MAX);
   if (!ReadWholeFile(in->Setup, &in->SetupBytes, reason, MaxSetupProgramBytes) ||
       !PatchSetupProgram(&in->SetupBytes, in->DiskRecordAt, in->SetDisks, in->Icon, in->Logo,
-                         reason) ||
+                         reason, in->IconAt, in->LogoAt) ||
       !PutVersion(in->Setup, &in->SetupBytes, in->SetupVersion, reason))
     return false;
   BlankBuiltInWords(&in->SetupBytes, in->SetupBytes.size(), in->Replaced);
@@ -464,6 +465,8 @@ bool ReadProduct(PackInput* in, std::string* reason) {
   in->Record = plan.Record;
   in->Icon = plan.Icon;
   in->Logo = plan.Logo;
+  in->IconAt = plan.IconAt;
+  in->LogoAt = plan.LogoAt;
   in->Replaced = plan.Replaced;
   SetVersionWords(plan, in);
   // A product that brings no uninstaller gets the project's own, which removes what the

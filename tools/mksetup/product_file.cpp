@@ -682,6 +682,8 @@ bool Reader::CheckAll(ProductPlan* plan) {
         const bool sound = key.Kind == KeyKind::Logo ? LogoDib(bytes, &made, &why) : IconImage(bytes, &made, &why);
         if (!sound) return Fail(entry.Line, std::string(key.Name) + "=" + entry.Value + ": " + why);
         (key.Kind == KeyKind::Icon ? plan->Icon : plan->Logo) = made;
+        (key.Kind == KeyKind::Icon ? plan->IconAt : plan->LogoAt) =
+            Path + ":" + std::to_string(entry.Line) + ": " + key.Name + "=" + entry.Value + ": ";
         continue;
       }
       case KeyKind::File: {

@@ -81,6 +81,8 @@ struct ProductPlan {
   int Disks = 0;                   // Disks=; 0 when left out (the setup program's own count)
   std::vector<uint8_t> Icon;       // the icon's image as the icon resource holds it; or empty
   std::vector<uint8_t> Logo;       // the logo as a packed DIB; or empty
+  std::string IconAt, LogoAt;      // where the file names them ("FILE:LINE: Icon=NAME: "), for
+                                   // what the setup program cannot take of them
   std::vector<uint8_t> Record;     // the product record; empty when the file gives no value
   // The words of the programs' version resources (1252), given or built in; the descriptions
   // with the product's name put in for %1.

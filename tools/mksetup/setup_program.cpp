@@ -230,16 +230,19 @@ bool FindIconResource(const std::vector<uint8_t>& program, size_t* at, size_t* s
 
 bool PatchSetupProgram(std::vector<uint8_t>* program, size_t diskRecordAt, int disks,
                        const std::vector<uint8_t>& icon, const std::vector<uint8_t>& logo,
-                       std::string* reason) {
+                       std::string* reason, const std::string& iconAt, const std::string& logoAt) {
   if (!logo.empty()) {
     size_t at = 0, size = 0, entryAt = 0;
-    if (!FindOnlyResource(*program, BitmapType, "logo", &at, &size, &entryAt, reason)) return false;
+    if (!FindOnlyResource(*program, BitmapType, "logo", &at, &size, &entryAt, reason)) {
+      *reason = logoAt + *reason;
+      return false;
+    }
     // The built-in logo is not compressed, so that every logo of its size and depth fits its
     // place; run-length encoded where that is shorter, which leaves the rest of the place zero.
     std::vector<uint8_t> encoded = Rle4Logo(logo);
     if (encoded.size() > logo.size()) encoded = logo;
     if (encoded.size() > size) {
-      *reason = "the logo takes " + std::to_string(encoded.size()) +
+      *reason = logoAt + "the logo takes " + std::to_string(encoded.size()) +
                 " bytes, and this setup program holds a logo of at most " + std::to_string(size) +
                 "; give it as a BMP without compression";
       return false;
@@ -250,9 +253,12 @@ bool PatchSetupProgram(std::vector<uint8_t>* program, size_t diskRecordAt, int d
   }
   if (!icon.empty()) {
     size_t at = 0, size = 0;
-    if (!FindIconResource(*program, &at, &size, reason)) return false;
+    if (!FindIconResource(*program, &at, &size, reason)) {
+      *reason = iconAt + *reason;
+      return false;
+    }
     if (size != icon.size()) {
-      *reason = "the setup program's icon is an image of " + std::to_string(size) +
+      *reason = iconAt + "the setup program's icon is an image of " + std::to_string(size) +
                 " bytes, the product's " + std::to_string(icon.size()) + "; it cannot be put in its place";
       return false;
     }

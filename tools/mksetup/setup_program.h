@@ -39,7 +39,10 @@ struct ResourceSection {
 // Sets, in place, the setup program's icon image to icon (unless empty; it must have the
 // built-in image's length), its logo to logo (a packed DIB, unless empty; run-length encoded by
 // Rle4Logo, it must fit where the built-in one lies) and the count of its disk-count record at
-// diskRecordAt to disks (unless 0). false with *reason when the icon or logo cannot be put in.
+// diskRecordAt to disks (unless 0). false with *reason when the icon or logo cannot be put in,
+// after iconAt or logoAt (where the product file names it: "FILE:LINE: Icon=NAME: ").
 [[nodiscard]] bool PatchSetupProgram(std::vector<uint8_t>* program, size_t diskRecordAt, int disks,
                                      const std::vector<uint8_t>& icon,
-                                     const std::vector<uint8_t>& logo, std::string* reason);
+                                     const std::vector<uint8_t>& logo, std::string* reason,
+                                     const std::string& iconAt = std::string(),
+                                     const std::string& logoAt = std::string());
