@@ -48,6 +48,12 @@ void ExpectDialog(HWND dialog, const char* caption, const std::vector<ItemWords>
 
 class Brightwater : public Acceptance {
  protected:
+  // The prefix is shared: the sample's own installations in earlier tests keep their record
+  // sums below its maker's key, which Brightwater's must not touch or make.
+  void SetUp() override {
+    Acceptance::SetUp();
+    RegDeleteTree(HKEY_LOCAL_MACHINE, SampleCompany);
+  }
   void TearDown() override {
     Acceptance::TearDown();
     RegDeleteTree(HKEY_LOCAL_MACHINE, EntryKey);
