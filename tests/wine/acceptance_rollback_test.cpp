@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int RunMs = 300000;
-constexpr int FinishTimeoutMs = 30000;
 constexpr char KeptFolder[] = "UnInstal.Kpt";
 
 struct FileState {
@@ -118,15 +117,6 @@ class Rollback : public Acceptance, public ::testing::WithParamInterface<EndingC
     return question;
   }
 
-  int Uninstall() {
-    Process run = Launch(Dest + "\\UnInstal.Exe", "/SILENT", "C:\\");
-    DWORD code = 99;
-    EXPECT_TRUE(WaitExit(run, FinishTimeoutMs, &code));
-    EXPECT_TRUE(WaitUninstallerCopyGone(run.Pid, FinishTimeoutMs));
-    EndProcess(run);
-    return static_cast<int>(code);
-  }
-
   std::string Book;
 };
 
@@ -172,7 +162,7 @@ TEST_P(Rollback, LeavesTheEarlierInstallationExactAndRemovable) {
       EndProcess(Setup);
       ASSERT_TRUE(PathIsDir(Dest + "\\" + KeptFolder)) << "nothing was kept aside";
       if (GetParam().How == Ending::KillThenUninstall) {
-        EXPECT_EQ(Uninstall(), 0);
+        EXPECT_EQ(UninstallFrom(Dest), 0);
         EXPECT_FALSE(PathIsDir(Dest)) << "the installation was not removed whole";
         EXPECT_FALSE(PathIsFile(Book));
         return;
@@ -191,7 +181,7 @@ TEST_P(Rollback, LeavesTheEarlierInstallationExactAndRemovable) {
   }
   ExpectSame(installed, Snapshot(Dest, Book));
   EXPECT_FALSE(PathIsDir(Dest + "\\" + KeptFolder)) << "what was kept aside is still there";
-  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_EQ(UninstallFrom(Dest), 0);
   EXPECT_FALSE(PathIsDir(Dest)) << "the earlier uninstaller did not remove its installation";
   EXPECT_FALSE(PathIsFile(Book));
 }

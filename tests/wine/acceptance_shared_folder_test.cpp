@@ -167,11 +167,8 @@ class SharedFolder : public Acceptance {
   // The product's uninstaller in folder removes it, and only it.
   void Uninstall(const Product& product, const std::string& folder) {
     SCOPED_TRACE(product.Name + " removed from " + folder);
-    Process run = Launch(folder + "\\UnInstal.Exe", "/SILENT", "C:\\");
-    DWORD code = 99;
-    ASSERT_TRUE(WaitExit(run, RunMs, &code));
-    EXPECT_EQ(code, 0u) << DescribeExitCode(code);
-    EXPECT_TRUE(WaitUninstallerCopyGone(run.Pid, 30000));
+    const int code = UninstallFrom(folder);
+    EXPECT_EQ(code, 0) << DescribeExitCode(static_cast<DWORD>(code));
     for (const std::string& file : product.Files)
       EXPECT_FALSE(PathIsFile(folder + "\\" + file)) << file;
     EXPECT_FALSE(PathIsDir(folder));

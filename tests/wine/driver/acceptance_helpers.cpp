@@ -296,14 +296,20 @@ void Acceptance::ExpectInstalledAs(const std::string& name, const std::string& q
   EXPECT_TRUE(FileExists(Programs + "\\" + group + ".LNK"));
 }
 
+int Acceptance::UninstallFrom(const std::string& dir) {
+  Process run = Launch(dir + "\\UnInstal.Exe", "/SILENT", "C:\\");
+  DWORD code = 99;
+  EXPECT_TRUE(WaitExit(run, 120000, &code)) << "the uninstaller did not end";
+  EXPECT_TRUE(WaitUninstallerCopyGone(run.Pid, 30000));
+  EndProcess(run);
+  return static_cast<int>(code);
+}
+
 void Acceptance::ExpectUninstalledSilently(const std::string& name,
                                            const std::vector<std::string>& files,
                                            const std::string& group) {
-  Process run = Launch(Dest + "\\UnInstal.Exe", "/SILENT", "C:\\");
-  DWORD code = 1;
-  ASSERT_TRUE(WaitExit(run, 120000, &code));
-  EXPECT_EQ(code, 0u) << DescribeExitCode(code);
-  EXPECT_TRUE(WaitUninstallerCopyGone(run.Pid, 30000));
+  const int code = UninstallFrom(Dest);
+  EXPECT_EQ(code, 0) << DescribeExitCode(static_cast<DWORD>(code));
   for (const std::string& file : files) EXPECT_FALSE(FileExists(Dest + "\\" + file)) << file;
   EXPECT_FALSE(PathIsDir(Dest));
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, EntryKeyOf(name).c_str()));

@@ -72,6 +72,9 @@ class Acceptance : public ::testing::Test {
                          const std::string& publisher, const std::vector<std::string>& files,
                          const std::string& group);
   // Its uninstaller run with /SILENT ends with 0 and leaves none of that, nor the folder.
+  // Runs the uninstaller in dir with /SILENT to its end, its temporary copy too; gives its exit
+  // code (99 when it did not end).
+  int UninstallFrom(const std::string& dir);
   void ExpectUninstalledSilently(const std::string& name, const std::vector<std::string>& files,
                                  const std::string& group);
   // The files in the destination folder (names only).
