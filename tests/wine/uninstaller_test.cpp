@@ -97,7 +97,7 @@ class HandInstallation : public ::testing::Test {
     RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallEntry);
     RegDeleteValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, HelpDir + "\\Marrowgt.hlp");
     RegDeleteTree(HKEY_LOCAL_MACHINE, SampleSumsKey());
-    RegDeleteTree(HKEY_LOCAL_MACHINE, RecordSumsKey("Halverdane", "Brightwater").c_str());
+    RegDeleteTree(HKEY_LOCAL_MACHINE, "Software\\Halverdane\\Brightwater");  // the sums' key and its own
   }
 
   void Install(const Layout& layout) {
@@ -1291,15 +1291,6 @@ class InstalledUninstall : public Acceptance {
     std::string text;
     EXPECT_TRUE(ReadBytes(log, &text));
     return text;
-  }
-  // Runs dest's uninstaller silently to its end; gives its exit code.
-  int UninstallFrom(const std::string& dest) {
-    Process run = Launch(dest + "\\UnInstal.Exe", "/SILENT", "C:\\");
-    DWORD code = 99;
-    EXPECT_TRUE(WaitExit(run, FinishTimeoutMs, &code));
-    EXPECT_TRUE(WaitUninstallerCopyGone(run.Pid, FinishTimeoutMs));
-    EndProcess(run);
-    return static_cast<int>(code);
   }
   std::string HelpBook, Index;
 };
